@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// The one way the tool runs an external program: a program with separate
+// arguments (never a shell line), synchronously and without a time limit.
+// Success is a normal exit with status 0; a program that cannot start or
+// crashes is a failure.
+struct CommandOptions
+{
+    enum class Output { PassThrough, Capture };
+
+    Output output = Output::PassThrough;
+    // Empty: the child inherits the tool's environment.
+    QProcessEnvironment environment;
+    QString qsWorkingDirectory;
+};
+
+struct CommandResult
+{
+    bool bSuccess = false;
+    bool bStarted = false;
+    int nExitCode = -1;
+    QByteArray baStdOut;
+    QByteArray baStdErr;
+    QString qsError;
+};
+
+CommandResult RunCommand(const QString& qsProgram, const QStringList& arguments,
+                         const CommandOptions& options = CommandOptions());

@@ -1,0 +1,17 @@
+#include "platform/HostName.h"
+
+#include "platform/LogCategories.h"
+
+#include <QSysInfo>
+
+QString LocalHostName()
+{
+    const QString qsFullName = QSysInfo::machineHostName();
+    const QString qsName = qsFullName.section(QLatin1Char('.'), 0, 0);
+    if (qsName.isEmpty())
+    {
+        qCDebug(lcPlatform).noquote() << "No usable host name in" << qsFullName << "- using localhost";
+        return QStringLiteral("localhost");
+    }
+    return qsName;
+}

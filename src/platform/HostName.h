@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The machine's host name up to its first dot; "localhost" when there is none.
+QString LocalHostName();

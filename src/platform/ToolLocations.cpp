@@ -1,0 +1,119 @@
+#include "platform/ToolLocations.h"
+
+#include "platform/LogCategories.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace
+{
+
+// Environment variable that replaces the tool's path; null for the shell, which has none.
+const char* OverrideVariable(Tool tool)
+{
+    switch (tool)
+    {
+    case Tool::Pkgutil:
+        return "ORVEX_TOOL_PKGUTIL";
+    case Tool::Installer:
+        return "ORVEX_TOOL_INSTALLER";
+    case Tool::Profiles:
+        return "ORVEX_TOOL_PROFILES";
+    case Tool::Security:
+        return "ORVEX_TOOL_SECURITY";
+    case Tool::Shell:
+        break;
+    }
+    return nullptr;
+}
+
+QString DefaultPath(Tool tool)
+{
+#ifdef Q_OS_MACOS
+    switch (tool)
+    {
+    case Tool::Pkgutil:
+        return QStringLiteral("/usr/sbin/pkgutil");
+    case Tool::Installer:
+        return QStringLiteral("/usr/sbin/installer");
+    case Tool::Profiles:
+        return QStringLiteral("/usr/bin/profiles");
+    case Tool::Security:
+        return QStringLiteral("/usr/bin/security");
+    case Tool::Shell:
+        break;
+    }
+    return QStringLiteral("/bin/sh");
+#else
+    QString qsStandIn;
+    switch (tool)
+    {
+    case Tool::Pkgutil:
+        qsStandIn = QStringLiteral("pkgutil");
+        break;
+    case Tool::Installer:
+        qsStandIn = QStringLiteral("installer");
+        break;
+    case Tool::Profiles:
+        qsStandIn = QStringLiteral("profiles");
+        break;
+    case Tool::Security:
+        qsStandIn = QStringLiteral("security");
+        break;
+    case Tool::Shell:
+        return QStringLiteral("/bin/sh");
+    }
+    const QString qsDirectory = StandInDirectory();
+    if (qsDirectory.isEmpty())
+        return QString();
+    return qsDirectory + QLatin1Char('/') + qsStandIn;
+#endif
+}
+
+} // namespace
+
+QString ToolPath(Tool tool)
+{
+    if (const char* pszVariable = OverrideVariable(tool))
+    {
+        const QString qsOverride = qEnvironmentVariable(pszVariable);
+        if (!qsOverride.isEmpty())
+        {
+            qCDebug(lcPlatform).noquote() << pszVariable << "overrides the tool path with" << qsOverride;
+            return qsOverride;
+        }
+    }
+    return DefaultPath(tool);
+}
+
+QString StandInDirectory()
+{
+#ifdef Q_OS_MACOS
+    return QString();
+#else
+    // Without the application object there is no executable folder to start from.
+    if (!QCoreApplication::instance())
+    {
+        qCWarning(lcPlatform) << "The stand-in folder is unknown before the application object exists";
+        return QString();
+    }
+    // applicationDirPath() is absolute, so the cleaned path is too.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/../libexec/orvex-customization-tool"));
+#endif
+}
+
+QString ChildSearchPath()
+{
+    QString qsPath = qEnvironmentVariable("PATH");
+    if (qsPath.isEmpty())
+        qsPath = QStringLiteral("/usr/bin:/bin");
+#ifdef Q_OS_MACOS
+    return qsPath;
+#else
+    const QString qsStandIns = StandInDirectory();
+    if (qsStandIns.isEmpty())
+        return qsPath;
+    return qsStandIns + QLatin1Char(':') + qsPath;
+#endif
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Absolute paths of the external tools. On macOS the system tools; elsewhere
+// /bin/sh and the stand-ins in ../libexec/orvex-customization-tool/ beside the
+// executable. ORVEX_TOOL_PKGUTIL, ORVEX_TOOL_INSTALLER, ORVEX_TOOL_PROFILES and
+// ORVEX_TOOL_SECURITY override a path, so tests can put a stub in place.
+enum class Tool { Pkgutil, Installer, Profiles, Security, Shell };
+
+QString ToolPath(Tool tool);
+// Folder of the stand-ins (empty on macOS); the check script runs with it first on PATH.
+QString StandInDirectory();
+// PATH for a child process: the stand-in folder first, then the tool's own PATH.
+QString ChildSearchPath();

@@ -1,0 +1,564 @@
+#include "platform/CommandRunner.h"
+#include "platform/HostName.h"
+#include "platform/PrivateTempDir.h"
+#include "platform/ToolLocations.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+// Sets or removes an environment variable for one scope and restores it afterwards.
+class ScopedEnv
+{
+public:
+    explicit ScopedEnv(const char* pszName)
+        : m_baName(pszName), m_bHad(qEnvironmentVariableIsSet(pszName)), m_baOld(qgetenv(pszName))
+    {
+    }
+    ScopedEnv(const char* pszName, const QByteArray& baValue) : ScopedEnv(pszName)
+    {
+        qputenv(pszName, baValue);
+    }
+    ~ScopedEnv()
+    {
+        if (m_bHad)
+            qputenv(m_baName.constData(), m_baOld);
+        else
+            qunsetenv(m_baName.constData());
+    }
+    void Unset() { qunsetenv(m_baName.constData()); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    QByteArray m_baName;
+    bool m_bHad;
+    QByteArray m_baOld;
+};
+
+// Points a standard file descriptor at a file for one scope.
+class ScopedRedirect
+{
+public:
+    ScopedRedirect(int nFd, const QString& qsFile) : m_nFd(nFd), m_nSaved(::dup(nFd))
+    {
+        std::fflush(nullptr);
+        const int nFile = ::open(QFile::encodeName(qsFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        m_bOk = m_nSaved >= 0 && nFile >= 0 && ::dup2(nFile, nFd) >= 0;
+        if (nFile >= 0)
+            ::close(nFile);
+    }
+    ~ScopedRedirect()
+    {
+        std::fflush(nullptr);
+        if (m_nSaved >= 0)
+        {
+            ::dup2(m_nSaved, m_nFd);
+            ::close(m_nSaved);
+        }
+    }
+    bool IsOk() const { return m_bOk; }
+    ScopedRedirect(const ScopedRedirect&) = delete;
+    ScopedRedirect& operator=(const ScopedRedirect&) = delete;
+
+private:
+    int m_nFd;
+    int m_nSaved;
+    bool m_bOk = false;
+};
+
+class ScopedCurrentDir
+{
+public:
+    explicit ScopedCurrentDir(const QString& qsDir) : m_qsOld(QDir::currentPath()) { m_bOk = QDir::setCurrent(qsDir); }
+    ~ScopedCurrentDir() { QDir::setCurrent(m_qsOld); }
+    bool IsOk() const { return m_bOk; }
+    ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+    ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+private:
+    QString m_qsOld;
+    bool m_bOk = false;
+};
+
+QString RecordArgs()
+{
+    return TestHelperPath(QStringLiteral("record_args"));
+}
+
+CommandOptions RecordingOptions(const QString& qsRecordFile)
+{
+    CommandOptions options;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    options.environment.insert(QStringLiteral("ORVEX_RECORD_FILE"), qsRecordFile);
+    return options;
+}
+
+QByteArray ReadAll(const QString& qsPath)
+{
+    QFile file(qsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+struct ToolEntry
+{
+    Tool tool;
+    const char* pszVariable;
+    const char* pszStandIn;
+};
+
+const ToolEntry g_aTools[] = {
+    {Tool::Pkgutil, "ORVEX_TOOL_PKGUTIL", "pkgutil"},
+    {Tool::Installer, "ORVEX_TOOL_INSTALLER", "installer"},
+    {Tool::Profiles, "ORVEX_TOOL_PROFILES", "profiles"},
+    {Tool::Security, "ORVEX_TOOL_SECURITY", "security"},
+};
+
+QString PrivateDirName()
+{
+    return QStringLiteral("orvex-customization-") + QString::number(::getuid());
+}
+
+mode_t LstatMode(const QString& qsPath)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(qsPath).constData(), &st) != 0)
+        return 0;
+    return st.st_mode;
+}
+
+} // namespace
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void argumentsArriveUnchanged_data();
+    void argumentsArriveUnchanged();
+    void exitStatus_data();
+    void exitStatus();
+    void startFailures_data();
+    void startFailures();
+    void captureKeepsStreamsApart();
+    void passThroughForwardsStreams();
+    void explicitEnvironmentReplacesInherited();
+    void emptyEnvironmentIsInherited();
+    void workingDirectory_data();
+    void workingDirectory();
+
+    void toolPaths_data();
+    void toolPaths();
+    void childSearchPath_data();
+    void childSearchPath();
+
+    void privateTempDirCreated();
+    void privateTempDirRefused_data();
+    void privateTempDirRefused();
+
+    void localHostName();
+};
+
+void TestPlatform::initTestCase()
+{
+    QVERIFY2(QFileInfo(RecordArgs()).isExecutable(), qPrintable(RecordArgs()));
+    for (const ToolEntry& entry : g_aTools)
+        qunsetenv(entry.pszVariable);
+    for (const char* pszName : {"ORVEX_RECORD_FILE", "ORVEX_RECORD_CWD_FILE", "ORVEX_RECORD_EXIT", "ORVEX_RECORD_CRASH"})
+        qunsetenv(pszName);
+}
+
+void TestPlatform::argumentsArriveUnchanged_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("spaces") << QStringList{"two words", " leading", "trailing ", "   "};
+    QTest::newRow("double quotes") << QStringList{"say \"hi\"", "\"", "\"\""};
+    QTest::newRow("single quotes") << QStringList{"it's", "'", "'quoted'"};
+    QTest::newRow("newlines") << QStringList{"line1\nline2", "\n", "cr\r\nlf", "tab\there"};
+    QTest::newRow("leading dash") << QStringList{"-rf", "--expand", "-", "--"};
+    QTest::newRow("empty alone") << QStringList{""};
+    QTest::newRow("empty between") << QStringList{"a", "", "b", ""};
+    QTest::newRow("backslashes") << QStringList{"C:\\dir\\", "\\\\", "\\\"", "a\\ b"};
+    QTest::newRow("shell metacharacters")
+        << QStringList{"$HOME", ";rm -rf /", "`id`", "$(id)", "a|b", "a && b", ">out", "<in", "*", "~", "#x", "%PATH%"};
+    QTest::newRow("non-ASCII") << QStringList{QStringLiteral("Grüße"), QStringLiteral("日本語"), QStringLiteral("emoji 😀")};
+}
+
+void TestPlatform::argumentsArriveUnchanged()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir tempDir;
+    QVERIFY(tempDir.isValid());
+    const QString qsRecord = tempDir.filePath(QStringLiteral("args"));
+
+    const CommandResult result = RunCommand(RecordArgs(), arguments, RecordingOptions(qsRecord));
+    QVERIFY2(result.bSuccess, qPrintable(result.qsError));
+
+    bool bOk = false;
+    const QStringList qslRecorded = ReadRecordedArgs(qsRecord, &bOk);
+    QVERIFY(bOk);
+    QCOMPARE(qslRecorded, arguments);
+}
+
+void TestPlatform::exitStatus_data()
+{
+    QTest::addColumn<QByteArray>("exitVariable");
+    QTest::addColumn<bool>("crash");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("exit 0") << QByteArray("0") << false << true << 0;
+    QTest::newRow("exit 3") << QByteArray("3") << false << false << 3;
+    QTest::newRow("crash") << QByteArray() << true << false << -1;
+}
+
+void TestPlatform::exitStatus()
+{
+    QFETCH(QByteArray, exitVariable);
+    QFETCH(bool, crash);
+    QFETCH(bool, success);
+    QFETCH(int, exitCode);
+
+    CommandOptions options;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    if (!exitVariable.isEmpty())
+        options.environment.insert(QStringLiteral("ORVEX_RECORD_EXIT"), QString::fromLatin1(exitVariable));
+    if (crash)
+    {
+        options.environment.insert(QStringLiteral("ORVEX_RECORD_CRASH"), QStringLiteral("1"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(RecordArgs()) + " crashed"));
+    }
+    options.output = CommandOptions::Output::Capture;
+
+    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("status")}, options);
+    QVERIFY(result.bStarted);
+    QCOMPARE(result.bSuccess, success);
+    QCOMPARE(result.nExitCode, exitCode);
+    QCOMPARE(result.qsError.isEmpty(), success);
+    QCOMPARE(result.baStdOut, QByteArray("out:status\n"));
+}
+
+void TestPlatform::startFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("missing program") << "missing";
+    QTest::newRow("not executable") << "plain file";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("missing working directory") << "missing cwd";
+}
+
+void TestPlatform::startFailures()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir tempDir;
+    QVERIFY(tempDir.isValid());
+
+    QString qsProgram = tempDir.filePath(QStringLiteral("no such program"));
+    CommandOptions options;
+    if (kind == "plain file")
+    {
+        QFile file(qsProgram);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexit 0\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    else if (kind == "folder")
+    {
+        QVERIFY(QDir(tempDir.path()).mkdir(QStringLiteral("no such program")));
+    }
+    else if (kind == "missing cwd")
+    {
+        qsProgram = RecordArgs();
+        options.qsWorkingDirectory = tempDir.filePath(QStringLiteral("gone"));
+    }
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QRegularExpression::escape(qsProgram) + " could not be started"));
+    const CommandResult result = RunCommand(qsProgram, {QStringLiteral("x")}, options);
+    QVERIFY(!result.bStarted);
+    QVERIFY(!result.bSuccess);
+    QVERIFY2(result.qsError.contains(qsProgram), qPrintable(result.qsError));
+}
+
+void TestPlatform::captureKeepsStreamsApart()
+{
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("hello")}, options);
+    QVERIFY2(result.bSuccess, qPrintable(result.qsError));
+    QCOMPARE(result.baStdOut, QByteArray("out:hello\n"));
+    QCOMPARE(result.baStdErr, QByteArray("err:hello\n"));
+}
+
+void TestPlatform::passThroughForwardsStreams()
+{
+    QTemporaryDir tempDir;
+    QVERIFY(tempDir.isValid());
+    const QString qsOut = tempDir.filePath(QStringLiteral("stdout"));
+    const QString qsErr = tempDir.filePath(QStringLiteral("stderr"));
+
+    CommandResult result;
+    {
+        ScopedRedirect redirectOut(STDOUT_FILENO, qsOut);
+        ScopedRedirect redirectErr(STDERR_FILENO, qsErr);
+        QVERIFY(redirectOut.IsOk() && redirectErr.IsOk());
+        result = RunCommand(RecordArgs(), {QStringLiteral("forwarded")});
+    }
+    QVERIFY2(result.bSuccess, qPrintable(result.qsError));
+    QVERIFY(result.baStdOut.isEmpty());
+    QVERIFY(result.baStdErr.isEmpty());
+
+    // The test's own log may share these files, so look for the child's lines only.
+    const QByteArray baOut = ReadAll(qsOut);
+    const QByteArray baErr = ReadAll(qsErr);
+    QVERIFY2(baOut.contains("out:forwarded\n") && !baOut.contains("err:forwarded"), baOut.constData());
+    QVERIFY2(baErr.contains("err:forwarded\n") && !baErr.contains("out:forwarded"), baErr.constData());
+}
+
+void TestPlatform::explicitEnvironmentReplacesInherited()
+{
+    QTemporaryDir tempDir;
+    QVERIFY(tempDir.isValid());
+    const QString qsRecord = tempDir.filePath(QStringLiteral("args"));
+    // In the tool's own environment only: a child that inherited it would exit with 7.
+    const ScopedEnv exitEnv("ORVEX_RECORD_EXIT", "7");
+
+    CommandOptions options;
+    options.environment.insert(QStringLiteral("ORVEX_RECORD_FILE"), qsRecord);
+    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("explicit")}, options);
+    QVERIFY2(result.bSuccess, qPrintable(result.qsError));
+    QCOMPARE(ReadRecordedArgs(qsRecord), QStringList{QStringLiteral("explicit")});
+}
+
+void TestPlatform::emptyEnvironmentIsInherited()
+{
+    QTemporaryDir tempDir;
+    QVERIFY(tempDir.isValid());
+    const QString qsRecord = tempDir.filePath(QStringLiteral("args"));
+    const ScopedEnv recordEnv("ORVEX_RECORD_FILE", QFile::encodeName(qsRecord));
+    const ScopedEnv exitEnv("ORVEX_RECORD_EXIT", "4");
+
+    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("inherited")});
+    QVERIFY(result.bStarted);
+    QCOMPARE(result.nExitCode, 4);
+    QCOMPARE(ReadRecordedArgs(qsRecord), QStringList{QStringLiteral("inherited")});
+}
+
+void TestPlatform::workingDirectory_data()
+{
+    QTest::addColumn<bool>("setWorkingDirectory");
+
+    QTest::newRow("given") << true;
+    QTest::newRow("inherited") << false;
+}
+
+void TestPlatform::workingDirectory()
+{
+    QFETCH(bool, setWorkingDirectory);
+    QTemporaryDir tempDir;
+    QVERIFY(tempDir.isValid());
+    const QString qsWork = tempDir.filePath(QStringLiteral("work dir"));
+    QVERIFY(QDir().mkpath(qsWork));
+    const QString qsCwdFile = tempDir.filePath(QStringLiteral("cwd"));
+
+    CommandOptions options;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    options.environment.insert(QStringLiteral("ORVEX_RECORD_CWD_FILE"), qsCwdFile);
+    if (setWorkingDirectory)
+        options.qsWorkingDirectory = qsWork;
+
+    const CommandResult result = RunCommand(RecordArgs(), {}, options);
+    QVERIFY2(result.bSuccess, qPrintable(result.qsError));
+    const QString qsExpected = setWorkingDirectory ? qsWork : QDir::currentPath();
+    QCOMPARE(QFileInfo(QFile::decodeName(ReadAll(qsCwdFile))).canonicalFilePath(),
+             QFileInfo(qsExpected).canonicalFilePath());
+}
+
+void TestPlatform::toolPaths_data()
+{
+    QTest::addColumn<int>("index");
+    for (size_t nIndex = 0; nIndex < sizeof g_aTools / sizeof g_aTools[0]; ++nIndex)
+        QTest::newRow(g_aTools[nIndex].pszStandIn) << int(nIndex);
+}
+
+void TestPlatform::toolPaths()
+{
+    QFETCH(int, index);
+    const ToolEntry& entry = g_aTools[index];
+    const QString qsStandIns =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../libexec/orvex-customization-tool");
+    const QString qsDefault = qsStandIns + '/' + entry.pszStandIn;
+
+    const QString qsPath = ToolPath(entry.tool);
+    QCOMPARE(qsPath, qsDefault);
+    QVERIFY(qsPath.endsWith(QStringLiteral("/libexec/orvex-customization-tool/") + entry.pszStandIn));
+    QVERIFY(QDir::isAbsolutePath(qsPath));
+    QCOMPARE(QDir::cleanPath(qsPath), qsPath);
+    QCOMPARE(StandInDirectory(), qsStandIns);
+
+    {
+        const ScopedEnv emptyOverride(entry.pszVariable, QByteArray());
+        QCOMPARE(ToolPath(entry.tool), qsDefault);
+    }
+
+    const QString qsStub = QStringLiteral("/opt/stub dir/fake ") + entry.pszStandIn;
+    const ScopedEnv overrideEnv(entry.pszVariable, QFile::encodeName(qsStub));
+    QCOMPARE(ToolPath(entry.tool), qsStub);
+    // The override is for this tool alone.
+    for (const ToolEntry& other : g_aTools)
+    {
+        if (other.tool != entry.tool)
+            QCOMPARE(ToolPath(other.tool), qsStandIns + '/' + other.pszStandIn);
+    }
+    QCOMPARE(ToolPath(Tool::Shell), QStringLiteral("/bin/sh"));
+}
+
+void TestPlatform::childSearchPath_data()
+{
+    QTest::addColumn<bool>("setPath");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("expectedTail");
+
+    QTest::newRow("PATH set") << true << QByteArray("/opt/a b:/usr/bin") << QStringLiteral("/opt/a b:/usr/bin");
+    QTest::newRow("PATH empty") << true << QByteArray() << QStringLiteral("/usr/bin:/bin");
+    QTest::newRow("PATH unset") << false << QByteArray() << QStringLiteral("/usr/bin:/bin");
+}
+
+void TestPlatform::childSearchPath()
+{
+    QFETCH(bool, setPath);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, expectedTail);
+
+    ScopedEnv pathEnv("PATH");
+    if (setPath)
+        qputenv("PATH", path);
+    else
+        pathEnv.Unset();
+
+    QVERIFY(QFileInfo(StandInDirectory()).isDir());
+    QCOMPARE(ChildSearchPath(), StandInDirectory() + ':' + expectedTail);
+}
+
+void TestPlatform::privateTempDirCreated()
+{
+    QTemporaryDir tempDir;
+    QVERIFY(tempDir.isValid());
+    const QString qsRoot = QFileInfo(tempDir.path()).canonicalFilePath();
+    const ScopedEnv tmpdirEnv("TMPDIR", QFile::encodeName(qsRoot));
+    // QDir::tempPath() reads TMPDIR on each call, so the real temporary folder stays untouched.
+    QCOMPARE(QDir::tempPath(), qsRoot);
+
+    const mode_t oldUmask = ::umask(022);
+    QString qsError;
+    const QString qsFirst = PrivateTempDir(&qsError);
+    ::umask(oldUmask);
+    QVERIFY2(!qsFirst.isEmpty(), qPrintable(qsError));
+    QVERIFY(qsError.isEmpty());
+    QCOMPARE(qsFirst, qsRoot + '/' + PrivateDirName());
+
+    const mode_t mode = LstatMode(qsFirst);
+    QVERIFY(S_ISDIR(mode));
+    QCOMPARE(int(mode & 07777), 0700);
+
+    // Once made, the same folder is accepted again.
+    QCOMPARE(PrivateTempDir(), qsFirst);
+}
+
+void TestPlatform::privateTempDirRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("link to a private folder") << "link" << "is a symbolic link";
+    QTest::newRow("dangling link") << "dangling link" << "is a symbolic link";
+    QTest::newRow("regular file") << "file" << "is not a folder";
+    QTest::newRow("mode 0777") << "0777" << "is open to other users (mode 0777)";
+    QTest::newRow("mode 0750") << "0750" << "is open to other users (mode 0750)";
+    QTest::newRow("mode 0701") << "0701" << "is open to other users (mode 0701)";
+    QTest::newRow("missing temporary folder") << "missing parent" << "no usable system temporary folder";
+}
+
+void TestPlatform::privateTempDirRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir tempDir;
+    QVERIFY(tempDir.isValid());
+    const QString qsRoot = QFileInfo(tempDir.path()).canonicalFilePath();
+    const QString qsTmpdir = kind == "missing parent" ? qsRoot + QStringLiteral("/gone") : qsRoot;
+    const ScopedEnv tmpdirEnv("TMPDIR", QFile::encodeName(qsTmpdir));
+    const QString qsPlanted = qsTmpdir + '/' + PrivateDirName();
+    const QByteArray baPlanted = QFile::encodeName(qsPlanted);
+    const QString qsTarget = qsRoot + QStringLiteral("/target");
+
+    if (kind == "link")
+    {
+        QVERIFY(::mkdir(QFile::encodeName(qsTarget).constData(), 0700) == 0);
+        QVERIFY(QFile::link(qsTarget, qsPlanted));
+    }
+    else if (kind == "dangling link")
+    {
+        QVERIFY(QFile::link(qsTarget, qsPlanted));
+    }
+    else if (kind == "file")
+    {
+        QFile file(qsPlanted);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+    }
+    else if (kind.startsWith('0'))
+    {
+        const mode_t planted = mode_t(kind.toUInt(nullptr, 8));
+        QVERIFY(::mkdir(baPlanted.constData(), 0700) == 0);
+        QVERIFY(::chmod(baPlanted.constData(), planted) == 0);
+    }
+    const mode_t plantedMode = LstatMode(qsPlanted);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(reason)));
+    QString qsError;
+    QVERIFY(PrivateTempDir(&qsError).isEmpty());
+    const QString qsNamed = kind == "missing parent" ? qsTmpdir : qsPlanted;
+    QVERIFY2(qsError.contains(reason) && qsError.contains(qsNamed), qPrintable(qsError));
+
+    // Whatever was there is left as it was (no chmod); nothing is made in its place or behind a link.
+    QCOMPARE(int(LstatMode(qsPlanted)), int(plantedMode));
+    if (kind == "link")
+        QCOMPARE(QDir(qsTarget).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    if (kind == "dangling link" || kind == "missing parent")
+        QVERIFY(!QFileInfo::exists(qsTarget) && !QFileInfo::exists(qsTmpdir + '/' + PrivateDirName()));
+}
+
+void TestPlatform::localHostName()
+{
+    const QString qsName = LocalHostName();
+    QVERIFY(!qsName.isEmpty());
+    QVERIFY(!qsName.contains('.'));
+    if (qsName != QStringLiteral("localhost"))
+        QVERIFY(QSysInfo::machineHostName().startsWith(qsName));
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"

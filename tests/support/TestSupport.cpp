@@ -1,0 +1,57 @@
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+namespace
+{
+
+Q_LOGGING_CATEGORY(lcTestSupport, "orvex.tests.support")
+
+QStringList Malformed(const QString& qsPath, const QString& qsReason, bool* pbOk)
+{
+    qCWarning(lcTestSupport).noquote() << "Recorded arguments in" << qsPath << "are unusable:" << qsReason;
+    if (pbOk)
+        *pbOk = false;
+    return QStringList();
+}
+
+} // namespace
+
+QString TestHelperPath(const QString& qsName)
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(qsName);
+}
+
+QStringList ReadRecordedArgs(const QString& qsPath, bool* pbOk)
+{
+    QFile file(qsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return Malformed(qsPath, file.errorString(), pbOk);
+    const QByteArray baRecord = file.readAll();
+
+    QStringList qslArguments;
+    int nPos = 0;
+    while (nPos < baRecord.size())
+    {
+        const int nNewline = baRecord.indexOf('\n', nPos);
+        if (nNewline < 0)
+            return Malformed(qsPath, QStringLiteral("length without newline at byte %1").arg(nPos), pbOk);
+        const QByteArray baLength = baRecord.mid(nPos, nNewline - nPos);
+        bool bNumber = false;
+        const int nLength = baLength.toInt(&bNumber);
+        if (!bNumber || nLength < 0 || baLength.startsWith('+') || baLength.startsWith('-'))
+            return Malformed(qsPath, QStringLiteral("bad length at byte %1").arg(nPos), pbOk);
+        const int nStart = nNewline + 1;
+        if (nLength >= baRecord.size() - nStart || baRecord.at(nStart + nLength) != '\n')
+            return Malformed(qsPath, QStringLiteral("argument at byte %1 is cut short").arg(nStart), pbOk);
+        qslArguments << QString::fromUtf8(baRecord.mid(nStart, nLength));
+        nPos = nStart + nLength + 1;
+    }
+
+    if (pbOk)
+        *pbOk = true;
+    return qslArguments;
+}
