@@ -1,0 +1,38 @@
+#include "settings/EditorXmlData.h"
+
+EditorXmlData g_editorXmlData;
+
+EditorXmlData::EditorXmlData()
+    : m_bShowStartPage(true)
+    , m_bRemoveAdvertise(false)
+    , m_qsDisableOpenSaveFileAttach(QStringLiteral("Default"))
+    , m_nFileAttachmentsMode(-1)
+    , m_bDisableAllActions(false)
+    , m_bHasMIPCheckPolicy(false)
+    , m_nMIPCheckPolicyOnDocSave(-1)
+    , m_bHideMyApps(false)
+    , m_bIManageUseOAuth2(false)
+    , m_qsLoginDomainMode(QStringLiteral("1"))
+    , m_bSetAsDefaultViewer(true)
+{
+    Clear();
+}
+
+void EditorXmlData::Clear()
+{
+    m_bShowStartPage = true;
+    m_qsUnloadPluginArray.clear();
+    m_bRemoveAdvertise = false;
+    m_bHasMIPCheckPolicy = false;
+    m_nMIPCheckPolicyOnDocSave = -1;
+    m_qsDisableOpenSaveFileAttach = QStringLiteral("Default");
+    m_nFileAttachmentsMode = -1;
+    m_qsBuiltInPermList.clear();
+    m_domRibbonUI = QDomElement();
+    m_domQuickAccessBar = QDomElement();
+}
+
+bool EditorXmlCompareFunc(const EditorXmlPuginData_& a, const EditorXmlPuginData_& b)
+{
+    return QString::compare(a.m_qsName, b.m_qsName, Qt::CaseInsensitive) < 0;
+}

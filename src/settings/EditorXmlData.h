@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDomElement>
+#include <QString>
+
+// Identity of the configuration profile (profile mode).
+struct EditorXmlProfileInfo
+{
+    QString m_qsDisplayName;
+    QString m_qsIdentifier;
+    QString m_qsUUID;
+    QString m_qsOrganization;
+    QString m_qsDescription;
+};
+
+// The one in-memory set of settings prepared for the target application.
+// Pages load from it after an import and fill it before a save; the settings
+// file and the profile are written from it and read into it.
+struct EditorXmlData
+{
+    EditorXmlData();
+
+    // Resets the values every gathering recomputes; the login domains, the
+    // default-viewer choice, the actions switch, My Apps, OAuth2 and the
+    // profile identity keep theirs.
+    void Clear();
+
+    bool m_bShowStartPage;
+    bool m_bRemoveAdvertise;
+    QString m_qsDisableOpenSaveFileAttach;
+    int m_nFileAttachmentsMode;
+    QString m_qsBuiltInPermList;
+    bool m_bDisableAllActions;
+    QString m_qsUnloadPluginArray;
+    bool m_bHasMIPCheckPolicy;
+    int m_nMIPCheckPolicyOnDocSave;
+    bool m_bHideMyApps;
+    QDomElement m_domRibbonUI;
+    QDomElement m_domQuickAccessBar;
+    bool m_bIManageUseOAuth2;
+    QString m_qsLoginDomainMode;
+    QString m_qsLoginDomainList;
+    bool m_bSetAsDefaultViewer;
+    EditorXmlProfileInfo m_profileInfo;
+};
+
+// The settings of this run; reached through DlgCustomizationTool_v2::m_pEditorXmlData.
+extern EditorXmlData g_editorXmlData;
+
+// One plugin the target application can load.
+struct EditorXmlPuginData_
+{
+    QString m_qsName;
+    QString m_qsPIPath;
+    QString m_qsDescription;
+};
+
+// Case-insensitive ascending order of plugin names.
+bool EditorXmlCompareFunc(const EditorXmlPuginData_& a, const EditorXmlPuginData_& b);
