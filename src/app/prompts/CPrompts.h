@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QWidget;
+
+// The one place that shows message boxes and file dialogs. Result messages
+// follow the tool's convention: empty title, one OK button, the translated
+// sentence on the second line. Tests queue answers instead of showing dialogs.
+class CPrompts
+{
+public:
+    struct Message
+    {
+        QMessageBox::Icon icon;
+        QString qsText;
+    };
+
+    CPrompts() = delete;
+
+    // Shows a result message; qsSentence is already translated by the caller.
+    static void ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence);
+    // Asks a question with the given buttons; returns the index of the button
+    // pressed, or -1 when the box was closed without one.
+    static int Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsText,
+                   const QStringList& buttons, int nDefaultButton);
+    // File dialogs; an empty result means cancelled.
+    static QString GetOpenFileName(QWidget* pParent, const QString& qsDirectory, const QString& qsFilter);
+    static QString GetSaveFileName(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter);
+
+    // Test hooks: the next prompts return these answers without showing
+    // anything, in the order queued (file dialogs take file names, message
+    // boxes take answers). Every message, shown or answered, is recorded.
+    static void SetNextAnswer(int nButton);
+    static void SetNextFileName(const QString& qsPath);
+    static QVector<Message> TakeMessages();
+    static void ClearTestState();
+};
