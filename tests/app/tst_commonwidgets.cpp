@@ -1,0 +1,345 @@
+#include "app/widgets/CSwitchCheckBox.h"
+#include "app/widgets/CWaitingIndicator.h"
+#include "app/widgets/DlgAbout.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMovie>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+namespace
+{
+
+const QString kMovie1x = QStringLiteral(":/img/waiting.gif");
+const QString kMovie2x = QStringLiteral(":/img/waiting@2x.gif");
+
+QToolButton* SwitchButton(CSwitchCheckBox& box)
+{
+    return box.findChild<QToolButton*>(QStringLiteral("toolButton"));
+}
+
+QLabel* SwitchLabel(CSwitchCheckBox& box)
+{
+    return box.findChild<QLabel*>(QStringLiteral("label"));
+}
+
+QMovie* IndicatorMovie(CWaitingIndicator& indicator)
+{
+    const QLabel* pLabel = indicator.findChild<QLabel*>();
+    return pLabel ? pLabel->movie() : nullptr;
+}
+
+} // namespace
+
+class tst_CommonWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void switchStartsUncheckedWithFormText();
+    void switchForm();
+    void switchTextConstructor();
+    void switchSetCheckState_data();
+    void switchSetCheckState();
+    void switchTogglesOnlyByButton();
+
+    void waitingMovieFileForRatio_data();
+    void waitingMovieFileForRatio();
+    void waitingChoosesMovieOfItsScreen();
+    void waitingMovieAtDoubleRatio();
+    void waitingCentres_data();
+    void waitingCentres();
+    void waitingStopWithoutStartOnlyHides();
+    void waitingStartTwiceKeepsOneCentredIndicator();
+
+    void aboutWindowFlags();
+    void aboutForm_data();
+    void aboutForm();
+};
+
+void tst_CommonWidgets::initTestCase()
+{
+    // The resources live in a static library, so they must be registered by hand.
+    Q_INIT_RESOURCE(customizationtool);
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void tst_CommonWidgets::switchStartsUncheckedWithFormText()
+{
+    CSwitchCheckBox box;
+    QCOMPARE(box.text(), QStringLiteral("TextLabel"));
+    QCOMPARE(box.checkState(), Qt::Unchecked);
+    QVERIFY(!SwitchButton(box)->isChecked());
+}
+
+void tst_CommonWidgets::switchForm()
+{
+    CSwitchCheckBox box;
+    QCOMPARE(box.objectName(), QStringLiteral("CSwitchCheckBox"));
+    QCOMPARE(box.size(), QSize(123, 28));
+
+    auto* pLayout = qobject_cast<QHBoxLayout*>(box.layout());
+    QVERIFY(pLayout);
+    QCOMPARE(pLayout->spacing(), 0);
+    QCOMPARE(pLayout->contentsMargins(), QMargins(5, 2, 10, 2));
+    // Label on the left, switch on the right.
+    QCOMPARE(pLayout->itemAt(0)->widget(), SwitchLabel(box));
+    QCOMPARE(pLayout->itemAt(1)->widget(), SwitchButton(box));
+
+    const QToolButton* pButton = SwitchButton(box);
+    QVERIFY(pButton->isCheckable());
+    QVERIFY(pButton->text().isEmpty());
+    QCOMPARE(pButton->minimumSize(), QSize(33, 17));
+    QCOMPARE(pButton->maximumSize(), QSize(33, 17));
+    QVERIFY(pButton->styleSheet().contains(QStringLiteral("url(:/img/check_gray.png)")));
+    QVERIFY(pButton->styleSheet().contains(QStringLiteral("url(:/img/check_green.png)")));
+}
+
+void tst_CommonWidgets::switchTextConstructor()
+{
+    QWidget parent;
+    const QString qsText = QStringLiteral("  Plug-in: Ünïcode & <b>tags</b>  ");
+    auto* pBox = new CSwitchCheckBox(qsText, &parent);
+    QCOMPARE(pBox->parentWidget(), &parent);
+    QCOMPARE(pBox->text(), qsText);
+    QCOMPARE(SwitchLabel(*pBox)->text(), qsText);
+    QCOMPARE(pBox->checkState(), Qt::Unchecked);
+
+    pBox->setText(QStringLiteral("Other"));
+    QCOMPARE(pBox->text(), QStringLiteral("Other"));
+}
+
+void tst_CommonWidgets::switchSetCheckState_data()
+{
+    QTest::addColumn<bool>("bStartChecked");
+    QTest::addColumn<Qt::CheckState>("state");
+    QTest::addColumn<Qt::CheckState>("expected");
+
+    QTest::newRow("checked") << false << Qt::Checked << Qt::Checked;
+    QTest::newRow("unchecked") << true << Qt::Unchecked << Qt::Unchecked;
+    QTest::newRow("partial from off") << false << Qt::PartiallyChecked << Qt::Unchecked;
+    QTest::newRow("partial from on") << true << Qt::PartiallyChecked << Qt::Unchecked;
+}
+
+void tst_CommonWidgets::switchSetCheckState()
+{
+    QFETCH(bool, bStartChecked);
+    QFETCH(Qt::CheckState, state);
+    QFETCH(Qt::CheckState, expected);
+
+    CSwitchCheckBox box;
+    box.setCheckState(bStartChecked ? Qt::Checked : Qt::Unchecked);
+    box.setCheckState(state);
+    QCOMPARE(box.checkState(), expected);
+    QCOMPARE(SwitchButton(box)->isChecked(), expected == Qt::Checked);
+}
+
+void tst_CommonWidgets::switchTogglesOnlyByButton()
+{
+    CSwitchCheckBox box(QStringLiteral("Plugin"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    QTest::mouseClick(SwitchButton(box), Qt::LeftButton);
+    QCOMPARE(box.checkState(), Qt::Checked);
+
+    QTest::mouseClick(SwitchLabel(box), Qt::LeftButton);
+    QCOMPARE(box.checkState(), Qt::Checked);
+
+    QTest::mouseClick(SwitchButton(box), Qt::LeftButton);
+    QCOMPARE(box.checkState(), Qt::Unchecked);
+
+    QTest::mouseClick(SwitchLabel(box), Qt::LeftButton);
+    QCOMPARE(box.checkState(), Qt::Unchecked);
+}
+
+void tst_CommonWidgets::waitingMovieFileForRatio_data()
+{
+    QTest::addColumn<qreal>("dRatio");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("1") << qreal(1.0) << kMovie1x;
+    QTest::newRow("2") << qreal(2.0) << kMovie2x;
+    QTest::newRow("1.25") << qreal(1.25) << kMovie2x;
+    QTest::newRow("1.5") << qreal(1.5) << kMovie2x;
+    QTest::newRow("3") << qreal(3.0) << kMovie2x;
+    QTest::newRow("just above 1") << qreal(1.0001) << kMovie2x;
+}
+
+void tst_CommonWidgets::waitingMovieFileForRatio()
+{
+    QFETCH(qreal, dRatio);
+    QFETCH(QString, expected);
+    QCOMPARE(CWaitingIndicator::MovieFileForRatio(dRatio), expected);
+}
+
+// Run in this process and, by waitingMovieAtDoubleRatio, again at ratio 2.
+void tst_CommonWidgets::waitingChoosesMovieOfItsScreen()
+{
+    const qreal dExpectedRatio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+        ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+        : 1.0;
+
+    QWidget parent;
+    CWaitingIndicator indicator(&parent);
+    QCOMPARE(indicator.devicePixelRatioF(), dExpectedRatio);
+
+    const QMovie* pMovie = IndicatorMovie(indicator);
+    QVERIFY(pMovie);
+    QCOMPARE(pMovie->parent(), &indicator);
+    QCOMPARE(pMovie->fileName(), dExpectedRatio == 1.0 ? kMovie1x : kMovie2x);
+    QVERIFY(pMovie->isValid());
+}
+
+void tst_CommonWidgets::waitingMovieAtDoubleRatio()
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("waitingChoosesMovieOfItsScreen")});
+    QVERIFY(child.waitForFinished(-1));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+void tst_CommonWidgets::waitingCentres_data()
+{
+    QTest::addColumn<QSize>("parentSize");
+    QTest::addColumn<QPoint>("expected");
+
+    QTest::newRow("1440x730 window") << QSize(1440, 730) << QPoint(687, 332);
+    QTest::newRow("odd sizes") << QSize(1441, 731) << QPoint(688, 333);
+    QTest::newRow("odd and even") << QSize(801, 600) << QPoint(368, 267);
+    QTest::newRow("as large as the indicator") << QSize(64, 64) << QPoint(-1, -1);
+    QTest::newRow("smaller than the indicator") << QSize(10, 7) << QPoint(-28, -29);
+    QTest::newRow("one pixel") << QSize(1, 1) << QPoint(-32, -32);
+}
+
+void tst_CommonWidgets::waitingCentres()
+{
+    QFETCH(QSize, parentSize);
+    QFETCH(QPoint, expected);
+
+    QWidget parent;
+    parent.resize(parentSize);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QCOMPARE(parent.size(), parentSize);
+
+    CWaitingIndicator indicator(&parent);
+    QCOMPARE(indicator.size(), QSize(64, 64));
+
+    indicator.setpos();
+    QCOMPARE(indicator.pos(), expected);
+    QVERIFY(!indicator.isVisible());
+    QCOMPARE(IndicatorMovie(indicator)->state(), QMovie::NotRunning);
+
+    indicator.move(0, 0);
+    indicator.start();
+    QCOMPARE(indicator.pos(), expected);
+    QVERIFY(indicator.isVisible());
+    QCOMPARE(IndicatorMovie(indicator)->state(), QMovie::Running);
+}
+
+void tst_CommonWidgets::waitingStopWithoutStartOnlyHides()
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    auto* pIndicator = new CWaitingIndicator(&parent);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    // Showing the parent does not show the indicator.
+    QVERIFY(!pIndicator->isVisible());
+
+    const QPoint ptBefore = pIndicator->pos();
+    pIndicator->stop();
+    QVERIFY(!pIndicator->isVisible());
+    QCOMPARE(pIndicator->pos(), ptBefore);
+    QCOMPARE(IndicatorMovie(*pIndicator)->state(), QMovie::NotRunning);
+}
+
+void tst_CommonWidgets::waitingStartTwiceKeepsOneCentredIndicator()
+{
+    QWidget parent;
+    parent.resize(1440, 730);
+    auto* pIndicator = new CWaitingIndicator(&parent);
+    // A later sibling lies above the indicator until start() raises it.
+    auto* pSibling = new QLabel(&parent);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QCOMPARE(parent.children().last(), pSibling);
+
+    pIndicator->start();
+    parent.resize(1000, 500);
+    pIndicator->start();
+
+    const QList<CWaitingIndicator*> indicators = parent.findChildren<CWaitingIndicator*>();
+    QCOMPARE(indicators.size(), 1);
+    QVERIFY(pIndicator->isVisible());
+    QCOMPARE(parent.children().last(), pIndicator);
+    QCOMPARE(pIndicator->pos(), QPoint(467, 217));
+    QCOMPARE(IndicatorMovie(*pIndicator)->state(), QMovie::Running);
+
+    pIndicator->stop();
+    QVERIFY(!pIndicator->isVisible());
+    QCOMPARE(IndicatorMovie(*pIndicator)->state(), QMovie::NotRunning);
+}
+
+void tst_CommonWidgets::aboutWindowFlags()
+{
+    QDialog parent;
+    DlgAbout dlg(&parent);
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QCOMPARE(dlg.windowType(), Qt::Dialog);
+    QCOMPARE(dlg.parentWidget(), &parent);
+}
+
+void tst_CommonWidgets::aboutForm_data()
+{
+    QTest::addColumn<QString>("qsLabel");
+    QTest::addColumn<QString>("qsText");
+    QTest::addColumn<QString>("qsImage");
+
+    QTest::newRow("logo") << "label_logo" << QString() << ":/img/qmx_purple.png";
+    QTest::newRow("title") << "label_title" << "Orvex Customization Wizard" << QString();
+    QTest::newRow("copyright")
+        << "label_copyright" << QStringLiteral("Copyright \u00A9 2026 Orvex Software. All rights reserved.")
+        << QString();
+    QTest::newRow("background") << "label_background" << QString() << ":/img/about-background.png";
+}
+
+void tst_CommonWidgets::aboutForm()
+{
+    QFETCH(QString, qsLabel);
+    QFETCH(QString, qsText);
+    QFETCH(QString, qsImage);
+
+    DlgAbout dlg;
+    QCOMPARE(dlg.objectName(), QStringLiteral("DlgAbout"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Orvex Customization Tool"));
+    QCOMPARE(dlg.size(), QSize(447, 288));
+
+    const QLabel* pLabel = dlg.findChild<QLabel*>(qsLabel);
+    QVERIFY(pLabel);
+    QCOMPARE(pLabel->text(), qsText);
+    if (!qsImage.isEmpty()) {
+        QVERIFY(pLabel->styleSheet().contains(QStringLiteral("url(%1)").arg(qsImage)));
+        QVERIFY(QFile::exists(qsImage));
+    }
+}
+
+QTEST_MAIN(tst_CommonWidgets)
+#include "tst_commonwidgets.moc"
