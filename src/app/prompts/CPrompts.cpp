@@ -2,7 +2,9 @@
 
 #include "platform/LogCategories.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QPushButton>
 #include <QQueue>
 
@@ -75,6 +77,40 @@ QString CPrompts::GetSaveFileName(QWidget* pParent, const QString& qsProposedPat
     if (!nextFileNames().isEmpty())
         return nextFileNames().dequeue();
     return QFileDialog::getSaveFileName(pParent, QString(), qsProposedPath, qsFilter);
+}
+
+QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsProposedPath,
+                                           const QString& qsFilter, const QString& qsOption,
+                                           bool* pbOptionChecked)
+{
+    if (!nextFileNames().isEmpty()) {
+        const QString qsPath = nextFileNames().dequeue();
+        const bool bChecked = !nextAnswers().isEmpty() && nextAnswers().dequeue() != 0;
+        if (pbOptionChecked)
+            *pbOptionChecked = bChecked;
+        return qsPath;
+    }
+
+    // The stock dialogs offer no extra control, so this one is Qt's own dialog
+    // with the check box added below its fields.
+    QFileDialog dialog(pParent, QString(), qsProposedPath, qsFilter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(qsProposedPath);
+    auto* pOption = new QCheckBox(qsOption, &dialog);
+    pOption->setObjectName(QStringLiteral("cb_saveOption"));
+    pOption->setEnabled(true);
+    if (auto* pGrid = qobject_cast<QGridLayout*>(dialog.layout()))
+        pGrid->addWidget(pOption, pGrid->rowCount(), 0, 1, pGrid->columnCount());
+    else
+        dialog.layout()->addWidget(pOption);
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
+        return QString();
+    if (pbOptionChecked)
+        *pbOptionChecked = pOption->isChecked();
+    return dialog.selectedFiles().constFirst();
 }
 
 void CPrompts::SetNextAnswer(int nButton)

@@ -30,10 +30,16 @@ public:
     // File dialogs; an empty result means cancelled.
     static QString GetOpenFileName(QWidget* pParent, const QString& qsDirectory, const QString& qsFilter);
     static QString GetSaveFileName(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter);
+    // A save dialog with an extra, enabled check box labelled qsOption; its state
+    // on acceptance goes to *pbOptionChecked. Empty unless exactly one file was chosen.
+    static QString GetSaveFileNameWithOption(QWidget* pParent, const QString& qsProposedPath,
+                                             const QString& qsFilter, const QString& qsOption,
+                                             bool* pbOptionChecked);
 
     // Test hooks: the next prompts return these answers without showing
     // anything, in the order queued (file dialogs take file names, message
-    // boxes take answers). Every message, shown or answered, is recorded.
+    // boxes take answers, the check box of a save dialog takes an answer too:
+    // nonzero is checked). Every message, shown or answered, is recorded.
     static void SetNextAnswer(int nButton);
     static void SetNextFileName(const QString& qsPath);
     static QVector<Message> TakeMessages();

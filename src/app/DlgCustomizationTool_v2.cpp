@@ -1,0 +1,358 @@
+#include "app/DlgCustomizationTool_v2.h"
+#include "ui_DlgCustomizationTool_v2.h"
+
+#include "app/CTabWidget.h"
+#include "app/ICutsomizationHandler.h"
+#include "app/StartPageFiles.h"
+#include "app/ToolTipHtml.h"
+#include "app/prompts/CPrompts.h"
+#include "app/tab_import_xml.h"
+#include "app/tab_welcome.h"
+#include "app/tab_welcome_profile.h"
+#include "app/widgets/CWaitingIndicator.h"
+#include "app/widgets/DlgAbout.h"
+#include "platform/LogCategories.h"
+#include "settings/EditorXmlData.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QIcon>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QThread>
+#include <QToolButton>
+
+EditorXmlData* DlgCustomizationTool_v2::m_pEditorXmlData = &g_editorXmlData;
+
+namespace {
+
+// Pages with a higher id get a category button but no place in the stack.
+const int kMaxStackTabId = 5;
+
+const char* const kCategoryButtonStyle =
+    "QToolButton { padding: 8px 10px 8px 14px; background: #3F3954; border: none; color: #FFFFFF;"
+    " font-family: \"SF Pro Text\"; font-size: 14px; font-weight: 400; }"
+    "QToolButton:hover { background: #923094; }"
+    "QToolButton:checked { background: #60557D; }"
+    "QToolButton:disabled { color: rgb(110, 106, 126); }"
+    "QToolTip { background: #FFFFFF; color: #131313; min-width: 240px; }";
+
+} // namespace
+
+DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE configType, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(new Ui::DlgCustomizationTool_v2)
+    , m_bEditor(bIsEditor)
+{
+    m_ui->setupUi(this);
+    InitToolTips(configType);
+
+    // Recorded before any start page or page reads them.
+    CCommon::SetZRKConfigType(configType);
+    CCommon::SetZRKAppType(bIsEditor ? APPTYPE_EDITOR : APPTYPE_READER);
+
+    m_pWaiting = new CWaitingIndicator(this);
+
+    m_pStackLayout = new QStackedLayout();
+    m_pStackLayout->setContentsMargins(16, 16, 16, 16);
+    if (auto* pGrid = qobject_cast<QGridLayout*>(layout()))
+        pGrid->addLayout(m_pStackLayout, 1, 1);
+
+    m_pButtonGroup = new QButtonGroup(this);
+    m_pButtonGroup->setExclusive(true);
+
+    m_nDefaultTabId = configType == CONFIGTYPE_PROFILE ? 3 : 1;
+
+    m_pAboutMenu = new QMenu(this);
+    QAction* pUserGuide = new QAction(tr("User Guide"), this);
+    QAction* pAboutQMX = new QAction(tr("About QMX"), this);
+    m_pAboutMenu->addAction(pUserGuide);
+    m_pAboutMenu->addAction(pAboutQMX);
+    m_ui->tb_about->setMenu(m_pAboutMenu);
+    m_ui->tb_about->setPopupMode(QToolButton::InstantPopup);
+
+    InitWelcomeTab();
+
+    connect(m_pButtonGroup, &QButtonGroup::idClicked, this, [this](int) {
+        RefreshStackLayoutWidget();
+        ShowInfomation(m_ui->tb_info->isChecked());
+    });
+    connect(m_ui->tb_open, &QToolButton::clicked, this, &DlgCustomizationTool_v2::OpenFile);
+    connect(m_ui->tb_save, &QToolButton::clicked, this, &DlgCustomizationTool_v2::Save);
+    connect(m_ui->tb_info, &QToolButton::clicked, this, &DlgCustomizationTool_v2::ShowInfomation);
+    connect(pUserGuide, &QAction::triggered, this, &DlgCustomizationTool_v2::ShowUserGuide);
+    connect(pAboutQMX, &QAction::triggered, this, &DlgCustomizationTool_v2::ShowAboutQMX);
+    // Queued, so the button is repainted after the menu has closed.
+    QToolButton* pAbout = m_ui->tb_about;
+    connect(m_pAboutMenu, &QMenu::aboutToHide, pAbout, [pAbout]() {
+        qCDebug(lcApp) << "about to hide";
+        pAbout->repaint();
+    }, Qt::QueuedConnection);
+
+    EnableButtons(false);
+}
+
+DlgCustomizationTool_v2::~DlgCustomizationTool_v2()
+{
+    if (m_pWorkThread && m_pWorkThread->isRunning())
+        m_pWorkThread->wait();
+    delete m_pWorkThread;
+}
+
+void DlgCustomizationTool_v2::InitToolTips(ZRK_CONFIGTYPE configType)
+{
+    const bool bProfile = configType == CONFIGTYPE_PROFILE;
+    m_ui->tb_open->setToolTip(ToolTipHtml(tr("Open"),
+        bProfile ? tr("Import a .mobileconfig configuration profile")
+                 : tr("Import a pkg installation package")));
+    m_ui->tb_save->setToolTip(ToolTipHtml(tr("Save"),
+        bProfile ? tr("Save the configured settings as a\u00A0.mobileconfig configuration profile")
+                 : tr("Save the configured settings as installation package")));
+    m_ui->tb_info->setToolTip(ToolTipHtml(tr("Information"), tr("Customization Wizard Help")));
+    m_ui->tb_about->setToolTip(ToolTipHtml(tr("About"), tr("About Customization Wizard")));
+}
+
+void DlgCustomizationTool_v2::InitWelcomeTab()
+{
+    if (CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE) {
+        if (m_pWelcomeProfileTab)
+            return;
+        m_pWelcomeProfileTab = new tab_welcome_profile(m_pEditorXmlData, this);
+        connect(m_pWelcomeProfileTab, &tab_welcome_profile::sig_profileloaded,
+                this, &DlgCustomizationTool_v2::on_profileload, Qt::QueuedConnection);
+        connect(m_pWelcomeProfileTab, &tab_welcome_profile::sig_systemprofileloaded,
+                this, [this]() { on_profileload(QString()); }, Qt::QueuedConnection);
+        m_pStackLayout->addWidget(m_pWelcomeProfileTab);
+        m_pStackLayout->setCurrentWidget(m_pWelcomeProfileTab);
+        return;
+    }
+
+    if (m_pWelcomeTab)
+        return;
+    m_pWelcomeTab = new tab_welcome(this);
+    connect(m_pWelcomeTab, &tab_welcome::sig_fileloaded,
+            this, &DlgCustomizationTool_v2::on_fileloaded, Qt::QueuedConnection);
+    m_pStackLayout->addWidget(m_pWelcomeTab);
+    m_pStackLayout->setCurrentWidget(m_pWelcomeTab);
+}
+
+bool DlgCustomizationTool_v2::Register(const std::shared_ptr<ICutsomizationHandler>& handler)
+{
+    if (!handler)
+        return false;
+    if (handler->IsEditorOnly() && !m_bEditor)
+        return false;
+    if (CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE && !handler->IsProfileSupported())
+        return false;
+    const int nId = handler->GetTabId();
+    if (m_mapHandlers.count(nId))
+        return false;
+
+    m_mapHandlers[nId] = handler;
+    CreateTabButton(handler);
+    return true;
+}
+
+QToolButton* DlgCustomizationTool_v2::CreateTabButton(const std::shared_ptr<ICutsomizationHandler>& handler)
+{
+    if (!handler)
+        return nullptr;
+
+    auto* pButton = new QToolButton(this);
+    pButton->setStyleSheet(QLatin1String(kCategoryButtonStyle));
+    pButton->setObjectName(handler->GetTabName());
+    pButton->setText(handler->GetTabTitle());
+    pButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    pButton->setToolTip(ToolTipHtml(handler->GetTabTitle(), handler->GetTabTooltip()));
+    pButton->setIcon(QIcon(handler->GetTabIcon()));
+    pButton->setIconSize(QSize(24, 24));
+    pButton->setFixedHeight(40);
+    pButton->setCheckable(true);
+    pButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    const int nId = handler->GetTabId();
+    m_pButtonGroup->addButton(pButton, nId);
+    pButton->setEnabled(false);
+
+    // The buttons stand above the trailing stretch, at the index of their page id.
+    QVBoxLayout* pCategories = m_ui->verticalLayout_category;
+    QLayoutItem* pStretch = pCategories->takeAt(pCategories->count() - 1);
+    pCategories->insertWidget(qMin(nId, pCategories->count()), pButton);
+    pCategories->addItem(pStretch);
+    return pButton;
+}
+
+bool DlgCustomizationTool_v2::InitTabWidgets()
+{
+    // More than the start pages in the stack: the pages were placed before.
+    if (m_pStackLayout->count() > 2)
+        return true;
+
+    for (const auto& entry : m_mapHandlers) {
+        QWidget* pWidget = entry.second->GetWidget(true);
+        if (entry.first > kMaxStackTabId || !pWidget)
+            continue;
+        entry.second->ImportProperty(pWidget, m_pEditorXmlData);
+        pWidget->setParent(this);
+        m_pStackLayout->insertWidget(entry.first, pWidget);
+    }
+    return true;
+}
+
+bool DlgCustomizationTool_v2::UpdateTabWidgets()
+{
+    for (const auto& entry : m_mapHandlers) {
+        QWidget* pWidget = entry.second->GetWidget(true);
+        if (entry.first <= kMaxStackTabId && pWidget)
+            entry.second->ImportProperty(pWidget, m_pEditorXmlData);
+    }
+    return true;
+}
+
+void DlgCustomizationTool_v2::RefreshStackLayoutWidget()
+{
+    if (!m_bTabsInited) {
+        if (m_pWelcomeTab)
+            m_pStackLayout->setCurrentWidget(m_pWelcomeTab);
+        return;
+    }
+    const int nId = m_pButtonGroup->checkedId();
+    if (nId < 0 || nId > kMaxStackTabId)
+        return;
+    const auto it = m_mapHandlers.find(nId);
+    if (it == m_mapHandlers.end())
+        return;
+    if (QWidget* pWidget = it->second->GetWidget(true))
+        m_pStackLayout->setCurrentWidget(pWidget);
+}
+
+void DlgCustomizationTool_v2::EnableButtons(bool enable)
+{
+    m_ui->tb_save->setEnabled(enable);
+    for (QAbstractButton* pButton : m_pButtonGroup->buttons())
+        pButton->setEnabled(enable);
+    if (!enable)
+        return;
+    if (QAbstractButton* pDefault = m_pButtonGroup->button(m_nDefaultTabId))
+        pDefault->setChecked(true);
+}
+
+QSplitter* DlgCustomizationTool_v2::Splitter()
+{
+    auto* pPage = qobject_cast<CTabWidget*>(m_pStackLayout->currentWidget());
+    return pPage ? pPage->Splitter() : nullptr;
+}
+
+void DlgCustomizationTool_v2::ShowAboutQMX()
+{
+    auto* pAbout = new DlgAbout(this);
+    pAbout->setModal(true);
+    pAbout->exec();
+    delete pAbout;
+}
+
+void DlgCustomizationTool_v2::ShowInfomation(bool bShow)
+{
+    Q_UNUSED(bShow);
+}
+
+void DlgCustomizationTool_v2::ShowUserGuide()
+{
+}
+
+bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
+{
+    if (filepath.isEmpty())
+        return false;
+    if (!CCommon::CheckPkg(filepath, m_bEditor)) {
+        CPrompts::ShowResult(this, QMessageBox::Warning, m_bEditor
+            ? tr("Please select the installation package for Orvex PDF Editor")
+            : tr("Please select the installation package for Orvex PDF Reader"));
+        return false;
+    }
+
+    InitTabWidgets();
+    ShowDefaultPage();
+
+    // After the first package the settings-import page is offered; later packages
+    // keep the values already edited and show the default page.
+    if (!m_pImportXmlTab) {
+        m_pImportXmlTab = new tab_import_xml(this);
+        connect(m_pImportXmlTab, &tab_import_xml::sig_fileloaded,
+                this, &DlgCustomizationTool_v2::OnSettingsFileChosen, Qt::QueuedConnection);
+        m_pStackLayout->addWidget(m_pImportXmlTab);
+        m_pStackLayout->setCurrentWidget(m_pImportXmlTab);
+    }
+
+    m_bTabsInited = true;
+    m_qsPkgPath = filepath;
+    return true;
+}
+
+void DlgCustomizationTool_v2::OnSettingsFileChosen(const QString& qsPath)
+{
+    if (qsPath.isEmpty() || !CCommon::ParseXml(qsPath, m_pEditorXmlData))
+        return;
+    UpdateTabWidgets();
+    ShowDefaultPage();
+}
+
+void DlgCustomizationTool_v2::ShowDefaultPage()
+{
+    const auto it = m_mapHandlers.find(m_nDefaultTabId);
+    if (it == m_mapHandlers.end())
+        return;
+    if (QWidget* pWidget = it->second->GetWidget(true))
+        m_pStackLayout->setCurrentWidget(pWidget);
+    ShowInfomation(m_ui->tb_info->isChecked());
+    EnableButtons(true);
+}
+
+bool DlgCustomizationTool_v2::on_profileload(QString filepath)
+{
+    Q_UNUSED(filepath);
+    return false;
+}
+
+void DlgCustomizationTool_v2::On_SaveProfile()
+{
+}
+
+void DlgCustomizationTool_v2::On_ReloadInformation()
+{
+    ShowInfomation(m_ui->tb_info->isChecked());
+}
+
+void DlgCustomizationTool_v2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (CCommon::GetZRKConfigType() != CONFIGTYPE_PROFILE || m_bTabsInited)
+        return;
+    InitTabWidgets();
+    EnableButtons(true);
+    m_bTabsInited = true;
+}
+
+void DlgCustomizationTool_v2::OpenFile()
+{
+    const bool bProfile = CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE;
+    const QString qsPath = ChooseFileToOpen(this,
+        bProfile ? tr("configration profiles (*.mobileconfig)") : tr("Package files (*.pkg)"));
+    if (qsPath.isEmpty())
+        return;
+    if (bProfile)
+        on_profileload(qsPath);
+    else
+        on_fileloaded(qsPath);
+}
+
+// Save is disabled while its workflow runs, so it cannot be started twice.
+void DlgCustomizationTool_v2::Save()
+{
+    m_ui->tb_save->setEnabled(false);
+    if (CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE)
+        On_SaveProfile();
+    else
+        On_SavePackage();
+    m_ui->tb_save->setEnabled(true);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/CCommon.h"
+#include "app/ICutsomizationHandler.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QScopedPointer>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+
+class CWaitingIndicator;
+class QButtonGroup;
+class QMenu;
+class QSplitter;
+class QStackedLayout;
+class QThread;
+class QToolButton;
+class tab_import_xml;
+class tab_welcome;
+class tab_welcome_profile;
+struct EditorXmlData;
+
+namespace Ui {
+class DlgCustomizationTool_v2;
+}
+
+// The main window: toolbar, category bar, and the stack of start pages and pages.
+class DlgCustomizationTool_v2 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE configType, QWidget* parent = nullptr);
+    ~DlgCustomizationTool_v2() override;
+
+    // Adds a top-level page when it belongs to this edition and mode.
+    bool Register(const std::shared_ptr<ICutsomizationHandler>& handler);
+    QToolButton* CreateTabButton(const std::shared_ptr<ICutsomizationHandler>& handler);
+    bool InitTabWidgets();
+    bool UpdateTabWidgets();
+    void RefreshStackLayoutWidget();
+    void EnableButtons(bool enable);
+    QSplitter* Splitter();
+    void ShowAboutQMX();
+    void ShowInfomation(bool bShow);
+    void ShowUserGuide();
+
+    // Brings the settings model up to date from the pages before a save.
+    void ReloadEditorXmlData();
+    QString EditorXmlGetPluginList();
+    // The first page, in ascending id order, whose answer for qsName converts to T.
+    template <typename T>
+    T GetHandlerProperty(const QString& qsName, bool* pbOk = nullptr);
+
+    // The package build, run on the worker thread; its result goes to pCustom's m_bBuildFailed.
+    static void Process(DlgCustomizationTool_v2* pCustom, QString qsOldPkg, QString qsNewPkg,
+                        const QString& qsXmlPath);
+
+    static EditorXmlData* m_pEditorXmlData;
+
+public slots:
+    bool on_fileloaded(QString filepath);
+    bool on_profileload(QString filepath);
+    void On_SavePackage();
+    void On_SaveProfile();
+    void On_ReloadInformation();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void InitToolTips(ZRK_CONFIGTYPE configType);
+    void InitWelcomeTab();
+    void OpenFile();
+    void Save();
+    void OnPackageBuilt(const QString& qsXmlPath);
+    void OnSettingsFileChosen(const QString& qsPath);
+    // Shows the page of m_nDefaultTabId, refreshes the help panel and enables the buttons.
+    void ShowDefaultPage();
+
+    QScopedPointer<Ui::DlgCustomizationTool_v2> m_ui;
+    std::map<int, std::shared_ptr<ICutsomizationHandler>> m_mapHandlers;
+    QStackedLayout* m_pStackLayout = nullptr;
+    QPointer<tab_welcome> m_pWelcomeTab;
+    QPointer<tab_import_xml> m_pImportXmlTab;
+    QPointer<tab_welcome_profile> m_pWelcomeProfileTab;
+    QPointer<QButtonGroup> m_pButtonGroup;
+    QPointer<QMenu> m_pAboutMenu;
+    bool m_bEditor;
+    bool m_bTabsInited = false;
+    QString m_qsPkgPath;
+    QPointer<CWaitingIndicator> m_pWaiting;
+    QPointer<QThread> m_pWorkThread;
+    int m_bBuildFailed = 1;
+    int m_nDefaultTabId;
+};
+
+template <typename T>
+T DlgCustomizationTool_v2::GetHandlerProperty(const QString& qsName, bool* pbOk)
+{
+    for (const auto& entry : m_mapHandlers) {
+        const QVariant value = entry.second->GetProperty(qsName);
+        if (value.isValid() && value.canConvert<T>()) {
+            if (pbOk)
+                *pbOk = true;
+            return value.value<T>();
+        }
+    }
+    if (pbOk)
+        *pbOk = false;
+    return T();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class QApplication;
+
+// Asks for the edition and mode, then runs the main window with its pages.
+// Returns 1 when the question is cancelled, else the event loop's result.
+int RunStartUp(QApplication& app);
+
+// The forms name the product font; where it is missing, a close sans face stands in.
+void InstallFontSubstitutes();

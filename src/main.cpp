@@ -1,0 +1,12 @@
+#include "app/StartUp.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    Q_INIT_RESOURCE(customizationtool);
+    QApplication app(argc, argv);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    InstallFontSubstitutes();
+    return RunStartUp(app);
+}

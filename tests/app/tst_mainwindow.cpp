@@ -1,0 +1,503 @@
+#include "app/CCommon.h"
+#include "app/CTabWidget.h"
+#include "app/DlgCustomizationTool_v2.h"
+#include "app/GetWidgetProperty.h"
+#include "app/ICutsomizationHandler.h"
+#include "app/StartUp.h"
+#include "app/dlg_select_app_type.h"
+#include "app/widgets/CSwitchCheckBox.h"
+#include "pages/preference/CHandler_InstallOption.h"
+#include "pages/preference/CHandler_Preference.h"
+#include "pages/ribbon/CHandler_RibbonSet.h"
+#include "settings/CHandler_Plugins.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A page whose answers the test chooses.
+class FakeHandler : public ICutsomizationHandler
+{
+public:
+    FakeHandler(int nId, bool bEditorOnly = false, bool bProfileSupported = true)
+        : m_nId(nId), m_bEditorOnly(bEditorOnly), m_bProfileSupported(bProfileSupported) {}
+
+    int GetTabId() override { return m_nId; }
+    QString GetTabName() override { return QStringLiteral("fake%1").arg(m_nId); }
+    QString GetTabTitle() const override { return QStringLiteral("Fake %1").arg(m_nId); }
+    QString GetTabTooltip() const override { return QStringLiteral("Tip %1").arg(m_nId); }
+    QString GetTabIcon() override { return QString(); }
+    bool IsEditorOnly() override { return m_bEditorOnly; }
+    bool IsProfileSupported() override { return m_bProfileSupported; }
+    bool ImportProperty(QWidget*, const EditorXmlData*) override { ++m_nImports; return true; }
+    void OnError(const QString&) override {}
+    QWidget* GetWidget(bool create) override
+    {
+        if (!m_pWidget && create)
+            m_pWidget = new CTabWidget();
+        return m_pWidget;
+    }
+    QString GetInfoName() override { return QString(); }
+    void OnBeforeSave() override {}
+
+    int m_nImports = 0;
+
+private:
+    int m_nId;
+    bool m_bEditorOnly;
+    bool m_bProfileSupported;
+    QPointer<QWidget> m_pWidget;
+};
+
+void registerStartUpPages(DlgCustomizationTool_v2& window, bool bIsEditor)
+{
+    window.Register(std::make_shared<CHandler_InstallOption>(bIsEditor));
+    window.Register(std::make_shared<CHandler_Preference>(bIsEditor));
+    window.Register(std::make_shared<CHandler_RibbonSet>(bIsEditor));
+    window.Register(std::make_shared<CHandler_Plugins>(bIsEditor));
+}
+
+// Object names of the category buttons, top to bottom.
+QStringList categoryButtons(const DlgCustomizationTool_v2& window)
+{
+    auto* pLayout = window.findChild<QVBoxLayout*>(QStringLiteral("verticalLayout_category"));
+    QStringList names;
+    for (int i = 0; i < pLayout->count(); ++i) {
+        if (QWidget* pWidget = pLayout->itemAt(i)->widget())
+            names << pWidget->objectName();
+    }
+    return names;
+}
+
+QToolButton* button(const QWidget& window, const QString& qsName)
+{
+    return window.findChild<QToolButton*>(qsName);
+}
+
+// Runs `answer` on the dialog that is about to open modally.
+void whenModal(std::function<void(QWidget*)> answer)
+{
+    QTimer::singleShot(0, [answer]() {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (!pModal) {
+            whenModal(answer);
+            return;
+        }
+        answer(pModal);
+    });
+}
+
+// Runs `act` on the main window once start-up has shown it.
+void whenMainWindowShown(std::function<void(DlgCustomizationTool_v2*)> act)
+{
+    QTimer::singleShot(0, [act]() {
+        for (QWidget* pTop : QApplication::topLevelWidgets()) {
+            auto* pWindow = qobject_cast<DlgCustomizationTool_v2*>(pTop);
+            if (pWindow && pWindow->isVisible()) {
+                act(pWindow);
+                return;
+            }
+        }
+        whenMainWindowShown(act);
+    });
+}
+
+} // namespace
+
+class tst_mainwindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void typesBeforeWindow();
+    void selectionDialog_data();
+    void selectionDialog();
+    void selectionDialogReturnAcceptsFirst();
+    void startUpCancelExitsWithoutWindow();
+    void startUpProfileMode();
+    void registerRefusals_data();
+    void registerRefusals();
+    void categoryOrder_data();
+    void categoryOrder();
+    void packageModeBeforePackage();
+    void profileModeAfterFirstShow();
+    void saveEnabledAgainAfterItsCall();
+    void initTabWidgetsOnce();
+    void categoryToolTip();
+    void widgetProperty_data();
+    void widgetProperty();
+    void defaultGetPropertyNeverCreates();
+    void reLayout_data();
+    void reLayout();
+    void reLayoutWithoutLayout();
+};
+
+void tst_mainwindow::initTestCase()
+{
+    Q_INIT_RESOURCE(customizationtool);
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+// Must run before any window is made: the types are recorded by its constructor.
+void tst_mainwindow::typesBeforeWindow()
+{
+    QCOMPARE(int(CCommon::GetZRKConfigType()), 0);
+    QCOMPARE(int(CCommon::GetZRKAppType()), 0);
+}
+
+void tst_mainwindow::selectionDialog_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("isEditor");
+    QTest::addColumn<int>("configType");
+    QTest::addColumn<int>("appType");
+
+    QTest::newRow("editor package") << 0 << true << int(CONFIGTYPE_PACKAGE) << int(APPTYPE_EDITOR);
+    QTest::newRow("reader package") << 1 << false << int(CONFIGTYPE_PACKAGE) << int(APPTYPE_READER);
+    QTest::newRow("editor profile") << 2 << true << int(CONFIGTYPE_PROFILE) << int(APPTYPE_EDITOR);
+    QTest::newRow("reader profile") << 3 << false << int(CONFIGTYPE_PROFILE) << int(APPTYPE_READER);
+}
+
+void tst_mainwindow::selectionDialog()
+{
+    QFETCH(int, index);
+    QFETCH(bool, isEditor);
+    QFETCH(int, configType);
+    QFETCH(int, appType);
+
+    dlg_select_app_type dialog;
+    auto* pCombo = dialog.findChild<QComboBox*>(QStringLiteral("comboBox"));
+    QCOMPARE(pCombo->count(), 4);
+    pCombo->setCurrentIndex(index);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("pushButton_OK")), Qt::LeftButton);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.IsEditor(), isEditor);
+    QCOMPARE(int(dialog.ConfigType()), configType);
+
+    DlgCustomizationTool_v2 window(dialog.IsEditor(), dialog.ConfigType());
+    QCOMPARE(int(CCommon::GetZRKConfigType()), configType);
+    QCOMPARE(int(CCommon::GetZRKAppType()), appType);
+}
+
+void tst_mainwindow::selectionDialogReturnAcceptsFirst()
+{
+    dlg_select_app_type dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget* pFocus = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+    QTest::keyClick(pFocus, Qt::Key_Return);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.IsEditor());
+    QCOMPARE(dialog.ConfigType(), CONFIGTYPE_PACKAGE);
+}
+
+void tst_mainwindow::startUpCancelExitsWithoutWindow()
+{
+    bool bMainWindowSeen = false;
+    whenModal([&bMainWindowSeen](QWidget* pModal) {
+        QVERIFY(qobject_cast<dlg_select_app_type*>(pModal));
+        for (QWidget* pTop : QApplication::topLevelWidgets())
+            bMainWindowSeen |= qobject_cast<DlgCustomizationTool_v2*>(pTop) != nullptr;
+        QTest::mouseClick(pModal->findChild<QPushButton*>(QStringLiteral("pushButton_Cancel")), Qt::LeftButton);
+    });
+
+    QCOMPARE(RunStartUp(*qApp), 1);
+    QVERIFY(!bMainWindowSeen);
+    for (QWidget* pTop : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<DlgCustomizationTool_v2*>(pTop));
+}
+
+void tst_mainwindow::startUpProfileMode()
+{
+    QStringList buttonsSeen;
+    whenModal([](QWidget* pModal) {
+        pModal->findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(3);
+        QTest::mouseClick(pModal->findChild<QPushButton*>(QStringLiteral("pushButton_OK")), Qt::LeftButton);
+    });
+    whenMainWindowShown([&buttonsSeen](DlgCustomizationTool_v2* pWindow) {
+        buttonsSeen = categoryButtons(*pWindow);
+        pWindow->close();
+    });
+
+    QCOMPARE(RunStartUp(*qApp), 0);
+    QCOMPARE(buttonsSeen, QStringList({"Preferences", "Ribbon Set", "Plugins"}));
+    QCOMPARE(CCommon::GetZRKConfigType(), CONFIGTYPE_PROFILE);
+    QCOMPARE(CCommon::GetZRKAppType(), APPTYPE_READER);
+}
+
+void tst_mainwindow::registerRefusals_data()
+{
+    QTest::addColumn<bool>("isEditor");
+    QTest::addColumn<int>("configType");
+    QTest::addColumn<bool>("editorOnly");
+    QTest::addColumn<bool>("profileSupported");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("editor-only in reader") << false << int(CONFIGTYPE_PACKAGE) << true << true << false;
+    QTest::newRow("editor-only in editor") << true << int(CONFIGTYPE_PACKAGE) << true << true << true;
+    QTest::newRow("no profile support in profile mode") << true << int(CONFIGTYPE_PROFILE) << false << false << false;
+    QTest::newRow("no profile support in package mode") << true << int(CONFIGTYPE_PACKAGE) << false << false << true;
+}
+
+void tst_mainwindow::registerRefusals()
+{
+    QFETCH(bool, isEditor);
+    QFETCH(int, configType);
+    QFETCH(bool, editorOnly);
+    QFETCH(bool, profileSupported);
+    QFETCH(bool, accepted);
+
+    DlgCustomizationTool_v2 window(isEditor, ZRK_CONFIGTYPE(configType));
+    QVERIFY(!window.Register(nullptr));
+    QCOMPARE(window.Register(std::make_shared<FakeHandler>(2, editorOnly, profileSupported)), accepted);
+    QCOMPARE(button(window, QStringLiteral("fake2")) != nullptr, accepted);
+
+    // The first page of an id stays; the second gets no button.
+    auto first = std::make_shared<FakeHandler>(7);
+    QVERIFY(window.Register(first));
+    QVERIFY(!window.Register(std::make_shared<FakeHandler>(7)));
+    QCOMPARE(window.findChildren<QToolButton*>(QStringLiteral("fake7")).size(), 1);
+}
+
+void tst_mainwindow::categoryOrder_data()
+{
+    QTest::addColumn<int>("configType");
+    QTest::addColumn<QStringList>("buttons");
+
+    QTest::newRow("package") << int(CONFIGTYPE_PACKAGE)
+                             << QStringList({"Installation Options", "Preferences", "Ribbon Set", "Plugins"});
+    QTest::newRow("profile") << int(CONFIGTYPE_PROFILE)
+                             << QStringList({"Preferences", "Ribbon Set", "Plugins"});
+}
+
+void tst_mainwindow::categoryOrder()
+{
+    QFETCH(int, configType);
+    QFETCH(QStringList, buttons);
+
+    DlgCustomizationTool_v2 window(false, ZRK_CONFIGTYPE(configType));
+    registerStartUpPages(window, false);
+    QCOMPARE(categoryButtons(window), buttons);
+
+    // The stretch stays last, below every button.
+    auto* pLayout = window.findChild<QVBoxLayout*>(QStringLiteral("verticalLayout_category"));
+    QVERIFY(pLayout->itemAt(pLayout->count() - 1)->spacerItem());
+}
+
+void tst_mainwindow::packageModeBeforePackage()
+{
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PACKAGE);
+    registerStartUpPages(window, true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY(button(window, QStringLiteral("tb_open"))->isEnabled());
+    QVERIFY(!button(window, QStringLiteral("tb_save"))->isEnabled());
+    for (const QString& qsName : categoryButtons(window))
+        QVERIFY2(!button(window, qsName)->isEnabled(), qPrintable(qsName));
+}
+
+void tst_mainwindow::profileModeAfterFirstShow()
+{
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PROFILE);
+    registerStartUpPages(window, true);
+    auto* pStack = window.findChild<QStackedLayout*>();
+    QWidget* pStartPage = pStack->currentWidget();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QToolButton* pPreferences = button(window, QStringLiteral("Preferences"));
+    QVERIFY(pPreferences->isEnabled());
+    QVERIFY(pPreferences->isChecked());
+    QVERIFY(button(window, QStringLiteral("tb_save"))->isEnabled());
+    QCOMPARE(pStack->currentWidget(), pStartPage);
+    QCOMPARE(pStack->count(), 4);
+
+    // Clicking a category shows its page.
+    QTest::mouseClick(button(window, QStringLiteral("Plugins")), Qt::LeftButton);
+    QVERIFY(pStack->currentWidget() != pStartPage);
+    QVERIFY(window.Splitter());
+}
+
+void tst_mainwindow::saveEnabledAgainAfterItsCall()
+{
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PROFILE);
+    registerStartUpPages(window, true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QToolButton* pSave = button(window, QStringLiteral("tb_save"));
+    QTest::mouseClick(pSave, Qt::LeftButton);
+    QVERIFY(pSave->isEnabled());
+}
+
+void tst_mainwindow::initTabWidgetsOnce()
+{
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PACKAGE);
+    auto page = std::make_shared<FakeHandler>(3);
+    QVERIFY(window.Register(page));
+    QVERIFY(window.Register(std::make_shared<FakeHandler>(4)));
+    QVERIFY(window.Register(std::make_shared<FakeHandler>(9)));
+    auto* pStack = window.findChild<QStackedLayout*>();
+    QWidget* pStartPage = pStack->currentWidget();
+
+    QVERIFY(window.InitTabWidgets());
+    QCOMPARE(pStack->count(), 3); // the start page, pages 3 and 4; page 9 gets no place
+    QCOMPARE(page->m_nImports, 1);
+    QCOMPARE(pStack->currentWidget(), pStartPage);
+    QCOMPARE(page->GetWidget(false)->parentWidget(), &window);
+
+    QVERIFY(window.InitTabWidgets());
+    QCOMPARE(pStack->count(), 3);
+    QCOMPARE(page->m_nImports, 1);
+
+    QVERIFY(window.UpdateTabWidgets());
+    QCOMPARE(page->m_nImports, 2);
+}
+
+void tst_mainwindow::categoryToolTip()
+{
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PACKAGE);
+    registerStartUpPages(window, true);
+    const QString qsTip = button(window, QStringLiteral("Plugins"))->toolTip();
+    QVERIFY(qsTip.contains(QStringLiteral("<p class=\"title\"><b>Plugins</b></p>")));
+    QVERIFY(qsTip.contains(QStringLiteral("Allow you to configure settings regarding plugins.")));
+    QVERIFY(qsTip.indexOf(QStringLiteral("Plugins</b>")) < qsTip.indexOf(QStringLiteral("Allow you")));
+
+    DlgCustomizationTool_v2 profileWindow(true, CONFIGTYPE_PROFILE);
+    QVERIFY(button(profileWindow, QStringLiteral("tb_save"))->toolTip().contains(
+        QStringLiteral("as a\u00A0.mobileconfig configuration profile")));
+}
+
+void tst_mainwindow::widgetProperty_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("combo without current item") << "combo" << QVariant(-1);
+    QTest::newRow("trimmed line edit") << "line" << QVariant(QStringLiteral("word"));
+    QTest::newRow("trimmed text edit") << "text" << QVariant(QStringLiteral("two words"));
+    QTest::newRow("check box three levels down") << "nestedCheck" << QVariant(true);
+    QTest::newRow("partially checked") << "partialCheck" << QVariant(false);
+    QTest::newRow("radio button") << "radio" << QVariant(true);
+    QTest::newRow("switch check box") << "switch" << QVariant();
+    QTest::newRow("list of another type") << "list" << QVariant();
+    QTest::newRow("unknown name") << "nothing" << QVariant();
+}
+
+void tst_mainwindow::widgetProperty()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, expected);
+
+    QWidget page;
+    (new QComboBox(&page))->setObjectName(QStringLiteral("combo"));
+    auto* pLine = new QLineEdit(QStringLiteral("  word \t"), &page);
+    pLine->setObjectName(QStringLiteral("line"));
+    auto* pText = new QTextEdit(&page);
+    pText->setPlainText(QStringLiteral("\n two words  \n"));
+    pText->setObjectName(QStringLiteral("text"));
+    auto* pGroup = new QGroupBox(new QWidget(new QWidget(&page)));
+    auto* pNested = new QCheckBox(pGroup);
+    pNested->setObjectName(QStringLiteral("nestedCheck"));
+    pNested->setChecked(true);
+    auto* pPartial = new QCheckBox(&page);
+    pPartial->setObjectName(QStringLiteral("partialCheck"));
+    pPartial->setTristate(true);
+    pPartial->setCheckState(Qt::PartiallyChecked);
+    auto* pRadio = new QRadioButton(&page);
+    pRadio->setObjectName(QStringLiteral("radio"));
+    pRadio->setChecked(true);
+    auto* pSwitch = new CSwitchCheckBox(&page);
+    pSwitch->setObjectName(QStringLiteral("switch"));
+    pSwitch->setCheckState(Qt::Checked);
+    (new QListWidget(&page))->setObjectName(QStringLiteral("list"));
+
+    const QVariant value = GetWidgetProperty(&page, name);
+    QCOMPARE(value.isValid(), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(value.userType(), expected.userType());
+        QCOMPARE(value, expected);
+    }
+    QVERIFY(!GetWidgetProperty(nullptr, name).isValid());
+}
+
+void tst_mainwindow::defaultGetPropertyNeverCreates()
+{
+    CHandler_RibbonSet handler(true);
+    QVERIFY(!handler.GetProperty(QStringLiteral("widget")).isValid());
+    QVERIFY(!handler.GetWidget(false));
+    std::unique_ptr<QWidget> page(handler.GetWidget(true));
+    QVERIFY(page);
+}
+
+void tst_mainwindow::reLayout_data()
+{
+    QTest::addColumn<QString>("styleSheet");
+    QTest::addColumn<bool>("isEditor");
+    QTest::addColumn<bool>("hidden");
+
+    const QString qsMarked = QStringLiteral("apptype:onlyeditor;font-size: 13px;");
+    QTest::newRow("marked in reader") << qsMarked << false << true;
+    QTest::newRow("marked in editor") << qsMarked << true << false;
+    QTest::newRow("marker without semicolon") << "apptype:onlyeditor" << false << false;
+    QTest::newRow("marker in other case") << "AppType:OnlyEditor;" << false << false;
+    QTest::newRow("unmarked") << "font-size: 13px;" << false << false;
+}
+
+void tst_mainwindow::reLayout()
+{
+    QFETCH(QString, styleSheet);
+    QFETCH(bool, isEditor);
+    QFETCH(bool, hidden);
+
+    QWidget page;
+    auto* pLayout = new QVBoxLayout(&page);
+    auto* pGroup = new QGroupBox(&page);
+    pLayout->addWidget(pGroup);
+    auto* pMarked = new QWidget(pGroup);
+    pMarked->setStyleSheet(styleSheet);
+    // A marked widget inside the marked one is reached too.
+    auto* pInner = new QLabel(pMarked);
+    pInner->setStyleSheet(styleSheet);
+    auto* pPlain = new QLabel(pGroup);
+    page.show();
+
+    CCommon::ReLayout(&page, isEditor);
+    QCOMPARE(pMarked->isHidden(), hidden);
+    QCOMPARE(pInner->isHidden(), hidden);
+    QVERIFY(!pPlain->isHidden());
+    QVERIFY(!pGroup->isHidden());
+}
+
+void tst_mainwindow::reLayoutWithoutLayout()
+{
+    QWidget page;
+    auto* pMarked = new QLabel(&page);
+    pMarked->setStyleSheet(QStringLiteral("apptype:onlyeditor;"));
+    page.show();
+    CCommon::ReLayout(&page, false);
+    QVERIFY(!pMarked->isHidden());
+    CCommon::ReLayout(nullptr, false);
+}
+
+QTEST_MAIN(tst_mainwindow)
+#include "tst_mainwindow.moc"
