@@ -1,8 +1,12 @@
 #include "settings/CHandler_Plugins.h"
 
-#include "app/tab_placeholder.h"
+#include "app/widgets/CSwitchCheckBox.h"
+#include "settings/EditorXmlData.h"
+#include "settings/tab_plugins.h"
 
+#include <QListWidget>
 #include <QObject>
+#include <QStringList>
 
 CHandler_Plugins::CHandler_Plugins(bool bIsEditor)
     : m_bEditor(bIsEditor)
@@ -44,9 +48,47 @@ bool CHandler_Plugins::IsProfileSupported()
     return true;
 }
 
+QVariant CHandler_Plugins::GetProperty(const QString& name)
+{
+    QWidget* pPage = GetWidget(false);
+    if (!pPage)
+        return {};
+    QWidget* pControl = pPage->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
+    if (!pControl)
+        return {};
+    auto* pList = qobject_cast<QListWidget*>(pControl);
+    if (!pList)
+        return ICutsomizationHandler::GetProperty(name);
+
+    QString qsLibraries;
+    for (int nRow = 0; nRow < pList->count(); ++nRow) {
+        QListWidgetItem* pItem = pList->item(nRow);
+        const auto* pSwitch = qobject_cast<CSwitchCheckBox*>(pList->itemWidget(pItem));
+        if (!pSwitch || pSwitch->checkState() != Qt::Checked || pSwitch->text().isEmpty())
+            continue;
+        const QVariant varPath = pItem->data(tab_plugins::PIPathRole);
+        if (varPath.canConvert<QString>())
+            qsLibraries += varPath.toString() + QLatin1Char(';');
+    }
+    return QVariant(qsLibraries);
+}
+
 bool CHandler_Plugins::ImportProperty(QWidget* widget, const EditorXmlData* data)
 {
-    return data && qobject_cast<tab_placeholder*>(widget);
+    auto* pPage = qobject_cast<tab_plugins*>(widget);
+    if (!pPage || !data)
+        return false;
+    QListWidget* pList = pPage->PluginList();
+    const QStringList lstUnload = data->m_qsUnloadPluginArray.split(QLatin1Char(';'));
+    for (int nRow = 0; nRow < pList->count(); ++nRow) {
+        QListWidgetItem* pItem = pList->item(nRow);
+        const QVariant varPath = pItem->data(tab_plugins::PIPathRole);
+        if (!varPath.isValid() || !lstUnload.contains(varPath.toString()))
+            continue;
+        if (auto* pSwitch = qobject_cast<CSwitchCheckBox*>(pList->itemWidget(pItem)))
+            pSwitch->setCheckState(Qt::Checked);
+    }
+    return true;
 }
 
 void CHandler_Plugins::OnError(const QString& name)
@@ -57,7 +99,7 @@ void CHandler_Plugins::OnError(const QString& name)
 QWidget* CHandler_Plugins::GetWidget(bool create)
 {
     if (!m_pWidget && create)
-        m_pWidget = new tab_placeholder(GetTabTitle());
+        m_pWidget = new tab_plugins(m_bEditor, nullptr);
     return m_pWidget;
 }
 

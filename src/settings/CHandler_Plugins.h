@@ -4,7 +4,9 @@
 
 #include <QPointer>
 
-// The Plugins page.
+class tab_plugins;
+
+// The Plugins page: the plugins the deployed application shall not load.
 class CHandler_Plugins : public ICutsomizationHandler
 {
 public:
@@ -17,6 +19,10 @@ public:
     QString GetTabIcon() override;
     bool IsEditorOnly() override;
     bool IsProfileSupported() override;
+    // "listWidget_pluginList" answers the library file names of the switched-on
+    // plugins in list order, each followed by ";".
+    QVariant GetProperty(const QString& name) override;
+    // Switches on the rows named in the model's plugin list; never switches one off.
     bool ImportProperty(QWidget* widget, const EditorXmlData* data) override;
     void OnError(const QString& name) override;
     QWidget* GetWidget(bool create) override;
@@ -25,5 +31,5 @@ public:
 
 private:
     bool m_bEditor;
-    QPointer<QWidget> m_pWidget;
+    QPointer<tab_plugins> m_pWidget;
 };

@@ -1,0 +1,264 @@
+#include "settings/SafeXml.h"
+
+#include "platform/LogCategories.h"
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileDevice>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringRef>
+#include <QTextCodec>
+
+namespace
+{
+
+constexpr qint64 kSequentialChunkSize = 64 * 1024;
+
+bool Refuse(const QString& qsReason, QString* pqsError)
+{
+    qCWarning(lcSettings).noquote() << qsReason;
+    if (pqsError)
+        *pqsError = qsReason;
+    return false;
+}
+
+QString TooLargeReason(const QString& qsSource)
+{
+    return QStringLiteral("%1 is larger than %2 bytes").arg(qsSource).arg(kXmlMaxFileSize);
+}
+
+// The codec the bytes are written in: a byte-order mark decides, then a BOM-less
+// UTF-16 "<", then the encoding the XML declaration names, else UTF-8. Null when the
+// declared encoding is unknown.
+QTextCodec* DetectCodec(const QByteArray& baXml, QString* pqsDeclared)
+{
+    if (QTextCodec* pCodec = QTextCodec::codecForUtfText(baXml, nullptr))
+        return pCodec;
+    if (baXml.size() >= 2 && baXml.at(0) == '<' && baXml.at(1) == '\0')
+        return QTextCodec::codecForName("UTF-16LE");
+    if (baXml.size() >= 2 && baXml.at(0) == '\0' && baXml.at(1) == '<')
+        return QTextCodec::codecForName("UTF-16BE");
+
+    // An ASCII-compatible encoding: the declaration, if any, is plain ASCII at the start.
+    static const QRegularExpression reDeclaration(
+        QStringLiteral("^<\\?xml[^>]*?\\sencoding\\s*=\\s*[\"']([A-Za-z][A-Za-z0-9._-]*)[\"']"));
+    const QRegularExpressionMatch match = reDeclaration.match(QString::fromLatin1(baXml.left(256)));
+    if (!match.hasMatch())
+        return QTextCodec::codecForName("UTF-8");
+    *pqsDeclared = match.captured(1);
+    return QTextCodec::codecForName(pqsDeclared->toLatin1());
+}
+
+// Walks the markup once and checks the depth, node and DTD bounds. Markup is recognised
+// as XML has it (comments, CDATA sections, processing instructions, the DOCTYPE, end
+// tags, start tags with quoted attribute values), so for every part the parser accepts,
+// these counts are the ones the parser builds. Where the text stops being well-formed,
+// the walk may stop early: the parser then fails at or before that point.
+// QXmlStreamReader is not used for this pass: its check for repeated attributes takes
+// time quadratic in their number (4 s for 40,000 in one tag with Qt 5.15), so one tag
+// of a 64 MiB file could stall it for hours.
+bool CheckBounds(const QString& qsText, QString* pqsReason)
+{
+    const QChar* pText = qsText.constData();
+    const int nLength = qsText.size();
+    int nDepth = 0;
+    qint64 nNodes = 0;
+
+    const auto AddNodes = [&](qint64 nCount) {
+        nNodes += nCount;
+        if (nNodes <= kXmlMaxNodes)
+            return true;
+        *pqsReason = QStringLiteral("it has more than %1 nodes").arg(kXmlMaxNodes);
+        return false;
+    };
+    // Position just after the terminator, or -1 when the text ends first.
+    const auto SkipPast = [&](int nFrom, QLatin1String terminator) {
+        const int nAt = qsText.indexOf(terminator, nFrom);
+        return nAt < 0 ? -1 : nAt + terminator.size();
+    };
+
+    int nPos = 0;
+    while ((nPos = qsText.indexOf(QLatin1Char('<'), nPos)) >= 0)
+    {
+        const QStringRef markup = qsText.midRef(nPos);
+        if (markup.startsWith(QLatin1String("<!--")))
+        {
+            nPos = SkipPast(nPos + 4, QLatin1String("-->"));
+            if (!AddNodes(1))
+                return false;
+        }
+        else if (markup.startsWith(QLatin1String("<![CDATA[")))
+        {
+            nPos = SkipPast(nPos + 9, QLatin1String("]]>"));
+            if (!AddNodes(1))
+                return false;
+        }
+        else if (markup.startsWith(QLatin1String("<?")))
+        {
+            nPos = SkipPast(nPos + 2, QLatin1String("?>"));
+            if (!AddNodes(1))
+                return false;
+        }
+        else if (markup.startsWith(QLatin1String("<!DOCTYPE")))
+        {
+            // Only an external DOCTYPE is accepted; an internal subset is where
+            // entities would be declared.
+            QChar cQuote;
+            int i = nPos + 9;
+            for (; i < nLength; ++i)
+            {
+                const QChar c = pText[i];
+                if (!cQuote.isNull())
+                {
+                    if (c == cQuote)
+                        cQuote = QChar();
+                }
+                else if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                    cQuote = c;
+                else if (c == QLatin1Char('['))
+                {
+                    *pqsReason = QStringLiteral("it has a DTD with an internal subset, which may declare entities");
+                    return false;
+                }
+                else if (c == QLatin1Char('>'))
+                    break;
+            }
+            nPos = i < nLength ? i + 1 : -1;
+        }
+        else if (markup.startsWith(QLatin1String("<!")))
+        {
+            return true; // no other markup starts so; the parser refuses it
+        }
+        else if (markup.startsWith(QLatin1String("</")))
+        {
+            --nDepth;
+            nPos = SkipPast(nPos + 2, QLatin1String(">"));
+        }
+        else
+        {
+            // Start tag: its attributes are the "=" outside quoted values. They are
+            // counted even when the tag is cut off, since the parser collects them
+            // before it notices.
+            qint64 nAttributes = 0;
+            QChar cQuote;
+            int i = nPos + 1;
+            for (; i < nLength; ++i)
+            {
+                const QChar c = pText[i];
+                if (!cQuote.isNull())
+                {
+                    if (c == cQuote)
+                        cQuote = QChar();
+                }
+                else if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                    cQuote = c;
+                else if (c == QLatin1Char('='))
+                    ++nAttributes;
+                else if (c == QLatin1Char('>'))
+                    break;
+            }
+            if (++nDepth > kXmlMaxDepth)
+            {
+                *pqsReason = QStringLiteral("it is nested deeper than %1 levels").arg(kXmlMaxDepth);
+                return false;
+            }
+            if (!AddNodes(1 + nAttributes))
+                return false;
+            if (i >= nLength)
+                return true;
+            if (pText[i - 1] == QLatin1Char('/'))
+                --nDepth;
+            nPos = i + 1;
+        }
+        if (nPos < 0)
+            return true; // cut off inside markup; the parser reports it
+    }
+    return true;
+}
+
+bool ParseBytes(const QByteArray& baXml, const QString& qsSource, QDomDocument* pDoc, QString* pqsError)
+{
+    if (!pDoc)
+        return Refuse(QStringLiteral("Cannot read %1: no document was given").arg(qsSource), pqsError);
+    if (baXml.size() > kXmlMaxFileSize)
+        return Refuse(TooLargeReason(qsSource), pqsError);
+
+    QString qsDeclared;
+    QTextCodec* pCodec = DetectCodec(baXml, &qsDeclared);
+    if (!pCodec)
+        return Refuse(QStringLiteral("%1 declares the unknown encoding \"%2\"").arg(qsSource, qsDeclared),
+                      pqsError);
+
+    // The checks and the parser see the same decoded text; the parser ignores the
+    // declared encoding of a QString.
+    const QString qsText = pCodec->toUnicode(baXml);
+    QString qsReason;
+    if (!CheckBounds(qsText, &qsReason))
+        return Refuse(QStringLiteral("%1 is refused: %2").arg(qsSource, qsReason), pqsError);
+
+    QDomDocument doc;
+    QString qsParseError;
+    int nLine = 0;
+    int nColumn = 0;
+    if (!doc.setContent(qsText, false, &qsParseError, &nLine, &nColumn))
+        return Refuse(QStringLiteral("%1 is not well-formed XML (line %2, column %3): %4")
+                          .arg(qsSource)
+                          .arg(nLine)
+                          .arg(nColumn)
+                          .arg(qsParseError),
+                      pqsError);
+    *pDoc = doc;
+    return true;
+}
+
+} // namespace
+
+bool LoadXmlDocument(const QString& qsPath, QDomDocument* pDoc, QString* pqsError)
+{
+    QFile file(qsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return Refuse(QStringLiteral("Cannot open %1: %2").arg(qsPath, file.errorString()), pqsError);
+    return ReadXmlDocument(&file, pDoc, pqsError);
+}
+
+bool ReadXmlDocument(QIODevice* pDevice, QDomDocument* pDoc, QString* pqsError)
+{
+    if (!pDevice || !pDevice->isReadable())
+        return Refuse(QStringLiteral("The XML source is not open for reading"), pqsError);
+
+    QFileDevice* pFile = qobject_cast<QFileDevice*>(pDevice);
+    const QString qsSource = pFile ? pFile->fileName() : QStringLiteral("The XML data");
+
+    QByteArray baXml;
+    if (!pDevice->isSequential())
+    {
+        // The size is known: a huge file is refused without reading any of it. One
+        // byte more than announced is asked for, so a file that grows is noticed.
+        const qint64 nSize = pDevice->size() - pDevice->pos();
+        if (nSize > kXmlMaxFileSize)
+            return Refuse(TooLargeReason(qsSource), pqsError);
+        baXml = pDevice->read(nSize + 1);
+    }
+    else
+    {
+        while (baXml.size() <= kXmlMaxFileSize)
+        {
+            const QByteArray baChunk = pDevice->read(kSequentialChunkSize);
+            if (baChunk.isEmpty())
+                break;
+            baXml += baChunk;
+        }
+    }
+    if (pFile && pFile->error() != QFileDevice::NoError)
+        return Refuse(QStringLiteral("Cannot read %1: %2").arg(qsSource, pFile->errorString()), pqsError);
+
+    return ParseBytes(baXml, qsSource, pDoc, pqsError);
+}
+
+bool LoadXmlDocumentFromBytes(const QByteArray& baXml, QDomDocument* pDoc, QString* pqsError)
+{
+    return ParseBytes(baXml, QStringLiteral("The XML data"), pDoc, pqsError);
+}
