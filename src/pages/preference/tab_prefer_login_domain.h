@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QScopedPointer>
+#include <QVariant>
+#include <QWidget>
+
+class QButtonGroup;
+class QStandardItemModel;
+struct EditorXmlData;
+
+namespace Ui {
+class tab_prefer_login_domain;
+}
+
+// Form of the login domain sub-page: the allow-list / deny-list choice and
+// the table of domain entries ("@" followed by a mail domain).
+class tab_prefer_login_domain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit tab_prefer_login_domain(QWidget* parent);
+    ~tab_prefer_login_domain() override;
+
+    // True when qsDomain as a whole is "@" followed by a valid mail domain.
+    static bool CheckDomain(const QString& qsDomain);
+
+    // The entries joined by ";" in table order; an empty text for an empty
+    // table, an invalid QVariant when no row holds a text.
+    QVariant DomainListValue() const;
+
+    // Sets the mode from the model and appends its valid entries that are not
+    // listed yet; entries already in the table stay.
+    void LoadSettings(const EditorXmlData& data);
+
+public slots:
+    void on_btn_add_domain_clicked();
+    void on_btn_remove_domains_clicked();
+
+private:
+    // Appends qsDomain unless a row holds exactly that text.
+    void AppendDomain(const QString& qsDomain);
+
+    QScopedPointer<Ui::tab_prefer_login_domain> m_ui;
+    QStandardItemModel* m_pModel;
+    QButtonGroup* m_pModeGroup;
+};
