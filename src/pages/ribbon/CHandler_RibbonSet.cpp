@@ -1,0 +1,88 @@
+#include "pages/ribbon/CHandler_RibbonSet.h"
+
+#include "pages/ribbon/CHandler_RibbonSet_RibCate.h"
+#include "pages/ribbon/CHandler_RibbonSet_TabElem.h"
+#include "pages/ribbon/tab_ribbonset.h"
+
+#include <QObject>
+
+#include <memory>
+
+CHandler_RibbonSet::CHandler_RibbonSet(bool bIsEditor)
+    : m_bEditor(bIsEditor)
+{
+}
+
+int CHandler_RibbonSet::GetTabId()
+{
+    return 4;
+}
+
+QString CHandler_RibbonSet::GetTabName()
+{
+    return QStringLiteral("Ribbon Set");
+}
+
+QString CHandler_RibbonSet::GetTabTitle() const
+{
+    return QObject::tr("Ribbon Set");
+}
+
+QString CHandler_RibbonSet::GetTabTooltip() const
+{
+    return QObject::tr("Allow you to hide features from the Ribbon.");
+}
+
+QString CHandler_RibbonSet::GetTabIcon()
+{
+    return QStringLiteral(":/img/ribbon-set.png");
+}
+
+bool CHandler_RibbonSet::IsEditorOnly()
+{
+    return false;
+}
+
+bool CHandler_RibbonSet::IsProfileSupported()
+{
+    return true;
+}
+
+// The widget argument is not used: the page loads its own sub-pages.
+bool CHandler_RibbonSet::ImportProperty(QWidget* widget, const EditorXmlData* data)
+{
+    Q_UNUSED(widget);
+    if (!m_pWidget)
+        return false;
+    for (const auto& entry : m_pWidget->Handlers())
+        entry.second->ImportProperty(entry.second->GetWidget(false), data);
+    return true;
+}
+
+void CHandler_RibbonSet::OnError(const QString& name)
+{
+    Q_UNUSED(name);
+}
+
+QWidget* CHandler_RibbonSet::GetWidget(bool create)
+{
+    if (m_pWidget || !create)
+        return m_pWidget;
+    m_pWidget = new tab_ribbonset(m_bEditor, nullptr);
+    m_pWidget->Register(std::make_shared<CHandler_RibbonSet_RibCate>(m_bEditor));
+    m_pWidget->Register(std::make_shared<CHandler_RibbonSet_TabElem>(m_bEditor));
+    return m_pWidget;
+}
+
+QString CHandler_RibbonSet::GetInfoName()
+{
+    return QString();
+}
+
+void CHandler_RibbonSet::OnBeforeSave()
+{
+    if (!m_pWidget)
+        return;
+    for (const auto& entry : m_pWidget->Handlers())
+        entry.second->OnBeforeSave();
+}

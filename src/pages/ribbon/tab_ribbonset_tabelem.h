@@ -1,0 +1,49 @@
+#pragma once
+
+#include "pages/ribbon/CRibbonTemplate.h"
+
+#include <QDomElement>
+#include <QScopedPointer>
+#include <QWidget>
+
+class QDomNode;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace Ui {
+class tab_ribbonset_tabelem;
+}
+
+// The "Quick Access Toolbar" sub-page: the toolbar's default commands and,
+// grouped by ribbon tab, every command of the ribbon, each with a check box.
+// A checked command is on the target application's Quick Access Toolbar.
+class tab_ribbonset_tabelem : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Item data role of a command under a tab: the Name of the panel holding it.
+    static constexpr int PanelRole = Qt::UserRole + 1;
+
+    explicit tab_ribbonset_tabelem(QWidget* parent = nullptr,
+                                   const QString& qsTemplatePath = CRibbonTemplate::DefaultPath());
+    ~tab_ribbonset_tabelem() override;
+
+    // Rebuilds the tree from the template; an unreadable template leaves it empty.
+    void BuildRibbonsetTree();
+
+    // Stores the checked commands into the settings model (m_domQuickAccessBar).
+    void OnBeforeSave();
+    // The QuickAccessBar element: one control element per checked command.
+    QDomElement SaveToXml();
+    // Clears every check, then checks the command each control element names.
+    void LoadFromXml(const QDomElement& domQuickAccessBar);
+
+    QTreeWidget* TreeWidget() const;
+
+private:
+    void parseXml(const QDomNode& node, QTreeWidgetItem* parent);
+
+    QScopedPointer<Ui::tab_ribbonset_tabelem> m_ui;
+    QString m_qsTemplatePath;
+};
