@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+struct EditorXmlData;
 
 // Facade of static functions for configuration profiles and for the folder
 // the file dialogs start in.
@@ -26,4 +29,18 @@ public:
     // A new profile identifier: the local host name, ".", and a new upper-case
     // UUID, which is also stored in uuid.
     static QString GenPayloadIdentifier(QString& uuid);
+
+    // Writes the profile of data to path (through a temporary file renamed into
+    // place). False when path is empty, the profile cannot be built, or the file
+    // cannot be written completely; an earlier file at path is then unchanged.
+    static bool CreateProfile(const EditorXmlData& data, const QString& path, bool bIsEditor);
+
+    // Import into data, which keeps its values when the import fails.
+    // ImportProfile(path, ...): a profile file whose first payload is for the
+    // edition. ImportProfile(data, ...): the first installed profile for the
+    // edition. GetSysProfileIdentifier: the identifier of that installed profile,
+    // with its UUID in uuid; empty when none is installed or the listing fails.
+    static bool ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor);
+    static bool ImportProfile(EditorXmlData* data, bool bIsEditor);
+    static QString GetSysProfileIdentifier(QString& uuid, bool bIsEditor);
 };

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "profile/ProfileError.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+struct EditorXmlData;
+
+// Builds configuration profiles from the settings model and reads profiles and the
+// listing of installed profiles back into it. Class-level operations only.
+class OrvexPDFConfigGenerator
+{
+public:
+    OrvexPDFConfigGenerator() = delete;
+
+    // Bundle identifier of the edition, the payload identifier a profile for it carries.
+    static QString TargetBundleIdentifier(bool bIsEditor);
+
+    // The profile of data as XML property-list text; empty when it cannot be
+    // serialised (for instance a text of the model holds a character XML forbids).
+    static QString generateProfile(const EditorXmlData& data, bool bIsEditor);
+
+    // The profile dictionaries of a listing of installed profiles (the arrays and
+    // dictionaries under its top-level keys); empty with error set when xml is no
+    // property list (ProfileError::PropertyListUnreadable) or lists no profile
+    // (ProfileError::NoProfileInfo).
+    static QList<QVariantMap> parsePlistXML(const QString& xml, ProfileError* error);
+
+    // The installed profiles as the profiles tool lists them; empty when the tool
+    // fails or its listing holds none.
+    static QList<QVariantMap> loadSystemProfiles();
+
+    // Imports the first installed profile that has a payload for the edition: its
+    // identity and the settings of all its payloads. False, with the model
+    // untouched, when data is null, profiles is empty or no profile matches.
+    static bool ImportProfiles(EditorXmlData* data, const QList<QVariantMap>& profiles, bool bIsEditor);
+
+    // Imports a profile file's top-level dictionary when its first payload is for
+    // the edition. False, with the model untouched, otherwise.
+    static bool ImportProfile(EditorXmlData* data, const QVariantMap& profile, bool bIsEditor);
+
+    // Overlays the settings of one payload onto data; the two ribbon trees are
+    // always replaced (by empty elements when the payload has none).
+    static void FillContent(EditorXmlData& data, const QVariantMap& content);
+};

@@ -1,0 +1,96 @@
+#include "profile/OrvexPDFConfigGenerator.h"
+
+#include "platform/CPropertyList.h"
+#include "platform/LogCategories.h"
+#include "profile/PropertyListBridge.h"
+#include "settings/EditorXmlData.h"
+
+#include <QUuid>
+#include <QVariantList>
+
+namespace
+{
+
+QString Flag(bool bOn)
+{
+    return bOn ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// One entry of Preferences: {Preference: {Text: qsText, ...values}}.
+QVariantMap PreferenceEntry(const QString& qsText, QVariantMap values)
+{
+    values.insert(QStringLiteral("Text"), qsText);
+    return QVariantMap{{QStringLiteral("Preference"), values}};
+}
+
+QVariantList Preferences(const EditorXmlData& data)
+{
+    const QVariant labelingMode = data.m_bHasMIPCheckPolicy ? QVariant(qlonglong(data.m_nMIPCheckPolicyOnDocSave))
+                                                            : QVariant(QString());
+    return QVariantList{
+        PreferenceEntry(QStringLiteral("StartPage"), {{QStringLiteral("Mode"), Flag(data.m_bShowStartPage)}}),
+        PreferenceEntry(QStringLiteral("Advertise"), {{QStringLiteral("Disable"), Flag(data.m_bRemoveAdvertise)}}),
+        PreferenceEntry(QStringLiteral("bMIPCheckPolicyOnDocSave"), {{QStringLiteral("Mode"), labelingMode}}),
+        PreferenceEntry(QStringLiteral("DefaultLaunchAttachmentPerms"),
+                        {{QStringLiteral("Mode"), Flag(data.m_bDisableAllActions)},
+                         {QStringLiteral("DisableOpenSaveFileAttach"), QString::number(data.m_nFileAttachmentsMode)},
+                         {QStringLiteral("BuiltInPermList"), data.m_qsBuiltInPermList}}),
+        PreferenceEntry(QStringLiteral("HideMyApps"), {{QStringLiteral("Mode"), Flag(data.m_bHideMyApps)}}),
+        PreferenceEntry(QStringLiteral("iManage10loginMethod"),
+                        {{QStringLiteral("UseOAuth2"), Flag(data.m_bIManageUseOAuth2)}}),
+        PreferenceEntry(QStringLiteral("LoginDomain"), {{QStringLiteral("String"), data.m_qsLoginDomainMode}}),
+        PreferenceEntry(QStringLiteral("LoginDomainList"), {{QStringLiteral("String"), data.m_qsLoginDomainList}}),
+    };
+}
+
+} // namespace
+
+QString OrvexPDFConfigGenerator::TargetBundleIdentifier(bool bIsEditor)
+{
+    return bIsEditor ? QStringLiteral("com.orvex-software.Orvex.PDF.Editor")
+                     : QStringLiteral("com.orvex-software.Orvex.PDF.Reader");
+}
+
+QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool bIsEditor)
+{
+    const QVariantList plugins{QVariantMap{
+        {QStringLiteral("Plugin"), QVariantMap{{QStringLiteral("Text"), QStringLiteral("Plugin")},
+                                               {QStringLiteral("UnloadPluginArray"), data.m_qsUnloadPluginArray}}}}};
+
+    const QVariantMap payload{
+        {QStringLiteral("PayloadType"), bIsEditor ? QStringLiteral("com.orvex-software.Orvex.PDF.Editor.settings")
+                                                  : QStringLiteral("com.orvex-software.Orvex.PDF.Reader.settings")},
+        {QStringLiteral("PayloadIdentifier"), TargetBundleIdentifier(bIsEditor)},
+        {QStringLiteral("PayloadUUID"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("Preferences"), Preferences(data)},
+        {QStringLiteral("Plugins"), plugins},
+        {QStringLiteral("RibbonSetRibbonCategory"),
+         QVariantMap{{QStringLiteral("RibbonUI"), QDomElementToNSDictionary(data.m_domRibbonUI)}}},
+        {QStringLiteral("RibbonSetTabElements"),
+         QVariantMap{{QStringLiteral("QuickAccessBar"), QDomElementToNSDictionary(data.m_domQuickAccessBar)}}},
+    };
+
+    const QString qsEdition = bIsEditor ? QStringLiteral("Orvex PDF Editor") : QStringLiteral("Orvex PDF Reader");
+    const QVariantMap profile{
+        {QStringLiteral("PayloadType"), QStringLiteral("Configuration")},
+        {QStringLiteral("PayloadVersion"), qlonglong(1)},
+        {QStringLiteral("PayloadIdentifier"), data.m_profileInfo.m_qsIdentifier},
+        {QStringLiteral("PayloadUUID"), data.m_profileInfo.m_qsUUID},
+        {QStringLiteral("PayloadDisplayName"), qsEdition},
+        {QStringLiteral("PayloadContent"), QVariantList{payload}},
+        {QStringLiteral("PayloadOrganization"), QStringLiteral("Orvex Software Inc.")},
+        {QStringLiteral("PayloadDescription"),
+         QStringLiteral("The configuration info will apply to %1, only for Subscription versions 2025.1+, "
+                        "and Classic 13.1.8+.")
+             .arg(qsEdition)},
+    };
+
+    QString qsError;
+    const QByteArray baProfile = CPropertyList::Serialize(profile, &qsError);
+    if (baProfile.isEmpty())
+    {
+        qCWarning(lcProfile).noquote() << QStringLiteral("Error generating mobileconfig: %1").arg(qsError);
+        return QString();
+    }
+    return QString::fromUtf8(baProfile);
+}

@@ -1,0 +1,302 @@
+#include "profile/OrvexPDFConfigGenerator.h"
+
+#include "platform/CPropertyList.h"
+#include "platform/CommandRunner.h"
+#include "platform/LogCategories.h"
+#include "platform/ToolLocations.h"
+#include "profile/PropertyListBridge.h"
+#include "settings/EditorXmlData.h"
+
+#include <QVariantList>
+
+#include <limits>
+
+const QString kProfileErrorDomain = QStringLiteral("com.orvex-software.Orvex.PDF");
+
+namespace
+{
+
+int ClampToInt(qlonglong nValue)
+{
+    return int(qBound(qlonglong(std::numeric_limits<int>::min()), nValue,
+                      qlonglong(std::numeric_limits<int>::max())));
+}
+
+// The integer of a value: a number's value (a real cut towards zero, clamped to
+// the int range), for a string its leading decimal integer after leading white
+// space (optional sign; 0 when there is none), 0 for anything else.
+int IntegerOf(const QVariant& value)
+{
+    switch (value.userType())
+    {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return ClampToInt(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toULongLong() > qulonglong(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                                 : int(value.toULongLong());
+    case QMetaType::Double:
+    {
+        const double dValue = value.toDouble();
+        if (dValue != dValue)
+            return 0;
+        return int(qBound(double(std::numeric_limits<int>::min()), dValue, double(std::numeric_limits<int>::max())));
+    }
+    case QMetaType::QString:
+    {
+        const QString qsText = value.toString();
+        int nPos = 0;
+        while (nPos < qsText.size() && qsText.at(nPos).isSpace())
+            ++nPos;
+        const bool bNegative = nPos < qsText.size() && qsText.at(nPos) == QLatin1Char('-');
+        if (nPos < qsText.size() && (qsText.at(nPos) == QLatin1Char('-') || qsText.at(nPos) == QLatin1Char('+')))
+            ++nPos;
+        qlonglong nValue = 0;
+        for (; nPos < qsText.size() && qsText.at(nPos) >= QLatin1Char('0') && qsText.at(nPos) <= QLatin1Char('9'); ++nPos)
+        {
+            // Past the int range the value only needs to stay beyond it.
+            if (nValue <= std::numeric_limits<int>::max())
+                nValue = nValue * 10 + (qsText.at(nPos).unicode() - '0');
+        }
+        return ClampToInt(bNegative ? -nValue : nValue);
+    }
+    default:
+        return 0;
+    }
+}
+
+// The string of a value: a string itself, a number in decimal, empty for anything else.
+QString StringOf(const QVariant& value)
+{
+    switch (value.userType())
+    {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value.toString();
+    default:
+        return QString();
+    }
+}
+
+bool HasPayloadFor(const QVariantMap& profile, const QString& qsBundleId)
+{
+    const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
+    for (const QVariant& item : items)
+    {
+        if (StringOf(item.toMap().value(QStringLiteral("PayloadIdentifier"))) == qsBundleId)
+            return true;
+    }
+    return false;
+}
+
+// Copies the five identity values, read under the given keys, into the model.
+void SetProfileInfo(EditorXmlProfileInfo& info, const QVariantMap& source, const QString& qsDisplayNameKey,
+                    const QString& qsIdentifierKey, const QString& qsUuidKey, const QString& qsOrganizationKey,
+                    const QString& qsDescriptionKey)
+{
+    info.m_qsDisplayName = StringOf(source.value(qsDisplayNameKey));
+    info.m_qsIdentifier = StringOf(source.value(qsIdentifierKey));
+    info.m_qsUUID = StringOf(source.value(qsUuidKey));
+    info.m_qsOrganization = StringOf(source.value(qsOrganizationKey));
+    info.m_qsDescription = StringOf(source.value(qsDescriptionKey));
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Name: %1").arg(info.m_qsDisplayName);
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Identifier: %1").arg(info.m_qsIdentifier);
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile UUID: %1").arg(info.m_qsUUID);
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Organization: %1").arg(info.m_qsOrganization);
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Description: %1").arg(info.m_qsDescription);
+}
+
+} // namespace
+
+QList<QVariantMap> OrvexPDFConfigGenerator::parsePlistXML(const QString& xml, ProfileError* error)
+{
+    QString qsReason;
+    const QVariant root = CPropertyList::Parse(xml.toUtf8(), &qsReason);
+    if (!root.isValid())
+    {
+        qCWarning(lcProfile).noquote() << QStringLiteral("parsePlistXML failure: %1").arg(qsReason);
+        if (error)
+            *error = ProfileError{kProfileErrorDomain, ProfileError::PropertyListUnreadable, qsReason};
+        return QList<QVariantMap>();
+    }
+
+    // A root that is no dictionary lists nothing; so do values of other kinds.
+    QList<QVariantMap> profiles;
+    const QVariantMap listing = root.toMap();
+    for (const QVariant& value : listing)
+    {
+        if (value.userType() == QMetaType::QVariantList)
+        {
+            const QVariantList list = value.toList();
+            for (const QVariant& item : list)
+            {
+                if (item.userType() == QMetaType::QVariantMap)
+                    profiles.append(item.toMap());
+            }
+        }
+        else if (value.userType() == QMetaType::QVariantMap)
+        {
+            profiles.append(value.toMap());
+        }
+    }
+    if (!profiles.isEmpty())
+        return profiles;
+
+    if (error)
+        *error = ProfileError{kProfileErrorDomain, ProfileError::NoProfileInfo, QStringLiteral("no profile info")};
+    qCWarning(lcProfile).noquote() << "no profile info";
+    return QList<QVariantMap>();
+}
+
+QList<QVariantMap> OrvexPDFConfigGenerator::loadSystemProfiles()
+{
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult result =
+        RunCommand(ToolPath(Tool::Profiles),
+                   {QStringLiteral("show"), QStringLiteral("-output"), QStringLiteral("stdout-xml"),
+                    QStringLiteral("-type"), QStringLiteral("configuration")},
+                   options);
+    if (!result.bSuccess)
+    {
+        qCWarning(lcProfile).noquote()
+            << QStringLiteral("Command failed with error: %1").arg(QString::fromUtf8(result.baStdErr).trimmed());
+        return QList<QVariantMap>();
+    }
+
+    const QString qsListing = QString::fromUtf8(result.baStdOut);
+    qCDebug(lcProfile).noquote() << QStringLiteral("profiles content:\n%1").arg(qsListing);
+    ProfileError error;
+    const QList<QVariantMap> profiles = parsePlistXML(qsListing, &error);
+    if (profiles.isEmpty())
+        qCWarning(lcProfile).noquote() << QStringLiteral("Error parsing system profiles: %1").arg(error.m_qsDescription);
+    return profiles;
+}
+
+bool OrvexPDFConfigGenerator::ImportProfiles(EditorXmlData* data, const QList<QVariantMap>& profiles, bool bIsEditor)
+{
+    if (!data || profiles.isEmpty())
+    {
+        qCWarning(lcProfile).noquote() << "Invalid input data or profiles.";
+        return false;
+    }
+
+    const QString qsBundleId = TargetBundleIdentifier(bIsEditor);
+    for (const QVariantMap& profile : profiles)
+    {
+        qCDebug(lcProfile).noquote() << "profile in profiles :" << profile;
+        if (!HasPayloadFor(profile, qsBundleId))
+            continue;
+
+        SetProfileInfo(data->m_profileInfo, profile, QStringLiteral("ProfileDisplayName"),
+                       QStringLiteral("ProfileIdentifier"), QStringLiteral("ProfileUUID"),
+                       QStringLiteral("ProfileOrganization"), QStringLiteral("ProfileDescription"));
+        // Every payload of the profile, not only the edition's, in order; a
+        // PayloadContent that is no dictionary holds no settings.
+        const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
+        for (const QVariant& item : items)
+        {
+            const QVariant content = item.toMap().value(QStringLiteral("PayloadContent"));
+            if (content.userType() == QMetaType::QVariantMap)
+                FillContent(*data, content.toMap());
+        }
+        return true;
+    }
+
+    qCWarning(lcProfile).noquote() << QStringLiteral("No matching profile found for bundle ID: %1").arg(qsBundleId);
+    return false;
+}
+
+bool OrvexPDFConfigGenerator::ImportProfile(EditorXmlData* data, const QVariantMap& profile, bool bIsEditor)
+{
+    if (!data || profile.isEmpty())
+    {
+        qCWarning(lcProfile).noquote() << "Invalid input data or profiles.";
+        return false;
+    }
+
+    const QString qsBundleId = TargetBundleIdentifier(bIsEditor);
+    const QVariantList payloads = profile.value(QStringLiteral("PayloadContent")).toList();
+    const QVariantMap firstPayload = payloads.value(0).toMap();
+    if (payloads.isEmpty() || StringOf(firstPayload.value(QStringLiteral("PayloadIdentifier"))) != qsBundleId)
+    {
+        qCWarning(lcProfile).noquote() << QStringLiteral("No matching profile found for bundle ID: %1").arg(qsBundleId);
+        return false;
+    }
+
+    SetProfileInfo(data->m_profileInfo, profile, QStringLiteral("PayloadDisplayName"),
+                   QStringLiteral("PayloadIdentifier"), QStringLiteral("PayloadUUID"),
+                   QStringLiteral("PayloadOrganization"), QStringLiteral("PayloadDescription"));
+    FillContent(*data, firstPayload);
+    return true;
+}
+
+void OrvexPDFConfigGenerator::FillContent(EditorXmlData& data, const QVariantMap& content)
+{
+    const QVariantList preferences = content.value(QStringLiteral("Preferences")).toList();
+    for (const QVariant& entry : preferences)
+    {
+        const QVariantMap preference = entry.toMap().value(QStringLiteral("Preference")).toMap();
+        const QString qsText = StringOf(preference.value(QStringLiteral("Text")));
+        const QVariant mode = preference.value(QStringLiteral("Mode"));
+        if (qsText == QLatin1String("StartPage"))
+        {
+            data.m_bShowStartPage = IntegerOf(mode) != 0;
+        }
+        else if (qsText == QLatin1String("Advertise"))
+        {
+            data.m_bRemoveAdvertise = IntegerOf(preference.value(QStringLiteral("Disable"))) != 0;
+        }
+        else if (qsText == QLatin1String("bMIPCheckPolicyOnDocSave"))
+        {
+            const bool bNoValue = !mode.isValid() || (mode.userType() == QMetaType::QString && mode.toString().isEmpty());
+            data.m_bHasMIPCheckPolicy = !bNoValue;
+            data.m_nMIPCheckPolicyOnDocSave = bNoValue ? -1 : IntegerOf(mode);
+        }
+        else if (qsText == QLatin1String("DefaultLaunchAttachmentPerms"))
+        {
+            data.m_bDisableAllActions = IntegerOf(mode) != 0;
+            data.m_nFileAttachmentsMode = IntegerOf(preference.value(QStringLiteral("DisableOpenSaveFileAttach")));
+            data.m_qsBuiltInPermList = StringOf(preference.value(QStringLiteral("BuiltInPermList")));
+        }
+        else if (qsText == QLatin1String("HideMyApps"))
+        {
+            data.m_bHideMyApps = IntegerOf(mode) != 0;
+        }
+        else if (qsText == QLatin1String("iManage10loginMethod"))
+        {
+            data.m_bIManageUseOAuth2 = IntegerOf(preference.value(QStringLiteral("UseOAuth2"))) != 0;
+        }
+        else if (qsText == QLatin1String("LoginDomain"))
+        {
+            data.m_qsLoginDomainMode = StringOf(preference.value(QStringLiteral("String")));
+        }
+        else if (qsText == QLatin1String("LoginDomainList"))
+        {
+            data.m_qsLoginDomainList = StringOf(preference.value(QStringLiteral("String")));
+        }
+    }
+
+    const QVariantList plugins = content.value(QStringLiteral("Plugins")).toList();
+    for (const QVariant& entry : plugins)
+    {
+        const QVariantMap plugin = entry.toMap().value(QStringLiteral("Plugin")).toMap();
+        if (StringOf(plugin.value(QStringLiteral("Text"))) == QLatin1String("Plugin"))
+            data.m_qsUnloadPluginArray = StringOf(plugin.value(QStringLiteral("UnloadPluginArray")));
+    }
+
+    // The bridge always gives an element, so an absent tree becomes an empty one.
+    data.m_domRibbonUI = QDomElementFromNSDictionary(
+        QStringLiteral("RibbonUI"),
+        content.value(QStringLiteral("RibbonSetRibbonCategory")).toMap().value(QStringLiteral("RibbonUI")));
+    data.m_domQuickAccessBar = QDomElementFromNSDictionary(
+        QStringLiteral("QuickAccessBar"),
+        content.value(QStringLiteral("RibbonSetTabElements")).toMap().value(QStringLiteral("QuickAccessBar")));
+}

@@ -1,0 +1,647 @@
+#include "platform/CPropertyList.h"
+#include "platform/CommandRunner.h"
+#include "platform/ToolLocations.h"
+#include "profile/CProfileGenerator.h"
+#include "profile/OrvexPDFConfigGenerator.h"
+#include "profile/PropertyListBridge.h"
+#include "settings/EditorXmlData.h"
+#include "support/TestSupport.h"
+
+#include "ProfileTestHelpers.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+
+namespace
+{
+
+const QString kEditorId = QStringLiteral("com.orvex-software.Orvex.PDF.Editor");
+const QString kReaderId = QStringLiteral("com.orvex-software.Orvex.PDF.Reader");
+
+QVariantMap Pref(const QString& qsText, const QVariantMap& values)
+{
+    QVariantMap preference = values;
+    preference.insert(QStringLiteral("Text"), qsText);
+    return QVariantMap{{QStringLiteral("Preference"), preference}};
+}
+
+QVariantMap Content(const QVariantList& preferences)
+{
+    return QVariantMap{{QStringLiteral("Preferences"), preferences}};
+}
+
+// A listing entry as the profiles tool prints it.
+QVariantMap InstalledProfile(const QString& qsIdentifier, const QVariantList& items)
+{
+    return QVariantMap{{QStringLiteral("ProfileDisplayName"), QStringLiteral("Name of ") + qsIdentifier},
+                       {QStringLiteral("ProfileIdentifier"), qsIdentifier},
+                       {QStringLiteral("ProfileUUID"), QStringLiteral("UUID-") + qsIdentifier},
+                       {QStringLiteral("ProfileOrganization"), QStringLiteral("Org")},
+                       {QStringLiteral("ProfileDescription"), QStringLiteral("Desc")},
+                       {QStringLiteral("ProfileItems"), items}};
+}
+
+QVariantMap Item(const QString& qsPayloadId, const QVariant& content = QVariant())
+{
+    QVariantMap item{{QStringLiteral("PayloadIdentifier"), qsPayloadId}};
+    if (content.isValid())
+        item.insert(QStringLiteral("PayloadContent"), content);
+    return item;
+}
+
+QDomElement Tree(const QString& qsXml)
+{
+    QDomDocument document;
+    document.setContent(qsXml);
+    return document.documentElement();
+}
+
+} // namespace
+
+class tst_ProfileImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void roundTripThroughFile_data();
+    void roundTripThroughFile();
+    void fileRefused_data();
+    void fileRefused();
+    void otherEditionRejected();
+
+    void integerOfValue_data();
+    void integerOfValue();
+    void labelingPolicyRead_data();
+    void labelingPolicyRead();
+    void fillContentRules();
+
+    void parsePlistXML_data();
+    void parsePlistXML();
+    void severalPayloadsAllFilledIn();
+
+    void standInListing();
+    void standInRefusesOtherArguments_data();
+    void standInRefusesOtherArguments();
+    void emptyListingGivesNoProfileInfo();
+    void installedFirstProfileWins();
+    void installedSignedProfile();
+    void failingProfilesCommand();
+
+private:
+    QString ProfilesFolder() const;
+    QString WriteProfile(const QString& qsName, const EditorXmlData& data, bool bIsEditor) const;
+
+    QTemporaryDir m_tempDir;
+    QString m_qsCert;
+    QString m_qsKey;
+    bool m_bCanSign = false;
+};
+
+void tst_ProfileImport::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_tempDir.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_tempDir.filePath(QStringLiteral("data"))));
+    qunsetenv("ORVEX_TOOL_PROFILES");
+    QVERIFY2(QFileInfo(ToolPath(Tool::Profiles)).isExecutable(), qPrintable(ToolPath(Tool::Profiles)));
+    m_bCanSign = MakeSigningIdentity(m_tempDir.path(), &m_qsCert, &m_qsKey);
+}
+
+void tst_ProfileImport::init()
+{
+    QDir(ProfilesFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(ProfilesFolder()));
+}
+
+QString tst_ProfileImport::ProfilesFolder() const
+{
+    return m_tempDir.filePath(QStringLiteral("data/orvex-customization-tool/profiles"));
+}
+
+QString tst_ProfileImport::WriteProfile(const QString& qsName, const EditorXmlData& data, bool bIsEditor) const
+{
+    const QString qsPath = QDir(ProfilesFolder()).filePath(qsName);
+    return CProfileGenerator::CreateProfile(data, qsPath, bIsEditor) ? qsPath : QString();
+}
+
+void tst_ProfileImport::roundTripThroughFile_data()
+{
+    QTest::addColumn<bool>("bIsEditor");
+    QTest::addColumn<bool>("bHasPolicy");
+    QTest::addColumn<int>("nPolicy");
+    QTest::addColumn<int>("nAttachments");
+
+    QTest::newRow("editor, policy 1, attachments disabled") << true << true << 1 << 2;
+    QTest::newRow("editor, policy 0, attachments enabled") << true << true << 0 << 1;
+    QTest::newRow("reader, no policy, no attachment choice") << false << false << -1 << -1;
+    QTest::newRow("reader, no policy, attachments default") << false << false << -1 << 0;
+}
+
+void tst_ProfileImport::roundTripThroughFile()
+{
+    QFETCH(bool, bIsEditor);
+    QFETCH(bool, bHasPolicy);
+    QFETCH(int, nPolicy);
+    QFETCH(int, nAttachments);
+
+    EditorXmlData source;
+    FillNonDefault(source);
+    source.m_bHasMIPCheckPolicy = bHasPolicy;
+    source.m_nMIPCheckPolicyOnDocSave = nPolicy;
+    source.m_nFileAttachmentsMode = nAttachments;
+    const QString qsPath = m_tempDir.filePath(QStringLiteral("round trip.mobileconfig"));
+    QVERIFY(CProfileGenerator::CreateProfile(source, qsPath, bIsEditor));
+
+    // The target starts from the defaults, with the two values a profile does not carry changed.
+    EditorXmlData target;
+    target.m_qsDisableOpenSaveFileAttach = QStringLiteral("Enabled");
+    target.m_bSetAsDefaultViewer = true;
+    QVERIFY(CProfileGenerator::ImportProfile(qsPath, &target, bIsEditor));
+
+    QVariantMap expected = ModelSnapshot(source);
+    expected.insert(QStringLiteral("m_qsDisableOpenSaveFileAttach"), QStringLiteral("Enabled"));
+    expected.insert(QStringLiteral("m_bSetAsDefaultViewer"), true);
+    expected.insert(QStringLiteral("m_qsDisplayName"), bIsEditor ? "Orvex PDF Editor" : "Orvex PDF Reader");
+    expected.insert(QStringLiteral("m_qsOrganization"), QStringLiteral("Orvex Software Inc."));
+    expected.insert(QStringLiteral("m_qsDescription"),
+                    QStringLiteral("The configuration info will apply to %1, only for Subscription versions 2025.1+, "
+                                   "and Classic 13.1.8+.")
+                        .arg(bIsEditor ? "Orvex PDF Editor" : "Orvex PDF Reader"));
+    QCOMPARE(ModelSnapshot(target), expected);
+}
+
+void tst_ProfileImport::fileRefused_data()
+{
+    QTest::addColumn<QString>("qsCase");
+    QTest::addColumn<QString>("qsWarning");
+
+    QTest::newRow("signed profile") << "signed" << "Failed to parse profile :";
+    QTest::newRow("not a property list") << "garbage" << "Failed to parse profile :";
+    QTest::newRow("empty file") << "empty" << "Failed to parse profile :";
+    QTest::newRow("array at the top") << "array" << "Failed to parse profile : the property list holds no dictionary";
+    QTest::newRow("no payloads") << "no payloads" << "No matching profile found for bundle ID: " + kEditorId;
+    QTest::newRow("missing file") << "missing" << "Failed to open file:";
+    QTest::newRow("empty path") << "empty path" << "Invalid filepath or EditorXmlData.";
+    QTest::newRow("no model") << "no model" << "Invalid filepath or EditorXmlData.";
+}
+
+void tst_ProfileImport::fileRefused()
+{
+    QFETCH(QString, qsCase);
+    QFETCH(QString, qsWarning);
+
+    EditorXmlData source;
+    FillNonDefault(source);
+    const QString qsPath = m_tempDir.filePath(QStringLiteral("refused.mobileconfig"));
+    QFile::remove(qsPath);
+    if (qsCase == QLatin1String("signed"))
+    {
+        if (!m_bCanSign)
+            QSKIP("openssl could not make a signing identity");
+        const QString qsUnsigned = m_tempDir.filePath(QStringLiteral("unsigned.mobileconfig"));
+        QVERIFY(CProfileGenerator::CreateProfile(source, qsUnsigned, true));
+        QVERIFY(SignWithOpenSsl(qsUnsigned, qsPath, m_qsCert, m_qsKey));
+    }
+    else if (qsCase == QLatin1String("garbage"))
+    {
+        QVERIFY(WriteFile(qsPath, "PK\x03\x04 not a profile"));
+    }
+    else if (qsCase == QLatin1String("empty"))
+    {
+        QVERIFY(WriteFile(qsPath, QByteArray()));
+    }
+    else if (qsCase == QLatin1String("array"))
+    {
+        QVERIFY(WriteFile(qsPath, CPropertyList::Serialize(QVariantList{QStringLiteral("x")})));
+    }
+    else if (qsCase == QLatin1String("no payloads"))
+    {
+        QVERIFY(WriteFile(qsPath, CPropertyList::Serialize(QVariantMap{{"PayloadIdentifier", "x"}})));
+    }
+
+    EditorXmlData target;
+    FillNonDefault(target);
+    const QVariantMap before = ModelSnapshot(target);
+    LogCapture log;
+    const bool bImported = qsCase == QLatin1String("no model")    ? CProfileGenerator::ImportProfile(qsPath, nullptr, true)
+                           : qsCase == QLatin1String("empty path") ? CProfileGenerator::ImportProfile(QString(), &target, true)
+                                                                   : CProfileGenerator::ImportProfile(qsPath, &target, true);
+    QVERIFY(!bImported);
+    QVERIFY2(log.Has(qsWarning), qPrintable(log.Messages().join('\n')));
+    QCOMPARE(ModelSnapshot(target), before);
+}
+
+void tst_ProfileImport::otherEditionRejected()
+{
+    EditorXmlData source;
+    FillNonDefault(source);
+    const QString qsPath = m_tempDir.filePath(QStringLiteral("editor.mobileconfig"));
+    QVERIFY(CProfileGenerator::CreateProfile(source, qsPath, true));
+
+    EditorXmlData target;
+    const QVariantMap before = ModelSnapshot(target);
+    LogCapture log;
+    QVERIFY(!CProfileGenerator::ImportProfile(qsPath, &target, false));
+    QVERIFY(log.Messages().contains(QStringLiteral("No matching profile found for bundle ID: ") + kReaderId));
+    QCOMPARE(ModelSnapshot(target), before);
+}
+
+void tst_ProfileImport::integerOfValue_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("nExpected");
+
+    QTest::newRow("decimal text") << QVariant(QStringLiteral("2")) << 2;
+    QTest::newRow("leading integer of a text") << QVariant(QStringLiteral("-12abc")) << -12;
+    QTest::newRow("plus sign and leading blanks") << QVariant(QStringLiteral("  +7")) << 7;
+    QTest::newRow("text without a number") << QVariant(QStringLiteral("abc")) << 0;
+    QTest::newRow("sign alone") << QVariant(QStringLiteral("-")) << 0;
+    QTest::newRow("text beyond the int range") << QVariant(QStringLiteral("99999999999999999999")) << std::numeric_limits<int>::max();
+    QTest::newRow("negative text beyond the int range")
+        << QVariant(QStringLiteral("-99999999999")) << std::numeric_limits<int>::min();
+    QTest::newRow("integer") << QVariant(2LL) << 2;
+    QTest::newRow("integer beyond the int range") << QVariant(qlonglong(1) << 40) << std::numeric_limits<int>::max();
+    QTest::newRow("real cut towards zero") << QVariant(-1.9) << -1;
+    QTest::newRow("boolean") << QVariant(true) << 1;
+    QTest::newRow("dictionary") << QVariant(QVariantMap{{"a", "1"}}) << 0;
+    QTest::newRow("absent") << QVariant() << 0;
+}
+
+void tst_ProfileImport::integerOfValue()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, nExpected);
+
+    QVariantMap values;
+    if (value.isValid())
+        values.insert(QStringLiteral("DisableOpenSaveFileAttach"), value);
+    EditorXmlData data;
+    data.m_nFileAttachmentsMode = 12345;
+    OrvexPDFConfigGenerator::FillContent(data, Content({Pref("DefaultLaunchAttachmentPerms", values)}));
+    QCOMPARE(data.m_nFileAttachmentsMode, nExpected);
+}
+
+void tst_ProfileImport::labelingPolicyRead_data()
+{
+    QTest::addColumn<QVariant>("mode");
+    QTest::addColumn<bool>("bHasPolicy");
+    QTest::addColumn<int>("nPolicy");
+
+    QTest::newRow("absent") << QVariant() << false << -1;
+    QTest::newRow("empty string") << QVariant(QString()) << false << -1;
+    QTest::newRow("integer 0") << QVariant(0LL) << true << 0;
+    QTest::newRow("integer 1") << QVariant(1LL) << true << 1;
+    QTest::newRow("text 1") << QVariant(QStringLiteral("1")) << true << 1;
+    QTest::newRow("text without a number") << QVariant(QStringLiteral("on")) << true << 0;
+}
+
+void tst_ProfileImport::labelingPolicyRead()
+{
+    QFETCH(QVariant, mode);
+    QFETCH(bool, bHasPolicy);
+    QFETCH(int, nPolicy);
+
+    QVariantMap values;
+    if (mode.isValid())
+        values.insert(QStringLiteral("Mode"), mode);
+    EditorXmlData data;
+    data.m_bHasMIPCheckPolicy = !bHasPolicy;
+    data.m_nMIPCheckPolicyOnDocSave = 7;
+    OrvexPDFConfigGenerator::FillContent(data, Content({Pref("bMIPCheckPolicyOnDocSave", values)}));
+    QCOMPARE(data.m_bHasMIPCheckPolicy, bHasPolicy);
+    QCOMPARE(data.m_nMIPCheckPolicyOnDocSave, nPolicy);
+}
+
+void tst_ProfileImport::fillContentRules()
+{
+    EditorXmlData data;
+    FillNonDefault(data);
+    const QVariantMap before = ModelSnapshot(data);
+
+    // Unknown entries, unknown plugin texts and values of other kinds change nothing
+    // but the ribbon trees, which are always replaced.
+    QVariantMap content = Content({Pref("NoSuchPreference", {{"Mode", "1"}}), QStringLiteral("not a dictionary"),
+                                   QVariantMap{{"Preference", "not a dictionary"}}});
+    content.insert(QStringLiteral("Plugins"),
+                   QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Other"}, {"UnloadPluginArray", "x;"}}}}});
+    content.insert(QStringLiteral("RibbonSetRibbonCategory"), QStringLiteral("not a dictionary"));
+    OrvexPDFConfigGenerator::FillContent(data, content);
+
+    QVariantMap expected = before;
+    const QVariantMap emptyTree{{"null", false}, {"tag", "RibbonUI"}, {"content", QVariantMap()}};
+    expected.insert(QStringLiteral("m_domRibbonUI"), emptyTree);
+    QVariantMap emptyBar = emptyTree;
+    emptyBar.insert(QStringLiteral("tag"), QStringLiteral("QuickAccessBar"));
+    expected.insert(QStringLiteral("m_domQuickAccessBar"), emptyBar);
+    QCOMPARE(ModelSnapshot(data), expected);
+
+    // Strings read as strings, numbers as their text; the file-attachment text stays.
+    OrvexPDFConfigGenerator::FillContent(
+        data, QVariantMap{{"Preferences", QVariantList{Pref("LoginDomain", {{"String", 1LL}}),
+                                                       Pref("LoginDomainList", {})}},
+                          {"Plugins", QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}}}}}}});
+    QCOMPARE(data.m_qsLoginDomainMode, QStringLiteral("1"));
+    QCOMPARE(data.m_qsLoginDomainList, QString());
+    QCOMPARE(data.m_qsUnloadPluginArray, QString());
+    QCOMPARE(data.m_qsDisableOpenSaveFileAttach, QStringLiteral("1"));
+}
+
+void tst_ProfileImport::parsePlistXML_data()
+{
+    QTest::addColumn<QVariant>("listing");
+    QTest::addColumn<QStringList>("qslIdentifiers");
+    QTest::addColumn<int>("nErrorCode");
+
+    const QVariantMap a{{"ProfileIdentifier", "a"}};
+    const QVariantMap b{{"ProfileIdentifier", "b"}};
+    const QVariantMap c{{"ProfileIdentifier", "c"}};
+    QTest::newRow("arrays and dictionaries flattened, other values skipped")
+        << QVariant(QVariantMap{{"_computerlevel", QVariantList{a, QStringLiteral("x"), b}}, {"user", c},
+                                {"version", 1LL}})
+        << QStringList{"a", "b", "c"} << 0;
+    QTest::newRow("empty listing") << QVariant(QVariantMap()) << QStringList() << int(ProfileError::NoProfileInfo);
+    QTest::newRow("empty arrays") << QVariant(QVariantMap{{"user", QVariantList()}}) << QStringList()
+                                  << int(ProfileError::NoProfileInfo);
+    QTest::newRow("array at the top") << QVariant(QVariantList{a}) << QStringList() << int(ProfileError::NoProfileInfo);
+    QTest::newRow("not a property list") << QVariant() << QStringList() << int(ProfileError::PropertyListUnreadable);
+}
+
+void tst_ProfileImport::parsePlistXML()
+{
+    QFETCH(QVariant, listing);
+    QFETCH(QStringList, qslIdentifiers);
+    QFETCH(int, nErrorCode);
+
+    const QString qsXml = listing.isValid() ? QString::fromUtf8(CPropertyList::Serialize(listing))
+                                            : QStringLiteral("There are no configuration profiles installed");
+    LogCapture log;
+    ProfileError error;
+    const QList<QVariantMap> profiles = OrvexPDFConfigGenerator::parsePlistXML(qsXml, &error);
+    QStringList qslFound;
+    for (const QVariantMap& profile : profiles)
+        qslFound << profile.value(QStringLiteral("ProfileIdentifier")).toString();
+    QCOMPARE(qslFound, qslIdentifiers);
+    QCOMPARE(error.m_nCode, nErrorCode);
+    if (nErrorCode == ProfileError::NoProfileInfo)
+    {
+        QCOMPARE(error.m_qsDomain, QStringLiteral("com.orvex-software.Orvex.PDF"));
+        QCOMPARE(error.m_qsDescription, QStringLiteral("no profile info"));
+        QVERIFY(log.Messages().contains(QStringLiteral("no profile info")));
+    }
+    else if (nErrorCode == ProfileError::PropertyListUnreadable)
+    {
+        QVERIFY(log.Has(QStringLiteral("parsePlistXML failure: line 1")));
+    }
+}
+
+void tst_ProfileImport::severalPayloadsAllFilledIn()
+{
+    const QVariantMap treeContent{{"Category", QVariantMap{{"name", "Home"}}}};
+    QVariantMap first = Content({Pref("StartPage", {{"Mode", "0"}})});
+    first.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", treeContent}});
+    const QVariantMap last = Content({Pref("Advertise", {{"Disable", "1"}})});
+
+    const QList<QVariantMap> profiles{
+        InstalledProfile("reader-profile", {Item(kReaderId, first)}),
+        InstalledProfile("editor-profile", {Item("com.example.other", first), Item(kEditorId), Item(kEditorId, last)}),
+        InstalledProfile("second-editor-profile", {Item(kEditorId, Content({Pref("HideMyApps", {{"Mode", "1"}})}))}),
+    };
+
+    EditorXmlData data;
+    LogCapture log;
+    QVERIFY(OrvexPDFConfigGenerator::ImportProfiles(&data, profiles, true));
+    QCOMPARE(data.m_profileInfo.m_qsIdentifier, QStringLiteral("editor-profile"));
+    QCOMPARE(data.m_profileInfo.m_qsDisplayName, QStringLiteral("Name of editor-profile"));
+    QCOMPARE(data.m_profileInfo.m_qsUUID, QStringLiteral("UUID-editor-profile"));
+    QCOMPARE(data.m_profileInfo.m_qsOrganization, QStringLiteral("Org"));
+    QCOMPARE(data.m_profileInfo.m_qsDescription, QStringLiteral("Desc"));
+    QVERIFY(log.Messages().contains(QStringLiteral("Profile Identifier: editor-profile")));
+    // Both payloads with settings are filled in, the other edition's profile and
+    // the later profile are not; the trees are those of the last payload.
+    QCOMPARE(data.m_bShowStartPage, false);
+    QCOMPARE(data.m_bRemoveAdvertise, true);
+    QCOMPARE(data.m_bHideMyApps, false);
+    QCOMPARE(data.m_domRibbonUI.tagName(), QStringLiteral("RibbonUI"));
+    QVERIFY(QDomElementToNSDictionary(data.m_domRibbonUI).isEmpty());
+
+    // With the tree in the last payload, it is kept.
+    EditorXmlData other;
+    QVERIFY(OrvexPDFConfigGenerator::ImportProfiles(
+        &other, {InstalledProfile("p", {Item(kEditorId, last), Item("com.example.other", first)})}, true));
+    QVERIFY(SameValue(QDomElementToNSDictionary(other.m_domRibbonUI), treeContent));
+
+    // No match, or nothing to look at: false with the model untouched.
+    const QVariantMap before = ModelSnapshot(other);
+    QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(&other, {InstalledProfile("r", {Item(kReaderId, first)})}, true));
+    QVERIFY(log.Messages().contains(QStringLiteral("No matching profile found for bundle ID: ") + kEditorId));
+    QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(&other, {}, true));
+    QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(nullptr, profiles, true));
+    QVERIFY(log.Messages().contains(QStringLiteral("Invalid input data or profiles.")));
+    QCOMPARE(ModelSnapshot(other), before);
+}
+
+void tst_ProfileImport::standInListing()
+{
+    EditorXmlData data;
+    FillNonDefault(data);
+    QVERIFY(!WriteProfile(QStringLiteral("b-editor.mobileconfig"), data, true).isEmpty());
+    const EditorXmlProfileInfo editorInfo = data.m_profileInfo;
+    data.m_profileInfo.m_qsIdentifier = QStringLiteral("reader-id");
+    QVERIFY(!WriteProfile(QStringLiteral("a-reader.mobileconfig"), data, false).isEmpty());
+    const QDir folder(ProfilesFolder());
+    QVERIFY(WriteFile(folder.filePath(QStringLiteral("c-broken.mobileconfig")), "<plist><dict>"));
+    QVERIFY(WriteFile(folder.filePath(QStringLiteral("d-not-a-profile.plist")), CPropertyList::Serialize(QVariantMap())));
+    QVERIFY(QFile::copy(folder.filePath(QStringLiteral("b-editor.mobileconfig")), folder.filePath(QStringLiteral("e.MOBILECONFIG"))));
+
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult result =
+        RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    QVERIFY2(result.baStdErr.contains("c-broken.mobileconfig"), result.baStdErr.constData());
+
+    QString qsError;
+    const QVariantMap listing = CPropertyList::Parse(result.baStdOut, &qsError).toMap();
+    QVERIFY2(!listing.isEmpty(), qPrintable(qsError));
+    QCOMPARE(listing.size(), 1);
+    const QVariantList profiles = listing.first().toList();
+    QCOMPARE(profiles.size(), 2);
+
+    const QVariantMap reader = profiles.at(0).toMap();
+    QCOMPARE(reader.value("ProfileIdentifier").toString(), QStringLiteral("reader-id"));
+    const QVariantMap editor = profiles.at(1).toMap();
+    QCOMPARE(editor.keys(), (QStringList{"ProfileDescription", "ProfileDisplayName", "ProfileIdentifier",
+                                         "ProfileItems", "ProfileOrganization", "ProfileUUID"}));
+    QCOMPARE(editor.value("ProfileDisplayName").toString(), QStringLiteral("Orvex PDF Editor"));
+    QCOMPARE(editor.value("ProfileIdentifier").toString(), editorInfo.m_qsIdentifier);
+    QCOMPARE(editor.value("ProfileUUID").toString(), editorInfo.m_qsUUID);
+    QCOMPARE(editor.value("ProfileOrganization").toString(), QStringLiteral("Orvex Software Inc."));
+
+    const QVariantList items = editor.value("ProfileItems").toList();
+    QCOMPARE(items.size(), 1);
+    const QVariantMap item = items.first().toMap();
+    QCOMPARE(item.keys(), (QStringList{"PayloadContent", "PayloadIdentifier", "PayloadType", "PayloadUUID"}));
+    QCOMPARE(item.value("PayloadIdentifier").toString(), kEditorId);
+    QCOMPARE(item.value("PayloadType").toString(), kEditorId + QStringLiteral(".settings"));
+    QCOMPARE(item.value("PayloadContent").toMap().keys(),
+             (QStringList{"Plugins", "Preferences", "RibbonSetRibbonCategory", "RibbonSetTabElements"}));
+
+    // A folder that does not exist lists nothing; the options may come in either order.
+    QVERIFY(QDir(ProfilesFolder()).removeRecursively());
+    const CommandResult none =
+        RunCommand(ToolPath(Tool::Profiles), {"show", "-type", "configuration", "-output", "stdout-xml"}, options);
+    QVERIFY2(none.bSuccess, none.baStdErr.constData());
+    QVERIFY(SameValue(CPropertyList::Parse(none.baStdOut), QVariantMap()));
+}
+
+void tst_ProfileImport::standInRefusesOtherArguments_data()
+{
+    QTest::addColumn<QStringList>("qslArguments");
+
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("other verb") << QStringList{"list"};
+    QTest::newRow("options missing") << QStringList{"show", "-type", "configuration"};
+    QTest::newRow("other output") << QStringList{"show", "-output", "stdout", "-type", "configuration"};
+    QTest::newRow("other type") << QStringList{"show", "-output", "stdout-xml", "-type", "enrollment"};
+    QTest::newRow("option twice") << QStringList{"show", "-type", "configuration", "-type", "configuration"};
+}
+
+void tst_ProfileImport::standInRefusesOtherArguments()
+{
+    QFETCH(QStringList, qslArguments);
+
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult result = RunCommand(ToolPath(Tool::Profiles), qslArguments, options);
+    QVERIFY(result.bStarted);
+    QVERIFY(!result.bSuccess);
+    QVERIFY(result.baStdErr.contains("usage: profiles show -output stdout-xml -type configuration"));
+    QVERIFY(result.baStdOut.isEmpty());
+}
+
+void tst_ProfileImport::emptyListingGivesNoProfileInfo()
+{
+    EditorXmlData data;
+    FillNonDefault(data);
+    const QVariantMap before = ModelSnapshot(data);
+
+    LogCapture log;
+    QVERIFY(!CProfileGenerator::ImportProfile(&data, true));
+    QVERIFY(log.Messages().contains(QStringLiteral("no profile info")));
+    QVERIFY(log.Messages().contains(QStringLiteral("Error parsing system profiles: no profile info")));
+    QVERIFY(log.Messages().contains(QStringLiteral("Failed to load system profiles.")));
+    QCOMPARE(ModelSnapshot(data), before);
+
+    QString qsUuid = QStringLiteral("kept");
+    QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), QString());
+    QCOMPARE(qsUuid, QStringLiteral("kept"));
+    QVERIFY(!CProfileGenerator::ImportProfile(nullptr, true));
+    QVERIFY(log.Messages().contains(QStringLiteral("Invalid EditorXmlData.")));
+}
+
+void tst_ProfileImport::installedFirstProfileWins()
+{
+    EditorXmlData data;
+    data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.READER");
+    data.m_profileInfo.m_qsUUID = QStringLiteral("READER");
+    QVERIFY(!WriteProfile(QStringLiteral("0-reader.mobileconfig"), data, false).isEmpty());
+    data.m_bShowStartPage = false;
+    data.m_domQuickAccessBar = Tree(QStringLiteral("<QuickAccessBar><Command name=\"Save\"/></QuickAccessBar>"));
+    data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.FIRST");
+    data.m_profileInfo.m_qsUUID = QStringLiteral("FIRST");
+    QVERIFY(!WriteProfile(QStringLiteral("a-first.mobileconfig"), data, true).isEmpty());
+    data.m_bShowStartPage = true;
+    data.m_bHideMyApps = true;
+    data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.SECOND");
+    data.m_profileInfo.m_qsUUID = QStringLiteral("SECOND");
+    QVERIFY(!WriteProfile(QStringLiteral("b-second.mobileconfig"), data, true).isEmpty());
+
+    EditorXmlData target;
+    QVERIFY(CProfileGenerator::ImportProfile(&target, true));
+    QCOMPARE(target.m_profileInfo.m_qsIdentifier, QStringLiteral("host.FIRST"));
+    QCOMPARE(target.m_profileInfo.m_qsUUID, QStringLiteral("FIRST"));
+    QCOMPARE(target.m_profileInfo.m_qsDisplayName, QStringLiteral("Orvex PDF Editor"));
+    QCOMPARE(target.m_bShowStartPage, false);
+    QCOMPARE(target.m_bHideMyApps, false);
+    QVERIFY(SameValue(QDomElementToNSDictionary(target.m_domQuickAccessBar),
+                      QVariantMap{{"Command", QVariantMap{{"name", "Save"}}}}));
+
+    QString qsUuid;
+    QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), QStringLiteral("host.FIRST"));
+    QCOMPARE(qsUuid, QStringLiteral("FIRST"));
+    QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, false), QStringLiteral("host.READER"));
+    QCOMPARE(qsUuid, QStringLiteral("READER"));
+
+    // Only a reader profile installed: no identifier for the editor.
+    QVERIFY(QFile::remove(QDir(ProfilesFolder()).filePath(QStringLiteral("a-first.mobileconfig"))));
+    QVERIFY(QFile::remove(QDir(ProfilesFolder()).filePath(QStringLiteral("b-second.mobileconfig"))));
+    LogCapture log;
+    QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), QString());
+    QVERIFY(log.Messages().contains(QStringLiteral("No matching profile identifier found for bundle ID: ") + kEditorId));
+}
+
+void tst_ProfileImport::installedSignedProfile()
+{
+    if (!m_bCanSign)
+        QSKIP("openssl could not make a signing identity");
+
+    EditorXmlData source;
+    FillNonDefault(source);
+    const QString qsUnsigned = m_tempDir.filePath(QStringLiteral("to-sign.mobileconfig"));
+    QVERIFY(CProfileGenerator::CreateProfile(source, qsUnsigned, true));
+    const QString qsSigned = QDir(ProfilesFolder()).filePath(QStringLiteral("signed.mobileconfig"));
+    QVERIFY(SignWithOpenSsl(qsUnsigned, qsSigned, m_qsCert, m_qsKey));
+
+    EditorXmlData target;
+    QVERIFY(CProfileGenerator::ImportProfile(&target, true));
+    QCOMPARE(target.m_profileInfo.m_qsIdentifier, source.m_profileInfo.m_qsIdentifier);
+    QCOMPARE(target.m_qsLoginDomainList, source.m_qsLoginDomainList);
+    QVERIFY(SameValue(QDomElementToNSDictionary(target.m_domRibbonUI), QDomElementToNSDictionary(source.m_domRibbonUI)));
+
+    // A signature that does not verify: the file is left out.
+    QByteArray baTampered = ReadFile(qsSigned);
+    const int nPos = baTampered.indexOf("example.com");
+    QVERIFY(nPos > 0);
+    baTampered[nPos] = 'E';
+    QVERIFY(WriteFile(qsSigned, baTampered));
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult result =
+        RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
+    QVERIFY(result.bSuccess);
+    QVERIFY2(result.baStdErr.contains("the signature does not verify"), result.baStdErr.constData());
+    QVERIFY(SameValue(CPropertyList::Parse(result.baStdOut), QVariantMap()));
+}
+
+void tst_ProfileImport::failingProfilesCommand()
+{
+    const QString qsRecord = m_tempDir.filePath(QStringLiteral("profiles-args"));
+    ScopedEnv tool("ORVEX_TOOL_PROFILES", QFile::encodeName(TestHelperPath(QStringLiteral("record_args"))));
+    ScopedEnv record("ORVEX_RECORD_FILE", QFile::encodeName(qsRecord));
+    ScopedEnv status("ORVEX_RECORD_EXIT", "3");
+
+    EditorXmlData data;
+    const QVariantMap before = ModelSnapshot(data);
+    LogCapture log;
+    QVERIFY(!CProfileGenerator::ImportProfile(&data, true));
+    QVERIFY2(log.Messages().contains(QStringLiteral("Command failed with error: err:show")),
+             qPrintable(log.Messages().join('\n')));
+    QVERIFY(log.Messages().contains(QStringLiteral("Failed to load system profiles.")));
+    QCOMPARE(ModelSnapshot(data), before);
+
+    bool bOk = false;
+    QCOMPARE(ReadRecordedArgs(qsRecord, &bOk), (QStringList{"show", "-output", "stdout-xml", "-type", "configuration"}));
+    QVERIFY(bOk);
+}
+
+QTEST_GUILESS_MAIN(tst_ProfileImport)
+#include "tst_profileimport.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <openssl/cms.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
+// Owning pointers for the OpenSSL objects the stand-in keeps.
+struct X509Deleter
+{
+    void operator()(X509* pCert) const { X509_free(pCert); }
+};
+struct EvpPkeyDeleter
+{
+    void operator()(EVP_PKEY* pKey) const { EVP_PKEY_free(pKey); }
+};
+struct CmsDeleter
+{
+    void operator()(CMS_ContentInfo* pCms) const { CMS_ContentInfo_free(pCms); }
+};
+struct BioDeleter
+{
+    void operator()(BIO* pBio) const { BIO_free(pBio); }
+};
+
+using X509Ptr = std::unique_ptr<X509, X509Deleter>;
+using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyDeleter>;
+using CmsPtr = std::unique_ptr<CMS_ContentInfo, CmsDeleter>;
+using BioPtr = std::unique_ptr<BIO, BioDeleter>;
+
+// Empties OpenSSL's error queue into one line ("unknown error" when it is empty).
+QString TakeOpenSslErrors();

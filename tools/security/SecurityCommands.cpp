@@ -1,0 +1,127 @@
+#include "SecurityCommands.h"
+
+#include "IdentityStore.h"
+#include "SecurityFiles.h"
+#include "StandInMessages.h"
+
+#include <openssl/cms.h>
+#include <openssl/objects.h>
+
+#include <cstdio>
+
+namespace
+{
+
+// Profiles are small; the limit keeps a wrong or hostile input from
+// exhausting memory.
+constexpr qint64 kMaxMessageBytes = 64 * 1024 * 1024;
+
+int Fail(const QString& qsReason)
+{
+    PrintStandInMessage(qsReason);
+    return 1;
+}
+
+BioPtr MemoryBio(const QByteArray& baContent)
+{
+    return BioPtr(BIO_new_mem_buf(baContent.constData(), baContent.size()));
+}
+
+QByteArray TakeMemoryBio(BIO* pBio)
+{
+    char* pData = nullptr;
+    const long nLength = BIO_get_mem_data(pBio, &pData);
+    return QByteArray(pData, static_cast<int>(nLength));
+}
+
+} // namespace
+
+int FindIdentities()
+{
+    const std::vector<SigningIdentity> identities = LoadIdentities();
+    int nIndex = 0;
+    for (const SigningIdentity& identity : identities)
+    {
+        std::printf("  %d) %s \"%s\"\n", ++nIndex, identity.baSha1Hex.constData(), qUtf8Printable(identity.qsName));
+    }
+    std::printf("     %d valid identities found\n", nIndex);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int SignMessage(const QString& qsName, const QString& qsIn, const QString& qsOut)
+{
+    // The whole input is read before the output is touched, so IN and OUT may
+    // name the same file.
+    QByteArray baContent;
+    QString qsError;
+    if (!ReadInputFile(qsIn, kMaxMessageBytes, baContent, qsError))
+        return Fail(qsError);
+
+    std::vector<SigningIdentity> identities = LoadIdentities();
+    const SigningIdentity* pIdentity = nullptr;
+    int nMatches = 0;
+    for (const SigningIdentity& identity : identities)
+    {
+        if (identity.qsName == qsName)
+        {
+            pIdentity = &identity;
+            ++nMatches;
+        }
+    }
+    if (nMatches == 0)
+        return Fail(QStringLiteral("no valid code-signing identity named \"%1\" was found").arg(qsName));
+    if (nMatches > 1)
+        return Fail(QStringLiteral("%1 valid code-signing identities are named \"%2\"; remove all but one")
+                        .arg(nMatches)
+                        .arg(qsName));
+
+    // CMS_BINARY keeps the content byte for byte; without it OpenSSL would
+    // turn line ends into CR LF as for a text message.
+    BioPtr pIn = MemoryBio(baContent);
+    CmsPtr pCms(CMS_sign(pIdentity->pCert.get(), pIdentity->pKey.get(), nullptr, pIn.get(), CMS_BINARY));
+    if (!pCms)
+        return Fail(QStringLiteral("cannot sign %1: %2").arg(qsIn, TakeOpenSslErrors()));
+
+    BioPtr pOut(BIO_new(BIO_s_mem()));
+    if (!i2d_CMS_bio(pOut.get(), pCms.get()))
+        return Fail(QStringLiteral("cannot encode the signed message: %1").arg(TakeOpenSslErrors()));
+
+    if (!WriteFileAtomically(qsOut, TakeMemoryBio(pOut.get()), qsError))
+        return Fail(qsError);
+    return 0;
+}
+
+int DecodeMessage(const QString& qsIn, const QString& qsOut)
+{
+    QByteArray baMessage;
+    QString qsError;
+    if (!ReadInputFile(qsIn, kMaxMessageBytes, baMessage, qsError))
+        return Fail(qsError);
+
+    BioPtr pIn = MemoryBio(baMessage);
+    CmsPtr pCms(d2i_CMS_bio(pIn.get(), nullptr));
+    if (!pCms)
+        return Fail(QStringLiteral("%1 is not a CMS message: %2").arg(qsIn, TakeOpenSslErrors()));
+    if (OBJ_obj2nid(CMS_get0_type(pCms.get())) != NID_pkcs7_signed)
+        return Fail(QStringLiteral("%1 is a CMS message but not signed data").arg(qsIn));
+
+    // No trust store: the signature is checked against the signer
+    // certificate the message carries, not the certificate's chain.
+    BioPtr pContent(BIO_new(BIO_s_mem()));
+    if (CMS_verify(pCms.get(), nullptr, nullptr, nullptr, pContent.get(),
+                   CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY)
+        != 1)
+        return Fail(QStringLiteral("the signature of %1 does not verify: %2").arg(qsIn, TakeOpenSslErrors()));
+
+    const QByteArray baContent = TakeMemoryBio(pContent.get());
+    if (!qsOut.isEmpty())
+    {
+        if (!WriteFileAtomically(qsOut, baContent, qsError))
+            return Fail(qsError);
+        return 0;
+    }
+    if (std::fwrite(baContent.constData(), 1, baContent.size(), stdout) != static_cast<size_t>(baContent.size())
+        || std::fflush(stdout) != 0)
+        return Fail(QStringLiteral("cannot write the content to standard output"));
+    return 0;
+}

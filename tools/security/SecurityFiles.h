@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// File access of the security stand-in. Every function returns false with a
+// reason in qsError when it fails.
+
+// Reads a file of at most nMaxBytes bytes.
+bool ReadInputFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsError);
+
+// Reads an identity file. Like ssh with private keys, it refuses a file that
+// is not a regular file owned by the user, or that others than its owner may
+// read or change.
+bool ReadPrivateFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsError);
+
+// Writes a temporary file beside qsPath and renames it over qsPath, so a
+// failure never leaves a half-written output and the output may be the input.
+bool WriteFileAtomically(const QString& qsPath, const QByteArray& baContent, QString& qsError);
