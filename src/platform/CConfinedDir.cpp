@@ -1,0 +1,327 @@
+#include "platform/CConfinedDir.h"
+
+#include "platform/LogCategories.h"
+
+#include <QByteArrayList>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+QString ErrnoText(int nErrno)
+{
+    return QString::fromLocal8Bit(std::strerror(nErrno));
+}
+
+// Only the permission bits are kept: set-id and sticky bits from an outside archive are dropped.
+constexpr mode_t kPermissionBits = 0777;
+
+bool Refuse(const QString& qsReason, QString* pqsError)
+{
+    *pqsError = qsReason;
+    return false;
+}
+
+// Removes everything inside the folder nDirFd (named qsPath in messages).
+bool RemoveInside(int nDirFd, const QString& qsPath, QString* pqsError)
+{
+    // The names are read first and the listing closed, so one descriptor per level is open.
+    QByteArrayList names;
+    {
+        const int nListFd = ::fcntl(nDirFd, F_DUPFD_CLOEXEC, 0);
+        DIR* pDir = nListFd >= 0 ? ::fdopendir(nListFd) : nullptr;
+        if (!pDir)
+        {
+            const int nErrno = errno;
+            if (nListFd >= 0)
+                ::close(nListFd);
+            return Refuse(QStringLiteral("Cannot list %1: %2").arg(qsPath, ErrnoText(nErrno)), pqsError);
+        }
+        while (const dirent* pEntry = ::readdir(pDir))
+        {
+            const QByteArray baName(pEntry->d_name);
+            if (baName != "." && baName != "..")
+                names << baName;
+        }
+        ::closedir(pDir);
+    }
+
+    for (const QByteArray& baName : names)
+    {
+        const QString qsChild = qsPath + QLatin1Char('/') + QFile::decodeName(baName);
+        struct stat st;
+        if (::fstatat(nDirFd, baName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            if (errno == ENOENT)
+                continue;
+            return Refuse(QStringLiteral("Cannot examine %1: %2").arg(qsChild, ErrnoText(errno)), pqsError);
+        }
+        if (S_ISDIR(st.st_mode))
+        {
+            const CScopedFd child(::openat(nDirFd, baName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!child.IsValid())
+                return Refuse(QStringLiteral("Cannot open %1: %2").arg(qsChild, ErrnoText(errno)), pqsError);
+            if ((st.st_mode & 0700) != 0700 && ::fchmod(child.Get(), 0700) != 0)
+                return Refuse(QStringLiteral("Cannot open up %1: %2").arg(qsChild, ErrnoText(errno)), pqsError);
+            if (!RemoveInside(child.Get(), qsChild, pqsError))
+                return false;
+            if (::unlinkat(nDirFd, baName.constData(), AT_REMOVEDIR) != 0)
+                return Refuse(QStringLiteral("Cannot remove %1: %2").arg(qsChild, ErrnoText(errno)), pqsError);
+        }
+        else if (::unlinkat(nDirFd, baName.constData(), 0) != 0 && errno != ENOENT)
+        {
+            return Refuse(QStringLiteral("Cannot remove %1: %2").arg(qsChild, ErrnoText(errno)), pqsError);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CConfinedDir::Open(const QString& qsPath)
+{
+    m_root.Reset(::open(QFile::encodeName(qsPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!m_root.IsValid())
+        return Fail(QStringLiteral("Cannot open the folder %1: %2").arg(qsPath, ErrnoText(errno)));
+    m_directoryModes.clear();
+    return true;
+}
+
+bool CConfinedDir::SplitPath(const QString& qsPath, QStringList* pqslComponents, QString* pqsError)
+{
+    QString qsReason;
+    if (qsPath.isEmpty())
+        qsReason = QStringLiteral("An entry has an empty name");
+    else if (qsPath.startsWith(QLatin1Char('/')))
+        qsReason = QStringLiteral("The entry \"%1\" has an absolute path").arg(qsPath);
+    else if (qsPath.contains(QChar(0)))
+        qsReason = QStringLiteral("The entry \"%1\" has a zero character in its name").arg(qsPath);
+
+    const QStringList qslComponents = qsPath.split(QLatin1Char('/'));
+    if (qsReason.isEmpty() && qslComponents.size() > kMaxDepth)
+        qsReason = QStringLiteral("The entry \"%1\" is nested more than %2 levels deep").arg(qsPath).arg(kMaxDepth);
+    for (const QString& qsComponent : qslComponents)
+    {
+        if (!qsReason.isEmpty())
+            break;
+        if (qsComponent.isEmpty())
+            qsReason = QStringLiteral("The entry \"%1\" has an empty path component").arg(qsPath);
+        else if (qsComponent == QLatin1String("..") || qsComponent == QLatin1String("."))
+            qsReason = QStringLiteral("The entry \"%1\" contains \"%2\"").arg(qsPath, qsComponent);
+    }
+
+    if (!qsReason.isEmpty())
+    {
+        if (pqsError)
+            *pqsError = qsReason;
+        return false;
+    }
+    *pqslComponents = qslComponents;
+    return true;
+}
+
+bool CConfinedDir::MakeDirectory(const QString& qsPath, mode_t nMode)
+{
+    QByteArray baLeaf;
+    const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
+    if (!parent.IsValid())
+        return false;
+    if (::mkdirat(parent.Get(), baLeaf.constData(), 0700) != 0)
+    {
+        const int nErrno = errno;
+        struct stat st;
+        if (nErrno != EEXIST || ::fstatat(parent.Get(), baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return Fail(QStringLiteral("Cannot make the folder %1: %2").arg(qsPath, ErrnoText(nErrno)));
+        if (S_ISLNK(st.st_mode))
+            return Fail(QStringLiteral("The folder %1 would replace a symbolic link").arg(qsPath));
+        if (!S_ISDIR(st.st_mode))
+            return Fail(QStringLiteral("The folder %1 would replace a file").arg(qsPath));
+    }
+
+    const mode_t nPermissions = nMode & kPermissionBits;
+    for (DirectoryMode& directoryMode : m_directoryModes)
+    {
+        if (directoryMode.qsPath == qsPath)
+        {
+            directoryMode.nMode = nPermissions;
+            return true;
+        }
+    }
+    m_directoryModes.append({qsPath, nPermissions});
+    return true;
+}
+
+CScopedFd CConfinedDir::CreateFile(const QString& qsPath, mode_t nMode)
+{
+    QByteArray baLeaf;
+    const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
+    if (!parent.IsValid())
+        return CScopedFd();
+    CScopedFd file(::openat(parent.Get(), baLeaf.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.IsValid())
+    {
+        const int nErrno = errno;
+        Fail(nErrno == EEXIST ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)
+                              : QStringLiteral("Cannot create %1: %2").arg(qsPath, ErrnoText(nErrno)));
+        return CScopedFd();
+    }
+    if (::fchmod(file.Get(), nMode & kPermissionBits) != 0)
+    {
+        Fail(QStringLiteral("Cannot set the mode of %1: %2").arg(qsPath, ErrnoText(errno)));
+        return CScopedFd();
+    }
+    return file;
+}
+
+bool CConfinedDir::MakeSymlink(const QString& qsPath, const QString& qsTarget)
+{
+    QByteArray baLeaf;
+    const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
+    if (!parent.IsValid())
+        return false;
+    if (::symlinkat(QFile::encodeName(qsTarget).constData(), parent.Get(), baLeaf.constData()) != 0)
+    {
+        const int nErrno = errno;
+        return Fail(nErrno == EEXIST
+                        ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)
+                        : QStringLiteral("Cannot make the symbolic link %1: %2").arg(qsPath, ErrnoText(nErrno)));
+    }
+    return true;
+}
+
+CScopedFd CConfinedDir::TakeFile(const QString& qsPath)
+{
+    QByteArray baLeaf;
+    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
+    if (!parent.IsValid())
+        return CScopedFd();
+    CScopedFd file(::openat(parent.Get(), baLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!file.IsValid() || ::fstat(file.Get(), &st) != 0)
+    {
+        Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
+        return CScopedFd();
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        Fail(QStringLiteral("%1 is not a regular file").arg(qsPath));
+        return CScopedFd();
+    }
+    if (::unlinkat(parent.Get(), baLeaf.constData(), 0) != 0)
+    {
+        Fail(QStringLiteral("Cannot remove %1: %2").arg(qsPath, ErrnoText(errno)));
+        return CScopedFd();
+    }
+    return file;
+}
+
+bool CConfinedDir::ApplyDirectoryModes()
+{
+    // Deepest first: a folder that loses its search permission is changed after its children.
+    QVector<DirectoryMode> modes = m_directoryModes;
+    std::stable_sort(modes.begin(), modes.end(), [](const DirectoryMode& a, const DirectoryMode& b) {
+        return a.qsPath.count(QLatin1Char('/')) > b.qsPath.count(QLatin1Char('/'));
+    });
+    for (const DirectoryMode& directoryMode : modes)
+    {
+        QByteArray baLeaf;
+        const CScopedFd parent = OpenParent(directoryMode.qsPath, false, &baLeaf);
+        if (!parent.IsValid())
+            return false;
+        const CScopedFd directory =
+            OpenChildDirectory(parent.Get(), baLeaf, directoryMode.qsPath, directoryMode.qsPath, false);
+        if (!directory.IsValid())
+            return false;
+        if (::fchmod(directory.Get(), directoryMode.nMode) != 0)
+            return Fail(QStringLiteral("Cannot set the mode of %1: %2").arg(directoryMode.qsPath, ErrnoText(errno)));
+    }
+    return true;
+}
+
+bool CConfinedDir::RemoveContents(const QString& qsName)
+{
+    if (!m_root.IsValid())
+        return Fail(QStringLiteral("No target folder is open"));
+    m_directoryModes.clear();
+    QString qsError;
+    if (!RemoveInside(m_root.Get(), qsName, &qsError))
+        return Fail(qsError);
+    return true;
+}
+
+CScopedFd CConfinedDir::OpenParent(const QString& qsPath, bool bCreate, QByteArray* pbaLeaf)
+{
+    if (!m_root.IsValid())
+    {
+        Fail(QStringLiteral("No target folder is open"));
+        return CScopedFd();
+    }
+    QStringList qslComponents;
+    QString qsError;
+    if (!SplitPath(qsPath, &qslComponents, &qsError))
+    {
+        Fail(qsError);
+        return CScopedFd();
+    }
+
+    CScopedFd current(::fcntl(m_root.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!current.IsValid())
+    {
+        Fail(QStringLiteral("Cannot duplicate the folder descriptor: %1").arg(ErrnoText(errno)));
+        return CScopedFd();
+    }
+    for (int i = 0; i + 1 < qslComponents.size(); ++i)
+    {
+        const QString qsPrefix = QStringList(qslComponents.mid(0, i + 1)).join(QLatin1Char('/'));
+        current = OpenChildDirectory(current.Get(), QFile::encodeName(qslComponents.at(i)), qsPrefix, qsPath, bCreate);
+        if (!current.IsValid())
+            return CScopedFd();
+    }
+    *pbaLeaf = QFile::encodeName(qslComponents.constLast());
+    return current;
+}
+
+CScopedFd CConfinedDir::OpenChildDirectory(int nParentFd, const QByteArray& baName, const QString& qsPath,
+                                           const QString& qsEntry, bool bCreate)
+{
+    const int nFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    CScopedFd child(::openat(nParentFd, baName.constData(), nFlags));
+    if (!child.IsValid() && errno == ENOENT && bCreate)
+    {
+        if (::mkdirat(nParentFd, baName.constData(), 0755) != 0 && errno != EEXIST)
+        {
+            Fail(QStringLiteral("Cannot make the folder %1: %2").arg(qsPath, ErrnoText(errno)));
+            return CScopedFd();
+        }
+        child.Reset(::openat(nParentFd, baName.constData(), nFlags));
+    }
+    if (child.IsValid())
+        return child;
+
+    const int nErrno = errno;
+    struct stat st;
+    if (::fstatat(nParentFd, baName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        Fail(QStringLiteral("The entry %1 passes through the symbolic link %2").arg(qsEntry, qsPath));
+    else if (nErrno == ENOTDIR)
+        Fail(QStringLiteral("The entry %1 passes through %2, which is not a folder").arg(qsEntry, qsPath));
+    else
+        Fail(QStringLiteral("Cannot open the folder %1: %2").arg(qsPath, ErrnoText(nErrno)));
+    return CScopedFd();
+}
+
+bool CConfinedDir::Fail(const QString& qsReason)
+{
+    qCWarning(lcPackage).noquote() << qsReason;
+    m_qsError = qsReason;
+    return false;
+}

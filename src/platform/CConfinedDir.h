@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/CScopedFd.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <sys/types.h>
+
+// A folder into which the content of an outside archive is written, without ever
+// leaving it. Names are relative, '/'-separated paths; every path is resolved one
+// component at a time from the folder's own descriptor, a component that is a symbolic
+// link is refused (O_NOFOLLOW), and files and links are only ever created new
+// (O_EXCL), so nothing outside the folder can be reached, whatever the archive holds.
+class CConfinedDir
+{
+public:
+    // Opens qsPath, which must be a real folder (not a link to one).
+    bool Open(const QString& qsPath);
+
+    // Splits an archive path into its components. Refused, with the reason in *pqsError
+    // for the caller to report: empty paths, absolute paths, empty, "." or ".."
+    // components, and more than kMaxDepth components.
+    static bool SplitPath(const QString& qsPath, QStringList* pqslComponents, QString* pqsError);
+    static constexpr int kMaxDepth = 128;
+
+    // Makes the folder qsPath (and missing parents, mode 0755). An existing real folder is
+    // accepted. The mode is applied by ApplyDirectoryModes, so that a read-only folder
+    // can still be filled.
+    bool MakeDirectory(const QString& qsPath, mode_t nMode);
+    // Creates the new file qsPath with the permission bits of nMode; the caller writes it.
+    CScopedFd CreateFile(const QString& qsPath, mode_t nMode);
+    bool MakeSymlink(const QString& qsPath, const QString& qsTarget);
+    // Opens the existing regular file qsPath for reading and removes its name; the
+    // content stays readable through the descriptor.
+    CScopedFd TakeFile(const QString& qsPath);
+    // Gives every folder made by MakeDirectory its mode, deepest first.
+    bool ApplyDirectoryModes();
+    // Removes everything inside the folder (named qsName in messages) through its
+    // descriptor: links are removed, never followed, and folders without write or
+    // search permission are opened up first. The folder itself stays.
+    bool RemoveContents(const QString& qsName);
+
+    QString ErrorString() const { return m_qsError; }
+
+private:
+    // Opens the folder holding the path's last component, making missing parents when
+    // bCreate is set; *pbaLeaf receives that component.
+    CScopedFd OpenParent(const QString& qsPath, bool bCreate, QByteArray* pbaLeaf);
+    // Opens the folder baName (qsPath) on the way to the entry qsEntry.
+    CScopedFd OpenChildDirectory(int nParentFd, const QByteArray& baName, const QString& qsPath, const QString& qsEntry,
+                                 bool bCreate);
+    bool Fail(const QString& qsReason);
+
+    struct DirectoryMode
+    {
+        QString qsPath;
+        mode_t nMode;
+    };
+
+    CScopedFd m_root;
+    QVector<DirectoryMode> m_directoryModes;
+    QString m_qsError;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class CConfinedDir;
+
+// The install-scripts archive ("Scripts") of a component package: a gzip-compressed
+// cpio archive in the "odc" format, through libarchive. Packing writes the entries
+// "." and "./name" (as installer packages carry them) with their modes, so scripts stay
+// executable, owner 0 and group 80. Unpacking puts every entry through the checks of
+// CConfinedDir and bounds what it writes by what the compressed size can hold.
+// Every failure returns false with the reason in ErrorString() and the log.
+class CScriptsArchive
+{
+public:
+    // Packs the content of the folder qsFolder into nArchiveFd, an empty file open for
+    // writing. Folders, files and symbolic links; nothing is followed.
+    bool Pack(const QString& qsFolder, int nArchiveFd);
+    // Unpacks the archive in nArchiveFd into the folder qsFolder of target, which the
+    // call makes; the "." entry gives that folder's mode.
+    bool Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder);
+
+    QString ErrorString() const { return m_qsError; }
+
+private:
+    bool Fail(const QString& qsReason);
+    // Takes on a reason that its origin has logged already.
+    bool Adopt(const QString& qsReason);
+
+    QString m_qsError;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/CScopedFd.h"
+#include "platform/XarFormat.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
+
+class CConfinedDir;
+class CDigest;
+
+// Reads a xar archive (a flat installer package) from disk. Open reads only the
+// header and the table of contents, verifies the table's checksum and checks every
+// declared size against the file, so its cost does not grow with the data. Entry data
+// is streamed, its archived and extracted checksums verified. Elements of the table
+// that are not needed (signatures, extended attributes, Finder times) are ignored, so
+// a signed package reads like an unsigned one; data after the heap is ignored.
+// Every failure returns false with the reason in ErrorString() and the log.
+class CXarReader
+{
+public:
+    bool Open(const QString& qsPath);
+
+    // In the order of the table of contents; a folder comes before what it holds.
+    const QVector<XarEntry>& Entries() const { return m_entries; }
+    // The entry with the path, or null.
+    const XarEntry* Find(const QString& qsPath) const;
+
+    // Reads a file entry into memory; refused when it is larger than nMaxBytes.
+    bool ReadEntry(const XarEntry& entry, std::uint64_t nMaxBytes, QByteArray* pbaContent);
+    // Writes a file entry to nFd from its start. On failure the file holds
+    // unverified data and must be thrown away.
+    bool ExtractEntry(const XarEntry& entry, int nFd);
+    // Creates every entry in target, in table order. Folder modes are set by the
+    // caller with target.ApplyDirectoryModes() once it has added what it needs.
+    bool ExtractAll(CConfinedDir& target);
+
+    QString ErrorString() const { return m_qsError; }
+
+private:
+    using Sink = std::function<bool(const char* pData, std::size_t nSize, QString* pqsError)>;
+
+    bool ReadToc(std::uint64_t nStart, std::uint64_t nCompressed, std::uint64_t nInflated, const QString& qsStyle,
+                 QByteArray* pbaToc, QByteArray* pbaChecksum);
+    bool ParseToc(const QByteArray& baToc, QString* pqsChecksumStyle, std::uint64_t* pnChecksumOffset,
+                  std::uint64_t* pnChecksumSize);
+    bool CheckEntries();
+    bool DecodeEntry(const XarEntry& entry, const Sink& sink);
+    bool VerifyChecksums(const XarEntry& entry, CDigest* pArchived, CDigest* pExtracted);
+    bool ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nSize, const QString& qsWhat);
+    bool Fail(const QString& qsReason);
+
+    QString m_qsPath;
+    CScopedFd m_file;
+    std::uint64_t m_nFileSize = 0;
+    std::uint64_t m_nHeapStart = 0;
+    QVector<XarEntry> m_entries;
+    QString m_qsError;
+};

@@ -1,0 +1,516 @@
+#include "platform/CommandRunner.h"
+#include "platform/ToolLocations.h"
+#include "support/PackageFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace PackageFixture;
+
+namespace
+{
+
+constexpr quint64 kMebibyte = 1 << 20;
+
+// Runs a stand-in or an independent reader and keeps its output.
+CommandResult Run(const QString& qsProgram, const QStringList& arguments)
+{
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    return RunCommand(qsProgram, arguments, options);
+}
+
+QString StandIn(const QString& qsName)
+{
+    return StandInDirectory() + QLatin1Char('/') + qsName;
+}
+
+QByteArray ReadAll(const QString& qsPath)
+{
+    QFile file(qsPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList Entries(const QString& qsFolder)
+{
+    return QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A realistic package with one more entry appended, so that good entries are written
+// before the bad one and the clean-up is exercised.
+QByteArray WithExtraEntries(const Tree& extra)
+{
+    return XarArchive(FlatTree(Edition::Editor) + extra);
+}
+
+// A realistic package whose Scripts archive is replaced.
+QByteArray WithScriptsArchive(const QByteArray& baScripts)
+{
+    Tree tree = FlatTree(Edition::Editor);
+    for (TreeItem& item : tree)
+        if (item.qsPath.endsWith(QLatin1String("/Scripts")))
+            item.baData = baScripts;
+    return XarArchive(tree);
+}
+
+TreeItem Item(const QString& qsPath, quint32 nMode = 0644, const QByteArray& baData = QByteArray("x\n"))
+{
+    return {qsPath, TreeItem::Kind::File, nMode, baData};
+}
+
+TreeItem Folder(const QString& qsPath, quint32 nMode = 0755)
+{
+    return {qsPath, TreeItem::Kind::Directory, nMode, QByteArray()};
+}
+
+TreeItem Link(const QString& qsPath, const QByteArray& baTarget)
+{
+    return {qsPath, TreeItem::Kind::Symlink, 0777, baTarget};
+}
+
+// A tree with the cases a package folder may hold beyond the vendor's layout.
+Tree EdgeTree()
+{
+    QByteArray baBig(int(3 * kMebibyte + 12345), '\0');
+    for (int i = 0; i < baBig.size(); ++i)
+        baBig[i] = char((i * 7919) ^ (i >> 11));
+    return {Item(QStringLiteral("Distribution"), 0644, FlatTree(Edition::Reader).at(0).baData),
+            Item(QStringLiteral("empty"), 0644, QByteArray()),
+            Folder(QStringLiteral("empty folder")),
+            Folder(QStringLiteral("a")),
+            Folder(QStringLiteral("a/b"), 0700),
+            Folder(QStringLiteral("a/b/c"), 0555),
+            Item(QStringLiteral("a/b/c/Résumé file.txt"), 0444, "read-only\n"),
+            Link(QStringLiteral("a/link"), "b/c/Résumé file.txt"),
+            Item(QStringLiteral("big.bin"), 0600, baBig),
+            Folder(QStringLiteral("X.pkg")),
+            Item(QStringLiteral("X.pkg/PackageInfo"), 0644, "<pkg-info identifier=\"x\"/>\n"),
+            Item(QStringLiteral("X.pkg/Payload"), 0644, baBig.mid(1000)),
+            Folder(QStringLiteral("X.pkg/Scripts"), 0750),
+            Item(QStringLiteral("X.pkg/Scripts/postinstall"), 0755, "#!/bin/sh\nexit 0\n"),
+            Link(QStringLiteral("X.pkg/Scripts/postupgrade"), "postinstall"),
+            Folder(QStringLiteral("X.pkg/Scripts/tools")),
+            Item(QStringLiteral("X.pkg/Scripts/tools/private.conf"), 0600, "secret=1\n")};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PackageFixture::Tree)
+
+class TestPkgutil : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void expand_data();
+    void expand();
+    void flattenIsReadByIndependentReaders_data();
+    void flattenIsReadByIndependentReaders();
+    void roundTrip_data();
+    void roundTrip();
+    void packageInfo_data();
+    void packageInfo();
+
+    void hostileExpand_data();
+    void hostileExpand();
+    void expandRefusesExistingTarget_data();
+    void expandRefusesExistingTarget();
+    void failedFlattenKeepsOutput_data();
+    void failedFlattenKeepsOutput();
+    void usage_data();
+    void usage();
+
+private:
+    QString Sandbox() const { return m_sandbox.path(); }
+    QString Outside() const { return m_sandbox.path() + QStringLiteral("/outside"); }
+
+    QTemporaryDir m_sandbox;
+};
+
+void TestPkgutil::initTestCase()
+{
+    QVERIFY(m_sandbox.isValid());
+    QVERIFY2(QFileInfo(StandIn(QStringLiteral("pkgutil"))).isExecutable(), qPrintable(StandIn(QStringLiteral("pkgutil"))));
+    QVERIFY2(QFileInfo(StandIn(QStringLiteral("installer"))).isExecutable(), qPrintable(StandIn(QStringLiteral("installer"))));
+}
+
+// Every test starts from a sandbox holding only the folder "outside" with the file
+// "keep", which hostile packages aim at; a removal that followed a link would take it.
+void TestPkgutil::init()
+{
+    for (const QString& qsName : Entries(Sandbox()))
+    {
+        const QString qsPath = Sandbox() + QLatin1Char('/') + qsName;
+        QFileInfo info(qsPath);
+        if (info.isDir() && !info.isSymLink())
+            QDir(qsPath).removeRecursively();
+        else
+            QFile::remove(qsPath);
+    }
+    QVERIFY(QDir().mkpath(Outside()));
+    QVERIFY(WriteFile(Outside() + QStringLiteral("/keep"), "keep\n"));
+}
+
+void TestPkgutil::expand_data()
+{
+    QTest::addColumn<QByteArray>("baPackage");
+    QTest::addColumn<Tree>("expected");
+
+    // Every fixture carries what a reader must skip: a signature in the table of contents
+    // and the heap, extended attributes and Finder times.
+    QTest::newRow("editor") << XarArchive(FlatTree(Edition::Editor)) << ExpandedTree(Edition::Editor);
+    QTest::newRow("reader") << XarArchive(FlatTree(Edition::Reader)) << ExpandedTree(Edition::Reader);
+    const PackageOptions component{true, QByteArray(), 0};
+    QTest::newRow("component package") << XarArchive(FlatTree(Edition::Editor, component))
+                                       << ExpandedTree(Edition::Editor, component);
+    // More than the copy pipeline's ring of buffers, not a multiple of its chunk.
+    const PackageOptions large{false, QByteArray(), int(5 * kMebibyte + 777)};
+    QTest::newRow("payload of many chunks") << XarArchive(FlatTree(Edition::Reader, large))
+                                            << ExpandedTree(Edition::Reader, large);
+    QTest::newRow("data after the heap") << XarArchive(FlatTree(Edition::Editor)) + QByteArray(20, '\x55')
+                                         << ExpandedTree(Edition::Editor);
+    XarOptions sha256;
+    sha256.qsChecksumStyle = QStringLiteral("sha256");
+    QTest::newRow("sha256 checksums") << XarArchive(FlatTree(Edition::Reader), sha256) << ExpandedTree(Edition::Reader);
+}
+
+void TestPkgutil::expand()
+{
+    QFETCH(QByteArray, baPackage);
+    QFETCH(Tree, expected);
+    const QString qsPackage = Sandbox() + QStringLiteral("/in.pkg");
+    const QString qsFolder = Sandbox() + QStringLiteral("/expanded");
+    QVERIFY(WriteFile(qsPackage, baPackage));
+
+    const CommandResult result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    bool bOk = false;
+    const Tree expanded = ReadTree(qsFolder, &bOk);
+    QVERIFY(bOk);
+    // Scripts is a folder with executable scripts; Payload and Bom are byte for byte the archived files.
+    QCOMPARE(Describe(expanded), Describe(expected));
+}
+
+void TestPkgutil::flattenIsReadByIndependentReaders_data()
+{
+    QTest::addColumn<int>("nEdition");
+    QTest::newRow("editor") << int(Edition::Editor);
+    QTest::newRow("reader") << int(Edition::Reader);
+}
+
+void TestPkgutil::flattenIsReadByIndependentReaders()
+{
+    QFETCH(int, nEdition);
+    const Edition edition = Edition(nEdition);
+    const QString qsBsdtar = QStandardPaths::findExecutable(QStringLiteral("bsdtar"));
+    const QString qs7zz = QStandardPaths::findExecutable(QStringLiteral("7zz"));
+    const QString qsCpio = QStandardPaths::findExecutable(QStringLiteral("cpio"));
+    const QString qsPython = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString qsGzip = QStandardPaths::findExecutable(QStringLiteral("gzip"));
+    if (qsBsdtar.isEmpty() || qs7zz.isEmpty() || qsCpio.isEmpty() || qsPython.isEmpty() || qsGzip.isEmpty())
+        QSKIP("bsdtar, 7zz, cpio, gzip and python3 are needed as independent readers (scripts/setup installs them)");
+
+    const QString qsTree = Sandbox() + QStringLiteral("/tree");
+    const QString qsPackage = Sandbox() + QStringLiteral("/out.pkg");
+    QVERIFY(QDir().mkpath(qsTree));
+    QVERIFY(WriteTree(qsTree, ExpandedTree(edition)));
+    const CommandResult flatten = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+    QVERIFY2(flatten.bSuccess, flatten.baStdErr.constData());
+
+    // bsdtar lists every entry of the flat package, Scripts as one archive file.
+    const CommandResult listing = Run(qsBsdtar, {QStringLiteral("-tvf"), qsPackage});
+    QVERIFY2(listing.bSuccess, listing.baStdErr.constData());
+    const QString qsListing = QString::fromUtf8(listing.baStdOut);
+    for (const TreeItem& item : FlatTree(edition))
+        QVERIFY2(qsListing.contains(QLatin1Char(' ') + item.qsPath + QLatin1Char('\n')), qPrintable(item.qsPath));
+
+    const CommandResult test = Run(qs7zz, {QStringLiteral("t"), qsPackage});
+    QVERIFY2(test.bSuccess && test.baStdOut.contains("Everything is Ok"), test.baStdOut.constData());
+
+    // Table of contents, its checksum, every file's checksums, distinct ids, owner 0 and group 80.
+    const CommandResult check = Run(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage});
+    QVERIFY2(check.bSuccess, check.baStdOut.constData());
+    const QStringList qslLines = QString::fromUtf8(check.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(qslLines.constLast(), QStringLiteral("OK"));
+    for (const QString& qsLine : qslLines.mid(0, qslLines.size() - 1))
+        QVERIFY2(qsLine.endsWith(QLatin1String(" 0 80")), qPrintable(qsLine));
+
+    // GNU cpio reads the Scripts archive: "." and "./name", scripts executable.
+    const QString qsScriptsPath = ComponentFolder(edition) + QStringLiteral("/Scripts");
+    const QString qsExtract = Sandbox() + QStringLiteral("/extract");
+    QVERIFY(QDir().mkpath(qsExtract));
+    QVERIFY(Run(qsBsdtar, {QStringLiteral("-xf"), qsPackage, QStringLiteral("-C"), qsExtract, qsScriptsPath}).bSuccess);
+    const CommandResult gunzip = Run(qsGzip, {QStringLiteral("-dc"), qsExtract + QLatin1Char('/') + qsScriptsPath});
+    QVERIFY2(gunzip.bSuccess, gunzip.baStdErr.constData());
+    const QString qsCpioFile = Sandbox() + QStringLiteral("/scripts.cpio");
+    QVERIFY(WriteFile(qsCpioFile, gunzip.baStdOut));
+    const CommandResult cpio = Run(qsCpio, {QStringLiteral("-itv"), QStringLiteral("--file=") + qsCpioFile});
+    QVERIFY2(cpio.bSuccess, cpio.baStdErr.constData());
+    QStringList qslCpio = QString::fromUtf8(cpio.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(qslCpio.size(), 3);
+    QVERIFY2(qslCpio.at(0).startsWith(QLatin1String("drwxr-xr-x")) && qslCpio.at(0).endsWith(QLatin1String(" .")),
+             qPrintable(qslCpio.at(0)));
+    QVERIFY2(qslCpio.at(1).startsWith(QLatin1String("-rwxr-xr-x")) && qslCpio.at(1).endsWith(QLatin1String(" ./postinstall")),
+             qPrintable(qslCpio.at(1)));
+    QVERIFY2(qslCpio.at(2).startsWith(QLatin1String("-rwxr-xr-x")) && qslCpio.at(2).endsWith(QLatin1String(" ./preinstall")),
+             qPrintable(qslCpio.at(2)));
+}
+
+void TestPkgutil::roundTrip_data()
+{
+    QTest::addColumn<Tree>("tree");
+    QTest::newRow("vendor editor package") << ExpandedTree(Edition::Editor);
+    QTest::newRow("component package") << ExpandedTree(Edition::Reader, PackageOptions{true, QByteArray(), 0});
+    QTest::newRow("links, modes, empty and large entries") << EdgeTree();
+}
+
+void TestPkgutil::roundTrip()
+{
+    QFETCH(Tree, tree);
+    const QString qsTree = Sandbox() + QStringLiteral("/tree");
+    const QString qsPackage = Sandbox() + QStringLiteral("/round.pkg");
+    const QString qsExpanded = Sandbox() + QStringLiteral("/expanded");
+    QVERIFY(QDir().mkpath(qsTree));
+    QVERIFY(WriteTree(qsTree, tree));
+
+    const CommandResult flatten = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+    QVERIFY2(flatten.bSuccess, flatten.baStdErr.constData());
+    const CommandResult expand = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
+    QVERIFY2(expand.bSuccess, expand.baStdErr.constData());
+
+    bool bOk = false;
+    const QStringList qslExpected = Describe(ReadTree(qsTree, &bOk));
+    QVERIFY(bOk);
+    QCOMPARE(Describe(ReadTree(qsExpanded, &bOk)), qslExpected);
+    QVERIFY(bOk);
+    QCOMPARE(qslExpected, Describe(tree));
+
+    // A read-only folder of the expanded tree must not block the clean-up of the test.
+    for (const char* pszFolder : {"a/b/c", "a/b"})
+        ::chmod(QFile::encodeName(qsExpanded + QLatin1Char('/') + QLatin1String(pszFolder)).constData(), 0755);
+    for (const char* pszFolder : {"a/b/c", "a/b"})
+        ::chmod(QFile::encodeName(qsTree + QLatin1Char('/') + QLatin1String(pszFolder)).constData(), 0755);
+}
+
+void TestPkgutil::packageInfo_data()
+{
+    QTest::addColumn<QByteArray>("baPackage");
+    QTest::addColumn<QStringList>("qslTitles");
+
+    QTest::newRow("editor") << XarArchive(FlatTree(Edition::Editor))
+                            << QStringList{"Orvex PDF Editor", "Orvex PDF Editor", "Orvex PDF Editor Application"};
+    QTest::newRow("reader") << XarArchive(FlatTree(Edition::Reader))
+                            << QStringList{"Orvex PDF Reader", "Orvex PDF Reader", "Orvex PDF Reader Application"};
+    QTest::newRow("component package without Distribution")
+        << XarArchive(FlatTree(Edition::Reader, PackageOptions{true, QByteArray(), 0}))
+        << QStringList{"com.orvex.pdfreader"};
+    QTest::newRow("neither Distribution nor PackageInfo")
+        << XarArchive({Item(QStringLiteral("Payload"))}) << QStringList();
+    QTest::newRow("not a package") << QByteArray("%PDF-1.7\n") << QStringList();
+}
+
+void TestPkgutil::packageInfo()
+{
+    QFETCH(QByteArray, baPackage);
+    QFETCH(QStringList, qslTitles);
+    const QString qsPackage = Sandbox() + QStringLiteral("/info.pkg");
+    QVERIFY(WriteFile(qsPackage, baPackage));
+
+    const CommandResult result =
+        Run(StandIn(QStringLiteral("installer")), {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), qsPackage});
+    if (qslTitles.isEmpty())
+    {
+        QVERIFY(result.bStarted);
+        QVERIFY2(result.nExitCode > 0, "a failure is an exit status, not a crash");
+        QVERIFY(result.baStdOut.isEmpty());
+        QVERIFY(!result.baStdErr.isEmpty());
+        return;
+    }
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    QCOMPARE(QString::fromUtf8(result.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts), qslTitles);
+}
+
+void TestPkgutil::hostileExpand_data()
+{
+    QTest::addColumn<QByteArray>("baPackage");
+    QTest::addColumn<QString>("qsReason");
+
+    const QString qsAbsolute = Outside() + QStringLiteral("/x");
+    const QByteArray baOutside = QFile::encodeName(Outside());
+    const QString qsPayload = ComponentFolder(Edition::Editor) + QStringLiteral("/Payload");
+    const QByteArray baGood = XarArchive(FlatTree(Edition::Editor));
+
+    QTest::newRow("entry ../x") << WithExtraEntries({Item(QStringLiteral("../x"))}) << "contains \"..\"";
+    QTest::newRow("entry /abs/x") << WithExtraEntries({Item(qsAbsolute)}) << "absolute path";
+    QTest::newRow("entry dir/../../x") << WithExtraEntries({Folder(QStringLiteral("dir")), Item(QStringLiteral("dir/../../x"))})
+                                       << "contains \"..\"";
+    QTest::newRow("entry under a symbolic link")
+        << WithExtraEntries({Link(QStringLiteral("link"), baOutside), Item(QStringLiteral("link/x"))})
+        << "The entry link/x passes through the symbolic link link";
+
+    XarOptions archived;
+    archived.qsWrongArchivedChecksum = qsPayload;
+    QTest::newRow("archived checksum mismatch") << XarArchive(FlatTree(Edition::Editor), archived)
+                                                << "does not match its archived checksum";
+    XarOptions extracted;
+    extracted.qsWrongExtractedChecksum = QStringLiteral("Distribution");
+    QTest::newRow("extracted checksum mismatch") << XarArchive(FlatTree(Edition::Editor), extracted)
+                                                 << "does not match its extracted checksum";
+    XarOptions toc;
+    toc.bWrongTocChecksum = true;
+    QTest::newRow("table of contents checksum mismatch") << XarArchive(FlatTree(Edition::Editor), toc)
+                                                         << "does not match its checksum";
+    QTest::newRow("truncated heap") << baGood.left(baGood.size() - 1000) << "beyond the end of the file";
+    XarOptions overlong;
+    overlong.qsOverlongEntry = qsPayload;
+    QTest::newRow("entry length beyond the file") << XarArchive(FlatTree(Edition::Editor), overlong)
+                                                  << "beyond the end of the file";
+    XarOptions overlongToc;
+    overlongToc.bOverlongToc = true;
+    QTest::newRow("table of contents longer than the file") << XarArchive(FlatTree(Edition::Editor), overlongToc)
+                                                            << "declares a table of contents of";
+    XarOptions hugeToc;
+    hugeToc.baCompressedToc = InflatingZlibStream(kMebibyte);
+    hugeToc.nInflatedToc = 4096 * kMebibyte;
+    QTest::newRow("table of contents declared as 4 GiB") << XarArchive(FlatTree(Edition::Editor), hugeToc)
+                                                         << "at most";
+    XarOptions bombToc;
+    bombToc.baCompressedToc = InflatingZlibStream(2048 * kMebibyte);
+    bombToc.nInflatedToc = kMebibyte;
+    QTest::newRow("table of contents inflating to 2 GiB") << XarArchive(FlatTree(Edition::Editor), bombToc)
+                                                          << "inflates to more than its declared";
+    QTest::newRow("text file named .pkg") << QByteArray("This is a text file, not an installer package.\n")
+                                          << "does not start with a xar header";
+    QTest::newRow("empty file") << QByteArray() << "not a flat package";
+    QTest::newRow("header only") << baGood.left(28) << "declares a table of contents of";
+
+    const auto scripts = [](const Tree& tree) { return WithScriptsArchive(CpioOdcGzip(tree)); };
+    const TreeItem root = Folder(QStringLiteral("."));
+    QTest::newRow("scripts entry ../x") << scripts({root, Item(QStringLiteral("../x"))}) << "contains \"..\"";
+    QTest::newRow("scripts entry /abs/x") << scripts({root, Item(qsAbsolute)}) << "absolute path";
+    QTest::newRow("scripts entry ./dir/../../x")
+        << scripts({root, Folder(QStringLiteral("./dir")), Item(QStringLiteral("./dir/../../x"))})
+        << "contains \"..\"";
+    QTest::newRow("scripts entry under a symbolic link")
+        << scripts({root, Link(QStringLiteral("./link"), baOutside), Item(QStringLiteral("./link/x"))})
+        << "passes through the symbolic link";
+    QTest::newRow("scripts not an archive") << WithScriptsArchive("garbage") << "not a gzip-compressed cpio archive";
+}
+
+void TestPkgutil::hostileExpand()
+{
+    QFETCH(QByteArray, baPackage);
+    QFETCH(QString, qsReason);
+    const QString qsPackage = Sandbox() + QStringLiteral("/in.pkg");
+    const QString qsFolder = Sandbox() + QStringLiteral("/expanded");
+    QVERIFY(WriteFile(qsPackage, baPackage));
+
+    const CommandResult result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
+    QVERIFY(result.bStarted);
+    QVERIFY2(result.nExitCode > 0, "a failure is an exit status, not a crash");
+    QVERIFY2(QString::fromUtf8(result.baStdErr).contains(qsReason), result.baStdErr.constData());
+    // Nothing is left: neither the half-expanded folder nor anything beside or outside it.
+    QCOMPARE(Entries(Sandbox()), QStringList({QStringLiteral("in.pkg"), QStringLiteral("outside")}));
+    QCOMPARE(Entries(Outside()), QStringList{QStringLiteral("keep")});
+    QCOMPARE(ReadAll(Outside() + QStringLiteral("/keep")), QByteArray("keep\n"));
+    QCOMPARE(ReadAll(qsPackage), baPackage);
+}
+
+void TestPkgutil::expandRefusesExistingTarget_data()
+{
+    QTest::addColumn<QString>("qsKind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("file") << "file";
+    QTest::newRow("link to a folder") << "link";
+    QTest::newRow("dangling link") << "dangling";
+}
+
+void TestPkgutil::expandRefusesExistingTarget()
+{
+    QFETCH(QString, qsKind);
+    const QString qsPackage = Sandbox() + QStringLiteral("/in.pkg");
+    const QString qsTarget = Sandbox() + QStringLiteral("/target");
+    QVERIFY(BuildFlatPackage(qsPackage, Edition::Editor));
+    if (qsKind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(qsTarget));
+    else if (qsKind == QLatin1String("file"))
+        QVERIFY(WriteFile(qsTarget, "keep me\n"));
+    else
+        QVERIFY(QFile::link(qsKind == QLatin1String("link") ? Outside() : Sandbox() + QStringLiteral("/none"), qsTarget));
+    const QStringList qslBefore = Describe(ReadTree(Sandbox()));
+
+    const CommandResult result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsTarget});
+    QVERIFY(result.bStarted);
+    QVERIFY(result.nExitCode > 0);
+    QVERIFY2(result.baStdErr.contains("exists already"), result.baStdErr.constData());
+    QCOMPARE(Describe(ReadTree(Sandbox())), qslBefore);
+}
+
+void TestPkgutil::failedFlattenKeepsOutput_data()
+{
+    QTest::addColumn<QString>("qsFault");
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("named pipe in the tree") << "fifo";
+    QTest::newRow("named pipe in Scripts") << "scripts fifo";
+}
+
+void TestPkgutil::failedFlattenKeepsOutput()
+{
+    QFETCH(QString, qsFault);
+    const QString qsTree = Sandbox() + QStringLiteral("/tree");
+    const QString qsOutputFolder = Sandbox() + QStringLiteral("/output");
+    const QString qsPackage = qsOutputFolder + QStringLiteral("/App.pkg");
+    QVERIFY(QDir().mkpath(qsOutputFolder));
+    const QByteArray baPrevious = XarArchive(FlatTree(Edition::Reader));
+    QVERIFY(WriteFile(qsPackage, baPrevious));
+    if (qsFault != QLatin1String("missing"))
+    {
+        QVERIFY(QDir().mkpath(qsTree));
+        QVERIFY(WriteTree(qsTree, ExpandedTree(Edition::Editor)));
+        const QString qsFifo = qsFault == QLatin1String("fifo")
+                                   ? qsTree + QStringLiteral("/zz-pipe")
+                                   : qsTree + QLatin1Char('/') + ComponentFolder(Edition::Editor) + QStringLiteral("/Scripts/pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(qsFifo).constData(), 0644), 0);
+    }
+
+    const CommandResult result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+    QVERIFY(result.bStarted);
+    QVERIFY2(result.nExitCode > 0, result.baStdErr.constData());
+    QVERIFY(!result.baStdErr.isEmpty());
+    QCOMPARE(ReadAll(qsPackage), baPrevious);
+    QCOMPARE(Entries(qsOutputFolder), QStringList{QStringLiteral("App.pkg")});
+}
+
+void TestPkgutil::usage_data()
+{
+    QTest::addColumn<QString>("qsTool");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("pkgutil without arguments") << "pkgutil" << QStringList();
+    QTest::newRow("pkgutil --expand without folder") << "pkgutil" << QStringList{"--expand", "a.pkg"};
+    QTest::newRow("pkgutil unknown option") << "pkgutil" << QStringList{"--check-signature", "a.pkg", "b"};
+    QTest::newRow("installer without -pkg") << "installer" << QStringList{"-pkginfo"};
+    QTest::newRow("installer -install") << "installer" << QStringList{"-pkg", "a.pkg", "-target", "/"};
+}
+
+void TestPkgutil::usage()
+{
+    QFETCH(QString, qsTool);
+    QFETCH(QStringList, arguments);
+    const CommandResult result = Run(StandIn(qsTool), arguments);
+    QVERIFY(result.bStarted);
+    QVERIFY(result.nExitCode > 0);
+    QVERIFY2(result.baStdErr.contains("usage:"), result.baStdErr.constData());
+}
+
+QTEST_GUILESS_MAIN(TestPkgutil)
+
+#include "tst_pkgutil.moc"
