@@ -1,0 +1,111 @@
+#include "app/CCommon.h"
+
+#include "package/PackageLayout.h"
+#include "platform/CommandRunner.h"
+#include "platform/LogCategories.h"
+#include "platform/PrivateTempDir.h"
+#include "platform/ToolLocations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace {
+
+// Version text of the first "key" assignment in the script, quotes removed.
+// A match at the very start of the script does not count.
+QString assignedValue(const QString& qsScript, const QString& qsKey)
+{
+    const int nPos = qsScript.indexOf(qsKey);
+    if (nPos <= 0)
+        return QString();
+    const int nStart = nPos + qsKey.size();
+    const int nEnd = qsScript.indexOf(QLatin1Char('\n'), nPos);
+    QString qsValue = nEnd < 0 ? qsScript.mid(nStart) : qsScript.mid(nStart, nEnd - nStart);
+    return qsValue.remove(QLatin1Char('"'));
+}
+
+} // namespace
+
+bool CCommon::CheckPkg(QString pkgPath, bool bIsEditor)
+{
+    if (!QFileInfo(pkgPath).isFile())
+        return false;
+
+    QFile script(QStringLiteral(":/checkid"));
+    if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCDebug(lcPackage) << "CheckPkg open file = error" << script.error();
+        return false;
+    }
+
+    const QString qsTempDir = PrivateTempDir();
+    QTemporaryFile scriptCopy(qsTempDir + QStringLiteral("/checkid-XXXXXX"));
+    if (qsTempDir.isEmpty() || !scriptCopy.open()) {
+        qCDebug(lcPackage) << "CheckPkg open tempfile fail";
+        return false;
+    }
+    // The script must be on disk before sh reads it.
+    if (scriptCopy.write(script.readAll()) < 0 || !scriptCopy.flush()) {
+        qCDebug(lcPackage) << "CheckPkg open tempfile fail";
+        return false;
+    }
+    scriptCopy.close();
+    script.close();
+
+    const QStringList arguments = {scriptCopy.fileName(), pkgPath,
+                                   bIsEditor ? QStringLiteral("editor") : QStringLiteral("reader")};
+    qCDebug(lcPackage) << "CheckPkgValid cmd:" << arguments;
+
+    // The script calls installer by name: the folder of our installer comes first on its PATH.
+    CommandOptions options;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    options.environment.insert(QStringLiteral("PATH"),
+        QFileInfo(ToolPath(Tool::Installer)).absolutePath() + QLatin1Char(':') + ChildSearchPath());
+    return RunCommand(ToolPath(Tool::Shell), arguments, options).bSuccess;
+}
+
+bool CCommon::ExpandPkg(QString pkgPath, QString destDir)
+{
+    const QStringList arguments = {QStringLiteral("--expand"), pkgPath, destDir};
+    qCDebug(lcPackage) << "ExpandPkg qscmd:" << ToolPath(Tool::Pkgutil) << arguments;
+    const bool bOk = RunCommand(ToolPath(Tool::Pkgutil), arguments).bSuccess;
+    qCDebug(lcPackage) << "finish ExpandPkg";
+    return bOk;
+}
+
+bool CCommon::FlattenUnPkg(QString srcDir, QString outPkg)
+{
+    const bool bOk = RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), srcDir, outPkg}).bSuccess;
+    qCDebug(lcPackage) << "finish FlattenUnPkg";
+    return bOk;
+}
+
+QString CCommon::GetAppVersion(QString pkgPath, bool bIsEditor)
+{
+    const QString qsScripts = InstallScriptsFolder(pkgPath, bIsEditor, true);
+    qCDebug(lcPackage).noquote() << "qsTemp:" << qsScripts;
+
+    QFile postinstall(qsScripts + QStringLiteral("postinstall"));
+    if (!postinstall.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray baScript = postinstall.readAll();
+    const int nZero = baScript.indexOf('\0');
+    if (nZero >= 0)
+        baScript.truncate(nZero);
+    const QString qsScript = QString::fromUtf8(baScript);
+
+    QString qsVersion = assignedValue(qsScript, QStringLiteral("bigversion="));
+    if (!qsVersion.isEmpty()) {
+        qCDebug(lcPackage).noquote() << "version: " << qsVersion;
+        return qsVersion;
+    }
+
+    qsVersion = assignedValue(qsScript, QStringLiteral("newVersion="));
+    // "2025.1.0.12345" keeps twice the length of its first component: "2025.1.0".
+    const int nDot = qsVersion.indexOf(QLatin1Char('.'));
+    if (nDot > 0)
+        qsVersion.truncate(2 * nDot);
+    qCDebug(lcPackage).noquote() << "version: " << qsVersion;
+    return qsVersion;
+}

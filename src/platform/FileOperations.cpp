@@ -1,0 +1,64 @@
+#include "platform/FileOperations.h"
+
+#include "platform/LogCategories.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+bool RemoveTree(const QString& qsPath)
+{
+    const QFileInfo info(qsPath);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+
+    // QDir::removeRecursively removes links inside the tree without following them;
+    // a link in place of the tree itself is removed as a link.
+    const bool bOk = info.isDir() && !info.isSymLink() ? QDir(qsPath).removeRecursively()
+                                                       : QFile::remove(qsPath);
+    if (!bOk)
+        qCWarning(lcPlatform).noquote() << "cannot remove" << qsPath;
+    return bOk;
+}
+
+bool ReplaceFile(const QString& qsFrom, const QString& qsTo)
+{
+    if (std::rename(QFile::encodeName(qsFrom).constData(), QFile::encodeName(qsTo).constData()) != 0) {
+        qCWarning(lcPlatform).noquote() << "cannot move" << qsFrom << "to" << qsTo << ":" << std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+WriteResult WriteFileAtomically(const QString& qsPath, const QByteArray& baContent, QString* pqsError,
+                                const QFileDevice::Permissions* pPermissions)
+{
+    QSaveFile file(qsPath);
+    QString qsError;
+    WriteResult result = WriteResult::WriteFailed;
+    // commit() alone does not notice a short write (it renames the truncated file
+    // into place), so the write and the flush are checked before it.
+    if (!file.open(QIODevice::WriteOnly)) {
+        qsError = QStringLiteral("cannot open %1: %2").arg(qsPath, file.errorString());
+        result = WriteResult::OpenFailed;
+    } else if (file.write(baContent) != baContent.size() || !file.flush()) {
+        qsError = QStringLiteral("cannot write %1: %2").arg(qsPath, file.errorString());
+    } else if (pPermissions && !file.setPermissions(*pPermissions)) {
+        qsError = QStringLiteral("cannot set the permissions of %1: %2").arg(qsPath, file.errorString());
+    } else if (!file.commit()) {
+        qsError = QStringLiteral("cannot save %1: %2").arg(qsPath, file.errorString());
+    } else {
+        return WriteResult::Written;
+    }
+
+    file.cancelWriting();
+    qCWarning(lcPlatform).noquote() << qsError;
+    if (pqsError)
+        *pqsError = qsError;
+    return result;
+}
