@@ -12,7 +12,11 @@
 #include "app/widgets/CWaitingIndicator.h"
 #include "app/widgets/DlgAbout.h"
 #include "platform/LogCategories.h"
+#include "profile/CProfileGenerator.h"
 #include "settings/EditorXmlData.h"
+#include "webview/IWebViewHandler.h"
+#include "webview/WebViewInQt.h"
+#include "webview/tab_userguide.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -97,6 +101,9 @@ DlgCustomizationTool_v2::~DlgCustomizationTool_v2()
     if (m_pWorkThread && m_pWorkThread->isRunning())
         m_pWorkThread->wait();
     delete m_pWorkThread;
+    // The help web views go before the handlers they call.
+    delete m_pInfoWebView.data();
+    delete m_pUserGuide.data();
 }
 
 void DlgCustomizationTool_v2::InitToolTips(ZRK_CONFIGTYPE configType)
@@ -251,15 +258,6 @@ void DlgCustomizationTool_v2::ShowAboutQMX()
     delete pAbout;
 }
 
-void DlgCustomizationTool_v2::ShowInfomation(bool bShow)
-{
-    Q_UNUSED(bShow);
-}
-
-void DlgCustomizationTool_v2::ShowUserGuide()
-{
-}
-
 bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
 {
     if (filepath.isEmpty())
@@ -286,6 +284,8 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
 
     m_bTabsInited = true;
     m_qsPkgPath = filepath;
+    // The page on show may be the settings-import page; the panel follows it.
+    ShowInfomation(m_ui->tb_info->isChecked());
     return true;
 }
 
@@ -310,12 +310,20 @@ void DlgCustomizationTool_v2::ShowDefaultPage()
 
 bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 {
-    Q_UNUSED(filepath);
-    return false;
-}
+    const bool bIsEditor = CCommon::GetZRKAppType() == APPTYPE_EDITOR;
+    if (!filepath.isEmpty()) {
+        if (!CProfileGenerator::ImportProfile(filepath, m_pEditorXmlData, bIsEditor))
+            return false;
+    } else if (!CProfileGenerator::ImportProfile(m_pEditorXmlData, bIsEditor)) {
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             tr("No configuration profiles found, please try another option to continue."));
+        return false;
+    }
 
-void DlgCustomizationTool_v2::On_SaveProfile()
-{
+    UpdateTabWidgets();
+    ShowDefaultPage();
+    m_bTabsInited = true;
+    return true;
 }
 
 void DlgCustomizationTool_v2::On_ReloadInformation()

@@ -10,17 +10,21 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class CWaitingIndicator;
+class IWebViewHandler;
 class QButtonGroup;
 class QMenu;
 class QSplitter;
 class QStackedLayout;
 class QThread;
 class QToolButton;
+class WebViewInQt;
 class tab_import_xml;
 class tab_welcome;
 class tab_welcome_profile;
+class tab_userguide;
 struct EditorXmlData;
 
 namespace Ui {
@@ -45,7 +49,11 @@ public:
     void EnableButtons(bool enable);
     QSplitter* Splitter();
     void ShowAboutQMX();
-    void ShowInfomation(bool bShow);
+    // The help page name for the page on show, "Welcome.html" when it names none.
+    QString InfoName();
+    // Opens or collapses the information panel beside the page on show; false when
+    // that page cannot hold it.
+    bool ShowInfomation(bool bShow);
     void ShowUserGuide();
 
     // Brings the settings model up to date from the pages before a save.
@@ -87,6 +95,11 @@ private:
     QPointer<tab_welcome> m_pWelcomeTab;
     QPointer<tab_import_xml> m_pImportXmlTab;
     QPointer<tab_welcome_profile> m_pWelcomeProfileTab;
+    // The one information panel, moved between the pages' splitters, and the user guide.
+    QPointer<WebViewInQt> m_pInfoWebView;
+    QPointer<tab_userguide> m_pUserGuide;
+    // URL last loaded into the information panel.
+    QString m_qsInfoUrl;
     QPointer<QButtonGroup> m_pButtonGroup;
     QPointer<QMenu> m_pAboutMenu;
     bool m_bEditor;
@@ -96,6 +109,8 @@ private:
     QPointer<QThread> m_pWorkThread;
     int m_bBuildFailed = 1;
     int m_nDefaultTabId;
+    // Handlers of the two help web views; they outlive the views.
+    std::vector<std::unique_ptr<IWebViewHandler>> m_vecWebViewHandlers;
 };
 
 template <typename T>

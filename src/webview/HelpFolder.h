@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The help folder "<executable folder>/../Resources/zrk/en-US/" as the text of a fully
+// percent-encoded file URL; help page names in URL form are appended to it as they are.
+QString HelpFolderUrl();

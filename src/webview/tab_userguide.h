@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QScopedPointer>
+#include <QWidget>
+
+class IWebViewHandler;
+
+namespace Ui {
+class tab_userguide;
+}
+
+// The user guide: a full page of the main window's stack showing the help's
+// start page "Welcome.html".
+class tab_userguide : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // pHandler receives the guide's script calls; it is not owned.
+    tab_userguide(IWebViewHandler* pHandler, QWidget* parent = nullptr);
+    ~tab_userguide() override;
+
+private:
+    QScopedPointer<Ui::tab_userguide> m_ui;
+};
