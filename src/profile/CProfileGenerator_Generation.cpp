@@ -1,10 +1,10 @@
 #include "profile/CProfileGenerator.h"
 
+#include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "profile/OrvexPDFConfigGenerator.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 bool CProfileGenerator::CreateProfile(const EditorXmlData& data, const QString& path, bool bIsEditor)
 {
@@ -26,28 +26,17 @@ bool CProfileGenerator::CreateProfile(const EditorXmlData& data, const QString& 
     qCDebug(lcProfile).noquote() << "Absolute path:" + qsAbsolutePath;
 
     // Written to a temporary file beside the target and renamed over it only when
-    // complete, so a full disk or another write error reports failure and leaves
-    // any earlier profile as it was instead of a truncated one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    // complete, so a full disk reports failure and leaves an earlier profile as it was.
+    QString qsError;
+    const WriteResult result = WriteFileAtomically(path, qsProfile.toUtf8(), &qsError);
+    if (result == WriteResult::OpenFailed)
     {
         qCWarning(lcProfile).noquote() << "can not access filepath : " + qsAbsolutePath;
         return false;
     }
-    // QSaveFile::commit() does not notice a short write (Qt 5.15 then renames the
-    // truncated file into place), so the write and the flush are checked first; an
-    // uncommitted QSaveFile removes its temporary file.
-    const QByteArray baProfile = qsProfile.toUtf8();
-    if (file.write(baProfile) != baProfile.size() || !file.flush())
+    if (result != WriteResult::Written)
     {
-        qCWarning(lcProfile).noquote()
-            << QStringLiteral("can not write profile : %1 (only part of it could be written)").arg(qsAbsolutePath);
-        return false;
-    }
-    if (!file.commit())
-    {
-        qCWarning(lcProfile).noquote()
-            << QStringLiteral("can not write profile : %1 (%2)").arg(qsAbsolutePath, file.errorString());
+        qCWarning(lcProfile).noquote() << QStringLiteral("can not write profile : %1 (%2)").arg(qsAbsolutePath, qsError);
         return false;
     }
 

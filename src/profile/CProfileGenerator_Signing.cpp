@@ -1,12 +1,12 @@
 #include "profile/CProfileGenerator.h"
 
+#include "platform/FileOperations.h"
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace
@@ -43,13 +43,7 @@ bool ReplaceWithSigned(const QString& qsPath, const QString& qsSignedPath, QStri
         return false;
     }
 
-    QSaveFile profile(qsPath);
-    if (!profile.open(QIODevice::WriteOnly) || profile.write(baSigned) != baSigned.size() || !profile.commit())
-    {
-        qsError = profile.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(qsPath, baSigned, &qsError) == WriteResult::Written;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "profile/dlg_sign_profile.h"
 #include "ui_dlg_sign_profile.h"
 
+#include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
 #include "profile/CProfileGenerator.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace
@@ -59,8 +59,7 @@ bool RestoreProfile(const QString& qsPath, const QString& qsBackupPath)
     if (ReadWholeFile(qsPath, bProfileRead) == baBackup && bProfileRead)
         return true;
 
-    QSaveFile profile(qsPath);
-    return profile.open(QIODevice::WriteOnly) && profile.write(baBackup) == baBackup.size() && profile.commit();
+    return WriteFileAtomically(qsPath, baBackup) == WriteResult::Written;
 }
 
 } // namespace

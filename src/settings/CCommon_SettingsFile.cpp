@@ -3,6 +3,7 @@
 
 #include "app/CCommon.h"
 
+#include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "settings/EditorXmlData.h"
 #include "settings/SafeXml.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QList>
 #include <QPair>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -276,24 +276,11 @@ QByteArray CCommon::EditorXmlSerialize(const QDomDocument& doc)
 
 bool CCommon::EditorXmlWriteFile(const QDomDocument& doc, const QString& qsPath)
 {
-    QSaveFile file(qsPath);
-    if (!file.open(QIODevice::WriteOnly))
-    {
-        qCWarning(lcSettings).noquote() << "EditorXmlWriteFile: cannot open" << qsPath << ":" << file.errorString();
-        return false;
-    }
-    const QByteArray baXml = EditorXmlSerialize(doc);
-    if (file.write(baXml) != baXml.size())
-    {
-        qCWarning(lcSettings).noquote() << "EditorXmlWriteFile: cannot write" << qsPath << ":" << file.errorString();
-        return false;
-    }
-    if (!file.commit())
-    {
-        qCWarning(lcSettings).noquote() << "EditorXmlWriteFile: cannot save" << qsPath << ":" << file.errorString();
-        return false;
-    }
-    return true;
+    QString qsError;
+    if (WriteFileAtomically(qsPath, EditorXmlSerialize(doc), &qsError) == WriteResult::Written)
+        return true;
+    qCWarning(lcSettings).noquote() << "EditorXmlWriteFile:" << qsError;
+    return false;
 }
 
 void CCommon::printDomElement(const QString& qsLabel, const QDomElement& element)

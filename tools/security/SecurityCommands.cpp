@@ -3,6 +3,7 @@
 #include "IdentityStore.h"
 #include "SecurityFiles.h"
 #include "StandInMessages.h"
+#include "platform/FileOperations.h"
 
 #include <openssl/cms.h>
 #include <openssl/objects.h>
@@ -86,7 +87,7 @@ int SignMessage(const QString& qsName, const QString& qsIn, const QString& qsOut
     if (!i2d_CMS_bio(pOut.get(), pCms.get()))
         return Fail(QStringLiteral("cannot encode the signed message: %1").arg(TakeOpenSslErrors()));
 
-    if (!WriteFileAtomically(qsOut, TakeMemoryBio(pOut.get()), qsError))
+    if (WriteFileAtomically(qsOut, TakeMemoryBio(pOut.get()), &qsError) != WriteResult::Written)
         return Fail(qsError);
     return 0;
 }
@@ -116,7 +117,7 @@ int DecodeMessage(const QString& qsIn, const QString& qsOut)
     const QByteArray baContent = TakeMemoryBio(pContent.get());
     if (!qsOut.isEmpty())
     {
-        if (!WriteFileAtomically(qsOut, baContent, qsError))
+        if (WriteFileAtomically(qsOut, baContent, &qsError) != WriteResult::Written)
             return Fail(qsError);
         return 0;
     }

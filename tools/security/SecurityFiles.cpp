@@ -1,7 +1,6 @@
 #include "SecurityFiles.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,20 +76,4 @@ bool ReadPrivateFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baCont
         return false;
     }
     return ReadCapped(file, nMaxBytes, baContent, qsError);
-}
-
-bool WriteFileAtomically(const QString& qsPath, const QByteArray& baContent, QString& qsError)
-{
-    QSaveFile file(qsPath);
-    if (!file.open(QIODevice::WriteOnly))
-    {
-        qsError = QStringLiteral("cannot write %1: %2").arg(qsPath, file.errorString());
-        return false;
-    }
-    if (file.write(baContent) != baContent.size() || !file.commit())
-    {
-        qsError = QStringLiteral("cannot write %1: %2").arg(qsPath, file.errorString());
-        return false;
-    }
-    return true;
 }

@@ -14,6 +14,3 @@ bool ReadInputFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baConten
 // read or change.
 bool ReadPrivateFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsError);
 
-// Writes a temporary file beside qsPath and renames it over qsPath, so a
-// failure never leaves a half-written output and the output may be the input.
-bool WriteFileAtomically(const QString& qsPath, const QByteArray& baContent, QString& qsError);
