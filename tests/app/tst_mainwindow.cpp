@@ -138,7 +138,7 @@ private slots:
     void categoryOrder();
     void packageModeBeforePackage();
     void profileModeAfterFirstShow();
-    void saveEnabledAgainAfterItsCall();
+    void saveDisabledDuringItsCall();
     void initTabWidgetsOnce();
     void categoryToolTip();
     void widgetProperty_data();
@@ -338,14 +338,22 @@ void tst_mainwindow::profileModeAfterFirstShow()
     QVERIFY(window.Splitter());
 }
 
-void tst_mainwindow::saveEnabledAgainAfterItsCall()
+// Save is disabled while its workflow runs (here: while its save dialog is open).
+void tst_mainwindow::saveDisabledDuringItsCall()
 {
     DlgCustomizationTool_v2 window(true, CONFIGTYPE_PROFILE);
     registerStartUpPages(window, true);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QToolButton* pSave = button(window, QStringLiteral("tb_save"));
+
+    bool bEnabledDuringCall = true;
+    whenModal([&bEnabledDuringCall, pSave](QWidget* pModal) {
+        bEnabledDuringCall = pSave->isEnabled();
+        qobject_cast<QDialog*>(pModal)->reject();
+    });
     QTest::mouseClick(pSave, Qt::LeftButton);
+    QVERIFY(!bEnabledDuringCall);
     QVERIFY(pSave->isEnabled());
 }
 
