@@ -1,6 +1,7 @@
 #include "app/CCommon.h"
 #include "app/DlgCustomizationTool_v2.h"
 #include "app/prompts/CPrompts.h"
+#include "app/tab_import_xml.h"
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
@@ -112,7 +113,9 @@ private slots:
     void init();
     void cleanup();
     void firstPackageShowsImportPage();
+    void wrongEditionWarns_data();
     void wrongEditionWarns();
+    void brokenSettingsFileShowsNothing();
     void buildWithSettingsCopy();
     void buildWithoutSettingsCopy();
     void existingSettingsCopyAsksAgain();
@@ -159,28 +162,69 @@ void tst_savepackage::firstPackageShowsImportPage()
     QVERIFY(pDefault->isChecked());
     QVERIFY(pDefault->isEnabled());
     QVERIFY(w.button(QStringLiteral("tb_save"))->isEnabled());
-    QWidget* pImportPage = w.window.findChild<QWidget*>(QStringLiteral("tab_import_xml"));
+    auto* pImportPage = w.window.findChild<tab_import_xml*>();
     QVERIFY(pImportPage);
-    QVERIFY(pImportPage->isVisibleTo(&w.window) || !w.window.isVisible());
+    QVERIFY(pImportPage->isVisibleTo(&w.window));
 
     // A second package keeps the edited values and shows the default page.
     auto* pDefaultViewer = w.window.findChild<QCheckBox*>(QStringLiteral("cb_defaultpdf"));
     pDefaultViewer->setChecked(false);
     QVERIFY(w.window.on_fileloaded(m_qsInput));
     QVERIFY(!pDefaultViewer->isChecked());
-    QCOMPARE(w.window.findChildren<QWidget*>(QStringLiteral("tab_import_xml")).size(), 1);
+    QCOMPARE(w.window.findChildren<tab_import_xml*>().size(), 1);
+    QVERIFY(!pImportPage->isVisibleTo(&w.window));
+}
+
+void tst_savepackage::wrongEditionWarns_data()
+{
+    QTest::addColumn<bool>("isEditor");
+    QTest::addColumn<bool>("textFile");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("editor package in the reader edition")
+        << false << false << "\nPlease select the installation package for Orvex PDF Reader";
+    QTest::newRow("text file in the editor edition")
+        << true << true << "\nPlease select the installation package for Orvex PDF Editor";
 }
 
 void tst_savepackage::wrongEditionWarns()
 {
-    PackageWindow w(false);
+    QFETCH(bool, isEditor);
+    QFETCH(bool, textFile);
+    QFETCH(QString, warning);
+
+    QString qsFile = m_qsInput;
+    if (textFile) {
+        qsFile = m_pDir->filePath(QStringLiteral("notes.txt"));
+        QVERIFY(PackageFixture::WriteFile(qsFile, "just text\n"));
+    }
+    PackageWindow w(isEditor);
     CPrompts::SetNextAnswer(0);
-    QVERIFY(!w.window.on_fileloaded(m_qsInput));
+    QVERIFY(!w.window.on_fileloaded(qsFile));
     const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
-    QCOMPARE(messages.first().qsText, QStringLiteral("\nPlease select the installation package for Orvex PDF Reader"));
+    QCOMPARE(messages.first().qsText, warning);
     QVERIFY(!w.button(QStringLiteral("tb_save"))->isEnabled());
+}
+
+// A settings file that cannot be read changes nothing and shows nothing.
+void tst_savepackage::brokenSettingsFileShowsNothing()
+{
+    PackageWindow w(true);
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    auto* pImportPage = w.window.findChild<tab_import_xml*>();
+    QVERIFY(pImportPage);
+    auto* pStartPage = w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
+    const bool bShown = pStartPage->isChecked();
+    const QString qsBroken = m_pDir->filePath(QStringLiteral("ProfStore.xml"));
+    QVERIFY(PackageFixture::WriteFile(qsBroken, "<OrvexPDFEditor><Profstore>"));
+
+    emit pImportPage->sig_fileloaded(qsBroken);
+    QCoreApplication::processEvents();
+    QVERIFY(CPrompts::TakeMessages().isEmpty());
+    QCOMPARE(pStartPage->isChecked(), bShown);
+    QVERIFY(pImportPage->isVisibleTo(&w.window));
 }
 
 void tst_savepackage::buildWithSettingsCopy()
