@@ -1,5 +1,6 @@
 #include "platform/FileOperations.h"
 
+#include "platform/CConfinedDir.h"
 #include "platform/LogCategories.h"
 
 #include <QDir>
@@ -17,10 +18,18 @@ bool RemoveTree(const QString& qsPath)
     if (!info.exists() && !info.isSymLink())
         return true;
 
-    // QDir::removeRecursively removes links inside the tree without following them;
-    // a link in place of the tree itself is removed as a link.
-    const bool bOk = info.isDir() && !info.isSymLink() ? QDir(qsPath).removeRecursively()
-                                                       : QFile::remove(qsPath);
+    // A link in place of the tree is removed as a link. A real folder is emptied
+    // through its descriptor, which never follows a link and opens up read-only
+    // folders an expanded package may hold.
+    bool bOk = false;
+    if (info.isDir() && !info.isSymLink()) {
+        CConfinedDir tree;
+        bOk = tree.Open(qsPath) && tree.RemoveContents(qsPath) && QDir().rmdir(qsPath);
+        if (!bOk)
+            qCWarning(lcPlatform).noquote() << "cannot remove" << qsPath << ":" << tree.ErrorString();
+        return bOk;
+    }
+    bOk = QFile::remove(qsPath);
     if (!bOk)
         qCWarning(lcPlatform).noquote() << "cannot remove" << qsPath;
     return bOk;

@@ -1,4 +1,5 @@
 #include "platform/CommandRunner.h"
+#include "platform/FileOperations.h"
 #include "platform/HostName.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
@@ -151,6 +152,8 @@ class TestPlatform : public QObject
 
 private slots:
     void initTestCase();
+    void removeTreeNeverFollowsLinks();
+    void writeFileAtomicallyKeepsOldFileOnFailure();
 
     void argumentsArriveUnchanged_data();
     void argumentsArriveUnchanged();
@@ -558,6 +561,54 @@ void TestPlatform::localHostName()
     QVERIFY(!qsName.contains('.'));
     if (qsName != QStringLiteral("localhost"))
         QVERIFY(QSysInfo::machineHostName().startsWith(qsName));
+}
+
+// A tree with read-only folders and links out of it is removed; what the links
+// point at stays.
+void TestPlatform::removeTreeNeverFollowsLinks()
+{
+    QTemporaryDir dir;
+    const QString qsOutside = dir.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(qsOutside));
+    QFile keep(qsOutside + QStringLiteral("/keep"));
+    QVERIFY(keep.open(QIODevice::WriteOnly) && keep.write("keep") == 4);
+    keep.close();
+
+    const QString qsTree = dir.filePath(QStringLiteral("tree"));
+    QVERIFY(QDir().mkpath(qsTree + QStringLiteral("/locked/inner")));
+    QVERIFY(QFile::link(qsOutside, qsTree + QStringLiteral("/locked/to-outside")));
+    QVERIFY(QFile::link(qsOutside + QStringLiteral("/keep"), qsTree + QStringLiteral("/locked/inner/to-keep")));
+    QVERIFY(::chmod(QFile::encodeName(qsTree + QStringLiteral("/locked/inner")).constData(), 0555) == 0);
+    QVERIFY(::chmod(QFile::encodeName(qsTree + QStringLiteral("/locked")).constData(), 0555) == 0);
+
+    QVERIFY(RemoveTree(qsTree));
+    QVERIFY(!QFileInfo::exists(qsTree));
+    QVERIFY(QFileInfo(qsOutside + QStringLiteral("/keep")).isFile());
+
+    // A link in place of the tree goes, its target stays.
+    QVERIFY(QFile::link(qsOutside, qsTree));
+    QVERIFY(RemoveTree(qsTree));
+    QVERIFY(!QFileInfo(qsTree).isSymLink());
+    QVERIFY(QFileInfo(qsOutside + QStringLiteral("/keep")).isFile());
+    QVERIFY(RemoveTree(qsTree)); // nothing there
+}
+
+void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()
+{
+    QTemporaryDir dir;
+    const QString qsPath = dir.filePath(QStringLiteral("out.txt"));
+    QCOMPARE(WriteFileAtomically(qsPath, "first"), WriteResult::Written);
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QCOMPARE(WriteFileAtomically(qsPath, "second", nullptr, &permissions), WriteResult::Written);
+    QFile file(qsPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("second"));
+    QVERIFY(file.permissions() & QFileDevice::ExeOwner);
+
+    QString qsError;
+    QCOMPARE(WriteFileAtomically(dir.filePath(QStringLiteral("missing/out.txt")), "x", &qsError),
+             WriteResult::OpenFailed);
+    QVERIFY(qsError.contains(QStringLiteral("missing/out.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
