@@ -1,6 +1,7 @@
 #include "StandInMessages.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -28,4 +29,13 @@ void SetUpStandInMessages(const char* pszProgram)
 void PrintStandInMessage(const QString& qsMessage)
 {
     WriteMessage(QtWarningMsg, QMessageLogContext(), qsMessage);
+}
+
+QString StandInDataDirectory(const QString& qsName)
+{
+    QString qsDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    // Relative values are ignored, as the XDG base directory rules say.
+    if (!QDir::isAbsolutePath(qsDataHome))
+        qsDataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(qsDataHome + QStringLiteral("/orvex-customization-tool/") + qsName);
 }

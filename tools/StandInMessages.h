@@ -8,3 +8,7 @@ void SetUpStandInMessages(const char* pszProgram);
 
 // Prints one message line to standard error.
 void PrintStandInMessage(const QString& qsMessage);
+
+// The stand-ins' per-user folder qsName: $XDG_DATA_HOME/orvex-customization-tool/qsName,
+// or ~/.local/share/... when XDG_DATA_HOME is unset or relative.
+QString StandInDataDirectory(const QString& qsName);

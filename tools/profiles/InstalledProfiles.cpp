@@ -163,11 +163,7 @@ QString UserName()
 
 QString InstalledProfilesDirectory()
 {
-    QString qsDataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    // Relative values are ignored, as the XDG base directory rules say.
-    if (!QDir::isAbsolutePath(qsDataHome))
-        qsDataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(qsDataHome + QStringLiteral("/orvex-customization-tool/profiles"));
+    return StandInDataDirectory(QStringLiteral("profiles"));
 }
 
 QVariantMap ListInstalledProfiles(const QString& qsDirectory)

@@ -181,11 +181,7 @@ QByteArray Sha1Hex(X509* pCert)
 
 QString IdentitiesDirectory()
 {
-    QString qsDataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    // Relative values are ignored, as the XDG base directory rules say.
-    if (!QDir::isAbsolutePath(qsDataHome))
-        qsDataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(qsDataHome + QStringLiteral("/orvex-customization-tool/identities"));
+    return StandInDataDirectory(QStringLiteral("identities"));
 }
 
 std::vector<SigningIdentity> LoadIdentities()
