@@ -26,21 +26,6 @@ QString proposedOutputPackage(const QString& qsInput)
     return qsInput.left(qsInput.size() - qsSuffix.size()) + QStringLiteral("_Untitled") + qsSuffix;
 }
 
-// Flattens into a hidden folder beside the output and moves the result over it,
-// so an existing output package is replaced only by a complete one.
-bool flattenInPlaceOf(const QString& qsTree, const QString& qsOutput)
-{
-    const QFileInfo output(qsOutput);
-    QTemporaryDir staging(output.absolutePath() + QStringLiteral("/.orvex-package-XXXXXX"));
-    if (!staging.isValid()) {
-        qCWarning(lcPackage).noquote() << "cannot make a staging folder beside" << qsOutput << ":"
-                                       << staging.errorString();
-        return false;
-    }
-    const QString qsStaged = staging.filePath(output.fileName());
-    return CCommon::FlattenUnPkg(qsTree, qsStaged) && ReplaceFile(qsStaged, qsOutput);
-}
-
 // Copies the written settings file next to the output, through a temporary file.
 bool copySettingsFile(const QString& qsFrom, const QString& qsTo)
 {
@@ -160,13 +145,28 @@ void DlgCustomizationTool_v2::Process(DlgCustomizationTool_v2* pCustom, QString 
         return;
     }
 
-    if (!flattenInPlaceOf(qsUnPkgFile, qsNewPkg)) {
+    // Flattened into a hidden folder beside the output and moved over it only when
+    // complete, so an existing output package is replaced only by a whole one. The
+    // settings copy is written first: a failure before the move changes nothing.
+    const QFileInfo output(qsNewPkg);
+    QTemporaryDir staging(output.absolutePath() + QStringLiteral("/.orvex-package-XXXXXX"));
+    if (!staging.isValid()) {
+        qCWarning(lcPackage).noquote() << "cannot make a staging folder beside" << qsNewPkg << ":"
+                                       << staging.errorString();
         qCDebug(lcPackage) << "FlattenUnPkg fail!";
         return;
     }
-
+    const QString qsStaged = staging.filePath(output.fileName());
+    if (!CCommon::FlattenUnPkg(qsUnPkgFile, qsStaged)) {
+        qCDebug(lcPackage) << "FlattenUnPkg fail!";
+        return;
+    }
     if (!qsXmlPath.isEmpty() && !copySettingsFile(qsTempDir + QStringLiteral("/ProfStore.xml"), qsXmlPath)) {
         qCDebug(lcPackage) << "copy ProfStore.xml fail!";
+        return;
+    }
+    if (!ReplaceFile(qsStaged, qsNewPkg)) {
+        qCDebug(lcPackage) << "FlattenUnPkg fail!";
         return;
     }
 
