@@ -26,11 +26,20 @@
 
 namespace {
 
-const QStringList kCommonActions = {
-    "Ribbon_Action_SearchHighlight", "Ribbon_Action_EditPageObject", "Ribbon_Action_EditPageObject_Text",
-    "Ribbon_Action_EditPageObject_Image", "Ribbon_Action_EditPageObject_Shape", "Ribbon_Action_EditPageObject_Shading",
-    "Ribbon_Action_EditPageObject_All", "Ribbon_Action_EditText", "Ribbon_Action_Bookmark", "Ribbon_Action_QuickOcr",
-    "Ribbon_Action_RotateView", "Ribbon_Menu_Item_RotateLeft", "Ribbon_Action_Typewriter", "Ribbon_Action_FillandSign"};
+const QStringList kCommonActions = {"Ribbon_Action_SearchHighlight",
+                                    "Ribbon_Action_EditPageObject",
+                                    "Ribbon_Action_EditPageObject_Text",
+                                    "Ribbon_Action_EditPageObject_Image",
+                                    "Ribbon_Action_EditPageObject_Shape",
+                                    "Ribbon_Action_EditPageObject_Shading",
+                                    "Ribbon_Action_EditPageObject_All",
+                                    "Ribbon_Action_EditText",
+                                    "Ribbon_Action_Bookmark",
+                                    "Ribbon_Action_QuickOcr",
+                                    "Ribbon_Action_RotateView",
+                                    "Ribbon_Menu_Item_RotateLeft",
+                                    "Ribbon_Action_Typewriter",
+                                    "Ribbon_Action_FillandSign"};
 
 constexpr int kTotalItems = 2000;
 constexpr int kBigCategoryItems = 500;
@@ -72,8 +81,8 @@ void AddCategory(QDomDocument& doc, QDomElement& root, const QString& qsName, in
         for (int nControl = 0; nControl < 12 && nLeft > 0; ++nControl) {
             const int nSubItems = (nControl % 3 == 0) ? std::min(3, nLeft - 1) : 0;
             const QString qsControl = bCommon && nCommon < kCommonActions.size()
-                ? kCommonActions.at(nCommon++)
-                : QStringLiteral("%1_P%2_Cmd%3").arg(qsName).arg(nPanel).arg(nControl);
+                                          ? kCommonActions.at(nCommon++)
+                                          : QStringLiteral("%1_P%2_Cmd%3").arg(qsName).arg(nPanel).arg(nControl);
             nLeft -= AddControl(doc, panel, qsControl, nSubItems);
         }
     }
@@ -103,7 +112,8 @@ QString WriteTemplate(const QTemporaryDir& dir)
     AddCategory(doc, root, "Ribbon_Page_Bar", nRest / nOthers, false);
     AddCategory(doc, root, "Big", kBigCategoryItems, true);
     for (int i = 1; i < nOthers; ++i)
-        AddCategory(doc, root, QStringLiteral("Tab%1").arg(i), nRest / nOthers + (i == nOthers - 1 ? nRest % nOthers : 0), i == 1);
+        AddCategory(doc, root, QStringLiteral("Tab%1").arg(i),
+                    nRest / nOthers + (i == nOthers - 1 ? nRest % nOthers : 0), i == 1);
 
     const QString qsPath = dir.filePath("ribbon2000.xml");
     QFile file(qsPath);
@@ -175,8 +185,7 @@ int main(int argc, char* argv[])
         QTreeWidget* pTree = ribcate.TreeWidget();
         std::printf("Generated template: %d items (category tree), %d items in the Quick Access Toolbar tree,\n"
                     "the category \"Big\" %d items; %d runs each, times in ms.\n\n",
-                    CountAll(pTree), CountAll(tabelem.TreeWidget()),
-                    CountItems(pTree->topLevelItem(2)), nRuns);
+                    CountAll(pTree), CountAll(tabelem.TreeWidget()), CountItems(pTree->topLevelItem(2)), nRuns);
     }
     std::printf("%-52s %8s %8s %8s\n", "", "median", "lowest", "highest");
 
@@ -185,12 +194,16 @@ int main(int argc, char* argv[])
         std::unique_ptr<tab_ribbonset_ribcate> pRibCate;
         std::unique_ptr<tab_ribbonset_tabelem> pTabElem;
         // Only the building is timed; the widgets of a run go before the next.
-        const auto Discard = [&] { pRibCate.reset(); pTabElem.reset(); };
+        const auto Discard = [&] {
+            pRibCate.reset();
+            pTabElem.reset();
+        };
         Print(bGenerated ? "both trees built (2,000-item template)" : "both trees built (shipped template)",
-              Measure(nRuns, Discard, [&] {
-                  pRibCate.reset(new tab_ribbonset_ribcate(nullptr, qsTemplate));
-                  pTabElem.reset(new tab_ribbonset_tabelem(nullptr, qsTemplate));
-              }),
+              Measure(nRuns, Discard,
+                      [&] {
+                          pRibCate.reset(new tab_ribbonset_ribcate(nullptr, qsTemplate));
+                          pTabElem.reset(new tab_ribbonset_tabelem(nullptr, qsTemplate));
+                      }),
               bGenerated ? 50 : 0);
     }
 
@@ -203,8 +216,14 @@ int main(int argc, char* argv[])
     pBig->setExpanded(true);
     QCoreApplication::processEvents();
 
-    const auto Uncheck = [&] { pBig->setCheckState(0, Qt::Unchecked); QCoreApplication::processEvents(); };
-    const auto Check = [&] { pBig->setCheckState(0, Qt::Checked); QCoreApplication::processEvents(); };
+    const auto Uncheck = [&] {
+        pBig->setCheckState(0, Qt::Unchecked);
+        QCoreApplication::processEvents();
+    };
+    const auto Check = [&] {
+        pBig->setCheckState(0, Qt::Checked);
+        QCoreApplication::processEvents();
+    };
     Print("check the 500-item category", Measure(nRuns, Uncheck, [&] { pBig->setCheckState(0, Qt::Checked); }), 20);
     Print("check the 500-item category, then repaint", Measure(nRuns, Uncheck, Check), 20);
     Print("uncheck the 500-item category", Measure(nRuns, Check, [&] { pBig->setCheckState(0, Qt::Unchecked); }), 20);

@@ -13,12 +13,14 @@ class QDomNamedNodeMap;
 class QStringList;
 struct EditorXmlData;
 
-enum ZRK_APPTYPE : qint32 {
+enum ZRK_APPTYPE : qint32
+{
     APPTYPE_EDITOR = 0,
     APPTYPE_READER = 1,
 };
 
-enum ZRK_CONFIGTYPE : qint32 {
+enum ZRK_CONFIGTYPE : qint32
+{
     CONFIGTYPE_PACKAGE = 0,
     CONFIGTYPE_PROFILE = 1,
 };

@@ -5,8 +5,7 @@
 
 CTabWidget::CTabWidget(QWidget* parent)
     : QWidget(parent)
-{
-}
+{}
 
 CTabWidget::~CTabWidget() = default;
 
@@ -16,9 +15,9 @@ QSplitter* CTabWidget::Splitter()
         return m_pSplitter;
 
     m_pSplitter = new QSplitter(this);
-    m_pSplitter->setStyleSheet(QStringLiteral(
-        "QSplitter::handle {background-image: url(:/img/Split_view_vertically_bar.png);"
-        "background-position: center;background-repeat: no-repeat;}"));
+    m_pSplitter->setStyleSheet(
+        QStringLiteral("QSplitter::handle {background-image: url(:/img/Split_view_vertically_bar.png);"
+                       "background-position: center;background-repeat: no-repeat;}"));
     if (layout())
         layout()->addWidget(m_pSplitter);
     return m_pSplitter;

@@ -88,10 +88,13 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
     connect(pAboutQMX, &QAction::triggered, this, &DlgCustomizationTool_v2::ShowAboutQMX);
     // Queued, so the button is repainted after the menu has closed.
     QToolButton* pAbout = m_ui->tb_about;
-    connect(m_pAboutMenu, &QMenu::aboutToHide, pAbout, [pAbout]() {
-        qCDebug(lcApp) << "about to hide";
-        pAbout->repaint();
-    }, Qt::QueuedConnection);
+    connect(
+        m_pAboutMenu, &QMenu::aboutToHide, pAbout,
+        [pAbout]() {
+            qCDebug(lcApp) << "about to hide";
+            pAbout->repaint();
+        },
+        Qt::QueuedConnection);
 
     EnableButtons(false);
 }
@@ -109,12 +112,11 @@ DlgCustomizationTool_v2::~DlgCustomizationTool_v2()
 void DlgCustomizationTool_v2::InitToolTips(ZRK_CONFIGTYPE configType)
 {
     const bool bProfile = configType == CONFIGTYPE_PROFILE;
-    m_ui->tb_open->setToolTip(ToolTipHtml(tr("Open"),
-        bProfile ? tr("Import a .mobileconfig configuration profile")
-                 : tr("Import a pkg installation package")));
-    m_ui->tb_save->setToolTip(ToolTipHtml(tr("Save"),
-        bProfile ? tr("Save the configured settings as a\u00A0.mobileconfig configuration profile")
-                 : tr("Save the configured settings as installation package")));
+    m_ui->tb_open->setToolTip(ToolTipHtml(tr("Open"), bProfile ? tr("Import a .mobileconfig configuration profile")
+                                                               : tr("Import a pkg installation package")));
+    m_ui->tb_save->setToolTip(ToolTipHtml(
+        tr("Save"), bProfile ? tr("Save the configured settings as a\u00A0.mobileconfig configuration profile")
+                             : tr("Save the configured settings as installation package")));
     m_ui->tb_info->setToolTip(ToolTipHtml(tr("Information"), tr("Customization Wizard Help")));
     m_ui->tb_about->setToolTip(ToolTipHtml(tr("About"), tr("About Customization Wizard")));
 }
@@ -125,10 +127,11 @@ void DlgCustomizationTool_v2::InitWelcomeTab()
         if (m_pWelcomeProfileTab)
             return;
         m_pWelcomeProfileTab = new tab_welcome_profile(m_pEditorXmlData, this);
-        connect(m_pWelcomeProfileTab, &tab_welcome_profile::sig_profileloaded,
-                this, &DlgCustomizationTool_v2::on_profileload, Qt::QueuedConnection);
-        connect(m_pWelcomeProfileTab, &tab_welcome_profile::sig_systemprofileloaded,
-                this, [this]() { on_profileload(QString()); }, Qt::QueuedConnection);
+        connect(m_pWelcomeProfileTab, &tab_welcome_profile::sig_profileloaded, this,
+                &DlgCustomizationTool_v2::on_profileload, Qt::QueuedConnection);
+        connect(
+            m_pWelcomeProfileTab, &tab_welcome_profile::sig_systemprofileloaded, this,
+            [this]() { on_profileload(QString()); }, Qt::QueuedConnection);
         m_pStackLayout->addWidget(m_pWelcomeProfileTab);
         m_pStackLayout->setCurrentWidget(m_pWelcomeProfileTab);
         return;
@@ -137,8 +140,8 @@ void DlgCustomizationTool_v2::InitWelcomeTab()
     if (m_pWelcomeTab)
         return;
     m_pWelcomeTab = new tab_welcome(this);
-    connect(m_pWelcomeTab, &tab_welcome::sig_fileloaded,
-            this, &DlgCustomizationTool_v2::on_fileloaded, Qt::QueuedConnection);
+    connect(m_pWelcomeTab, &tab_welcome::sig_fileloaded, this, &DlgCustomizationTool_v2::on_fileloaded,
+            Qt::QueuedConnection);
     m_pStackLayout->addWidget(m_pWelcomeTab);
     m_pStackLayout->setCurrentWidget(m_pWelcomeTab);
 }
@@ -263,9 +266,9 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
     if (filepath.isEmpty())
         return false;
     if (!CCommon::CheckPkg(filepath, m_bEditor)) {
-        CPrompts::ShowResult(this, QMessageBox::Warning, m_bEditor
-            ? tr("Please select the installation package for Orvex PDF Editor")
-            : tr("Please select the installation package for Orvex PDF Reader"));
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             m_bEditor ? tr("Please select the installation package for Orvex PDF Editor")
+                                       : tr("Please select the installation package for Orvex PDF Reader"));
         return false;
     }
 
@@ -276,8 +279,8 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
     // keep the values already edited and show the default page.
     if (!m_pImportXmlTab) {
         m_pImportXmlTab = new tab_import_xml(this);
-        connect(m_pImportXmlTab, &tab_import_xml::sig_fileloaded,
-                this, &DlgCustomizationTool_v2::OnSettingsFileChosen, Qt::QueuedConnection);
+        connect(m_pImportXmlTab, &tab_import_xml::sig_fileloaded, this, &DlgCustomizationTool_v2::OnSettingsFileChosen,
+                Qt::QueuedConnection);
         m_pStackLayout->addWidget(m_pImportXmlTab);
         m_pStackLayout->setCurrentWidget(m_pImportXmlTab);
     }
@@ -344,8 +347,8 @@ void DlgCustomizationTool_v2::showEvent(QShowEvent* event)
 void DlgCustomizationTool_v2::OpenFile()
 {
     const bool bProfile = CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE;
-    const QString qsPath = ChooseFileToOpen(this,
-        bProfile ? tr("configration profiles (*.mobileconfig)") : tr("Package files (*.pkg)"));
+    const QString qsPath =
+        ChooseFileToOpen(this, bProfile ? tr("configration profiles (*.mobileconfig)") : tr("Package files (*.pkg)"));
     if (qsPath.isEmpty())
         return;
     if (bProfile)

@@ -64,8 +64,7 @@ public:
     T GetHandlerProperty(const QString& qsName, bool* pbOk = nullptr);
 
     // The package build, run on the worker thread; its result goes to pCustom's m_bBuildFailed.
-    static void Process(DlgCustomizationTool_v2* pCustom, QString qsOldPkg, QString qsNewPkg,
-                        const QString& qsXmlPath);
+    static void Process(DlgCustomizationTool_v2* pCustom, QString qsOldPkg, QString qsNewPkg, const QString& qsXmlPath);
 
     static EditorXmlData* m_pEditorXmlData;
 

@@ -17,7 +17,11 @@ public:
     virtual QString GetTabIcon() = 0;
     virtual bool IsEditorOnly() = 0;
     // Sub-pages that hold settings answer for them; the others hold nothing.
-    virtual QVariant GetProperty(const QString& name) { Q_UNUSED(name); return QVariant(); }
+    virtual QVariant GetProperty(const QString& name)
+    {
+        Q_UNUSED(name);
+        return QVariant();
+    }
     virtual bool ImportProperty(QWidget* widget, const EditorXmlData* data) = 0;
     virtual QWidget* GetWidget(bool create) = 0;
     virtual QString GetInfoAnchorId() = 0;

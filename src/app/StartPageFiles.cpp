@@ -23,8 +23,7 @@ QString FirstLocalFileWithSuffix(const QMimeData* pMimeData, const QString& qsSu
 
 QString ChooseFileToOpen(QWidget* pParent, const QString& qsFilter)
 {
-    const QString qsPath =
-        CPrompts::GetOpenFileName(pParent, CProfileGenerator::GetLastOpenDirectory(), qsFilter);
+    const QString qsPath = CPrompts::GetOpenFileName(pParent, CProfileGenerator::GetLastOpenDirectory(), qsFilter);
     if (!qsPath.isEmpty())
         CProfileGenerator::SyncLastOpenDirectory(qsPath);
     return qsPath;

@@ -34,6 +34,5 @@ int RunStartUp(QApplication& app)
 
 void InstallFontSubstitutes()
 {
-    QFont::insertSubstitutions(QStringLiteral("SF Pro Text"),
-                               {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("SF Pro Text"), {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
 }

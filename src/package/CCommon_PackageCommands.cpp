@@ -60,8 +60,8 @@ bool CCommon::CheckPkg(QString pkgPath, bool bIsEditor)
     // The script calls installer by name: the folder of our installer comes first on its PATH.
     CommandOptions options;
     options.environment = QProcessEnvironment::systemEnvironment();
-    options.environment.insert(QStringLiteral("PATH"),
-        QFileInfo(ToolPath(Tool::Installer)).absolutePath() + QLatin1Char(':') + ChildSearchPath());
+    options.environment.insert(QStringLiteral("PATH"), QFileInfo(ToolPath(Tool::Installer)).absolutePath() +
+                                                           QLatin1Char(':') + ChildSearchPath());
     return RunCommand(ToolPath(Tool::Shell), arguments, options).bSuccess;
 }
 

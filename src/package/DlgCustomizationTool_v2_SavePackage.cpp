@@ -48,8 +48,9 @@ void DlgCustomizationTool_v2::On_SavePackage()
     }
 
     bool bKeepSettings = false;
-    const QString qsNewPkg = CPrompts::GetSaveFileNameWithOption(this, proposedOutputPackage(m_qsPkgPath),
-        tr("Package files (*.pkg)"), tr("Save config file for future modification"), &bKeepSettings);
+    const QString qsNewPkg =
+        CPrompts::GetSaveFileNameWithOption(this, proposedOutputPackage(m_qsPkgPath), tr("Package files (*.pkg)"),
+                                            tr("Save config file for future modification"), &bKeepSettings);
     if (qsNewPkg.isEmpty())
         return;
     CProfileGenerator::SyncLastOpenDirectory(qsNewPkg);
@@ -76,9 +77,8 @@ void DlgCustomizationTool_v2::On_SavePackage()
         delete m_pWorkThread;
     }
     const QString qsOldPkg = m_qsPkgPath;
-    m_pWorkThread = QThread::create([this, qsOldPkg, qsNewPkg, qsXmlPath]() {
-        Process(this, qsOldPkg, qsNewPkg, qsXmlPath);
-    });
+    m_pWorkThread =
+        QThread::create([this, qsOldPkg, qsNewPkg, qsXmlPath]() { Process(this, qsOldPkg, qsNewPkg, qsXmlPath); });
     connect(m_pWorkThread, &QThread::finished, this, [this, qsXmlPath]() { OnPackageBuilt(qsXmlPath); });
     m_pWorkThread->start();
 }
@@ -90,9 +90,10 @@ void DlgCustomizationTool_v2::OnPackageBuilt(const QString& qsXmlPath)
     setEnabled(true);
 
     if (m_bBuildFailed == 0) {
-        CPrompts::ShowResult(this, QMessageBox::Information, qsXmlPath.isEmpty()
-            ? tr("The output package has been created successfully.")
-            : tr("The output package and configure file have been created successfully."));
+        CPrompts::ShowResult(this, QMessageBox::Information,
+                             qsXmlPath.isEmpty()
+                                 ? tr("The output package has been created successfully.")
+                                 : tr("The output package and configure file have been created successfully."));
     } else {
         CPrompts::ShowResult(this, QMessageBox::Warning, tr("Failed to create package. Please try again."));
     }
@@ -138,9 +139,9 @@ void DlgCustomizationTool_v2::Process(DlgCustomizationTool_v2* pCustom, QString 
         return;
     }
 
-    if (pData->m_bIManageUseOAuth2
-        && !CCommon::RegistryToPkg(QStringLiteral("iManage10/loginMethod"), QStringLiteral("UseOAuth2"),
-                                   QStringLiteral("1"), qsPkgPath, bIsEditor)) {
+    if (pData->m_bIManageUseOAuth2 &&
+        !CCommon::RegistryToPkg(QStringLiteral("iManage10/loginMethod"), QStringLiteral("UseOAuth2"),
+                                QStringLiteral("1"), qsPkgPath, bIsEditor)) {
         qCDebug(lcPackage) << "set iManageLogin fail!";
         return;
     }

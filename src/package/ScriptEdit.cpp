@@ -27,8 +27,7 @@ QByteArray replaceFirstOnEachLine(const QByteArray& baText, const QByteArray& ba
 
 } // namespace
 
-bool ReplaceInScript(const QString& qsScriptPath, const QByteArray& baFrom, const QByteArray& baTo,
-                     ReplaceScope scope)
+bool ReplaceInScript(const QString& qsScriptPath, const QByteArray& baFrom, const QByteArray& baTo, ReplaceScope scope)
 {
     QFile script(qsScriptPath);
     if (!script.open(QIODevice::ReadOnly)) {

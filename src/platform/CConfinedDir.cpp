@@ -14,8 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 QString ErrnoText(int nErrno)
 {
@@ -39,15 +38,13 @@ bool RemoveInside(int nDirFd, const QString& qsPath, QString* pqsError)
     {
         const int nListFd = ::fcntl(nDirFd, F_DUPFD_CLOEXEC, 0);
         DIR* pDir = nListFd >= 0 ? ::fdopendir(nListFd) : nullptr;
-        if (!pDir)
-        {
+        if (!pDir) {
             const int nErrno = errno;
             if (nListFd >= 0)
                 ::close(nListFd);
             return Refuse(QStringLiteral("Cannot list %1: %2").arg(qsPath, ErrnoText(nErrno)), pqsError);
         }
-        while (const dirent* pEntry = ::readdir(pDir))
-        {
+        while (const dirent* pEntry = ::readdir(pDir)) {
             const QByteArray baName(pEntry->d_name);
             if (baName != "." && baName != "..")
                 names << baName;
@@ -55,19 +52,17 @@ bool RemoveInside(int nDirFd, const QString& qsPath, QString* pqsError)
         ::closedir(pDir);
     }
 
-    for (const QByteArray& baName : names)
-    {
+    for (const QByteArray& baName : names) {
         const QString qsChild = qsPath + QLatin1Char('/') + QFile::decodeName(baName);
         struct stat st;
-        if (::fstatat(nDirFd, baName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        {
+        if (::fstatat(nDirFd, baName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT)
                 continue;
             return Refuse(QStringLiteral("Cannot examine %1: %2").arg(qsChild, ErrnoText(errno)), pqsError);
         }
-        if (S_ISDIR(st.st_mode))
-        {
-            const CScopedFd child(::openat(nDirFd, baName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (S_ISDIR(st.st_mode)) {
+            const CScopedFd child(
+                ::openat(nDirFd, baName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!child.IsValid())
                 return Refuse(QStringLiteral("Cannot open %1: %2").arg(qsChild, ErrnoText(errno)), pqsError);
             if ((st.st_mode & 0700) != 0700 && ::fchmod(child.Get(), 0700) != 0)
@@ -76,9 +71,7 @@ bool RemoveInside(int nDirFd, const QString& qsPath, QString* pqsError)
                 return false;
             if (::unlinkat(nDirFd, baName.constData(), AT_REMOVEDIR) != 0)
                 return Refuse(QStringLiteral("Cannot remove %1: %2").arg(qsChild, ErrnoText(errno)), pqsError);
-        }
-        else if (::unlinkat(nDirFd, baName.constData(), 0) != 0 && errno != ENOENT)
-        {
+        } else if (::unlinkat(nDirFd, baName.constData(), 0) != 0 && errno != ENOENT) {
             return Refuse(QStringLiteral("Cannot remove %1: %2").arg(qsChild, ErrnoText(errno)), pqsError);
         }
     }
@@ -109,8 +102,7 @@ bool CConfinedDir::SplitPath(const QString& qsPath, QStringList* pqslComponents,
     const QStringList qslComponents = qsPath.split(QLatin1Char('/'));
     if (qsReason.isEmpty() && qslComponents.size() > kMaxDepth)
         qsReason = QStringLiteral("The entry \"%1\" is nested more than %2 levels deep").arg(qsPath).arg(kMaxDepth);
-    for (const QString& qsComponent : qslComponents)
-    {
+    for (const QString& qsComponent : qslComponents) {
         if (!qsReason.isEmpty())
             break;
         if (qsComponent.isEmpty())
@@ -119,8 +111,7 @@ bool CConfinedDir::SplitPath(const QString& qsPath, QStringList* pqslComponents,
             qsReason = QStringLiteral("The entry \"%1\" contains \"%2\"").arg(qsPath, qsComponent);
     }
 
-    if (!qsReason.isEmpty())
-    {
+    if (!qsReason.isEmpty()) {
         if (pqsError)
             *pqsError = qsReason;
         return false;
@@ -135,8 +126,7 @@ bool CConfinedDir::MakeDirectory(const QString& qsPath, mode_t nMode)
     const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
     if (!parent.IsValid())
         return false;
-    if (::mkdirat(parent.Get(), baLeaf.constData(), 0700) != 0)
-    {
+    if (::mkdirat(parent.Get(), baLeaf.constData(), 0700) != 0) {
         const int nErrno = errno;
         struct stat st;
         if (nErrno != EEXIST || ::fstatat(parent.Get(), baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -148,10 +138,8 @@ bool CConfinedDir::MakeDirectory(const QString& qsPath, mode_t nMode)
     }
 
     const mode_t nPermissions = nMode & kPermissionBits;
-    for (DirectoryMode& directoryMode : m_directoryModes)
-    {
-        if (directoryMode.qsPath == qsPath)
-        {
+    for (DirectoryMode& directoryMode : m_directoryModes) {
+        if (directoryMode.qsPath == qsPath) {
             directoryMode.nMode = nPermissions;
             return true;
         }
@@ -166,17 +154,15 @@ CScopedFd CConfinedDir::CreateFile(const QString& qsPath, mode_t nMode)
     const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
     if (!parent.IsValid())
         return CScopedFd();
-    CScopedFd file(::openat(parent.Get(), baLeaf.constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.IsValid())
-    {
+    CScopedFd file(
+        ::openat(parent.Get(), baLeaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.IsValid()) {
         const int nErrno = errno;
         Fail(nErrno == EEXIST ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)
                               : QStringLiteral("Cannot create %1: %2").arg(qsPath, ErrnoText(nErrno)));
         return CScopedFd();
     }
-    if (::fchmod(file.Get(), nMode & kPermissionBits) != 0)
-    {
+    if (::fchmod(file.Get(), nMode & kPermissionBits) != 0) {
         Fail(QStringLiteral("Cannot set the mode of %1: %2").arg(qsPath, ErrnoText(errno)));
         return CScopedFd();
     }
@@ -189,8 +175,7 @@ bool CConfinedDir::MakeSymlink(const QString& qsPath, const QString& qsTarget)
     const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
     if (!parent.IsValid())
         return false;
-    if (::symlinkat(QFile::encodeName(qsTarget).constData(), parent.Get(), baLeaf.constData()) != 0)
-    {
+    if (::symlinkat(QFile::encodeName(qsTarget).constData(), parent.Get(), baLeaf.constData()) != 0) {
         const int nErrno = errno;
         return Fail(nErrno == EEXIST
                         ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)
@@ -207,18 +192,15 @@ CScopedFd CConfinedDir::TakeFile(const QString& qsPath)
         return CScopedFd();
     CScopedFd file(::openat(parent.Get(), baLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (!file.IsValid() || ::fstat(file.Get(), &st) != 0)
-    {
+    if (!file.IsValid() || ::fstat(file.Get(), &st) != 0) {
         Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
         return CScopedFd();
     }
-    if (!S_ISREG(st.st_mode))
-    {
+    if (!S_ISREG(st.st_mode)) {
         Fail(QStringLiteral("%1 is not a regular file").arg(qsPath));
         return CScopedFd();
     }
-    if (::unlinkat(parent.Get(), baLeaf.constData(), 0) != 0)
-    {
+    if (::unlinkat(parent.Get(), baLeaf.constData(), 0) != 0) {
         Fail(QStringLiteral("Cannot remove %1: %2").arg(qsPath, ErrnoText(errno)));
         return CScopedFd();
     }
@@ -232,8 +214,7 @@ bool CConfinedDir::ApplyDirectoryModes()
     std::stable_sort(modes.begin(), modes.end(), [](const DirectoryMode& a, const DirectoryMode& b) {
         return a.qsPath.count(QLatin1Char('/')) > b.qsPath.count(QLatin1Char('/'));
     });
-    for (const DirectoryMode& directoryMode : modes)
-    {
+    for (const DirectoryMode& directoryMode : modes) {
         QByteArray baLeaf;
         const CScopedFd parent = OpenParent(directoryMode.qsPath, false, &baLeaf);
         if (!parent.IsValid())
@@ -261,27 +242,23 @@ bool CConfinedDir::RemoveContents(const QString& qsName)
 
 CScopedFd CConfinedDir::OpenParent(const QString& qsPath, bool bCreate, QByteArray* pbaLeaf)
 {
-    if (!m_root.IsValid())
-    {
+    if (!m_root.IsValid()) {
         Fail(QStringLiteral("No target folder is open"));
         return CScopedFd();
     }
     QStringList qslComponents;
     QString qsError;
-    if (!SplitPath(qsPath, &qslComponents, &qsError))
-    {
+    if (!SplitPath(qsPath, &qslComponents, &qsError)) {
         Fail(qsError);
         return CScopedFd();
     }
 
     CScopedFd current(::fcntl(m_root.Get(), F_DUPFD_CLOEXEC, 0));
-    if (!current.IsValid())
-    {
+    if (!current.IsValid()) {
         Fail(QStringLiteral("Cannot duplicate the folder descriptor: %1").arg(ErrnoText(errno)));
         return CScopedFd();
     }
-    for (int i = 0; i + 1 < qslComponents.size(); ++i)
-    {
+    for (int i = 0; i + 1 < qslComponents.size(); ++i) {
         const QString qsPrefix = QStringList(qslComponents.mid(0, i + 1)).join(QLatin1Char('/'));
         current = OpenChildDirectory(current.Get(), QFile::encodeName(qslComponents.at(i)), qsPrefix, qsPath, bCreate);
         if (!current.IsValid())
@@ -296,10 +273,8 @@ CScopedFd CConfinedDir::OpenChildDirectory(int nParentFd, const QByteArray& baNa
 {
     const int nFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     CScopedFd child(::openat(nParentFd, baName.constData(), nFlags));
-    if (!child.IsValid() && errno == ENOENT && bCreate)
-    {
-        if (::mkdirat(nParentFd, baName.constData(), 0755) != 0 && errno != EEXIST)
-        {
+    if (!child.IsValid() && errno == ENOENT && bCreate) {
+        if (::mkdirat(nParentFd, baName.constData(), 0755) != 0 && errno != EEXIST) {
             Fail(QStringLiteral("Cannot make the folder %1: %2").arg(qsPath, ErrnoText(errno)));
             return CScopedFd();
         }

@@ -2,8 +2,7 @@
 
 #include <openssl/evp.h>
 
-namespace
-{
+namespace {
 
 const EVP_MD* DigestForStyle(const QString& qsStyle)
 {
@@ -21,7 +20,9 @@ const EVP_MD* DigestForStyle(const QString& qsStyle)
 
 } // namespace
 
-CDigest::CDigest() : m_pContext(EVP_MD_CTX_new()) {}
+CDigest::CDigest()
+    : m_pContext(EVP_MD_CTX_new())
+{}
 
 CDigest::~CDigest()
 {
@@ -45,8 +46,7 @@ QByteArray CDigest::FinalHex()
 {
     unsigned char aDigest[EVP_MAX_MD_SIZE];
     unsigned int nLength = 0;
-    if (!m_bOk || EVP_DigestFinal_ex(m_pContext, aDigest, &nLength) != 1)
-    {
+    if (!m_bOk || EVP_DigestFinal_ex(m_pContext, aDigest, &nLength) != 1) {
         m_bOk = false;
         return QByteArray();
     }

@@ -11,8 +11,7 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::size_t kSlotCount = 4;
@@ -64,11 +63,9 @@ struct Ring
 
 bool WriteAll(int nFd, const char* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError)
 {
-    while (nSize > 0)
-    {
+    while (nSize > 0) {
         const ssize_t nDone = ::pwrite(nFd, pData, nSize, off_t(nOffset));
-        if (nDone < 0)
-        {
+        if (nDone < 0) {
             if (errno == EINTR)
                 continue;
             *pqsError = QStringLiteral("Cannot write: %1").arg(ErrnoText(errno));
@@ -83,14 +80,13 @@ bool WriteAll(int nFd, const char* pData, std::size_t nSize, std::uint64_t nOffs
 
 } // namespace
 
-bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTargetFd,
-                          std::uint64_t nTargetOffset, std::uint64_t nLength, const QVector<CDigest*>& digests)
+bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTargetFd, std::uint64_t nTargetOffset,
+                          std::uint64_t nLength, const QVector<CDigest*>& digests)
 {
     Ring ring;
 
     std::thread hasher([&] {
-        for (std::uint64_t nIndex = 0; ring.WaitForChunk(nIndex); ++nIndex)
-        {
+        for (std::uint64_t nIndex = 0; ring.WaitForChunk(nIndex); ++nIndex) {
             const std::size_t nSlot = nIndex % kSlotCount;
             for (CDigest* pDigest : digests)
                 pDigest->Update(ring.slots[nSlot].data(), ring.sizes[nSlot]);
@@ -99,12 +95,10 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
     });
     std::thread writer([&] {
         std::uint64_t nOffset = nTargetOffset;
-        for (std::uint64_t nIndex = 0; ring.WaitForChunk(nIndex); ++nIndex)
-        {
+        for (std::uint64_t nIndex = 0; ring.WaitForChunk(nIndex); ++nIndex) {
             const std::size_t nSlot = nIndex % kSlotCount;
             QString qsError;
-            if (!WriteAll(nTargetFd, ring.slots[nSlot].data(), ring.sizes[nSlot], nOffset, &qsError))
-            {
+            if (!WriteAll(nTargetFd, ring.slots[nSlot].data(), ring.sizes[nSlot], nOffset, &qsError)) {
                 ring.Fail(qsError);
                 return;
             }
@@ -115,8 +109,7 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
 
     std::uint64_t nRemaining = nLength;
     std::uint64_t nOffset = nSourceOffset;
-    for (std::uint64_t nIndex = 0; nRemaining > 0; ++nIndex)
-    {
+    for (std::uint64_t nIndex = 0; nRemaining > 0; ++nIndex) {
         const std::size_t nSlot = nIndex % kSlotCount;
         {
             // The slot is free once both consumers have finished the chunk kSlotCount before.
@@ -129,19 +122,16 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
         }
         const std::size_t nWant = nRemaining < kChunkSize ? std::size_t(nRemaining) : kChunkSize;
         std::size_t nHave = 0;
-        while (nHave < nWant)
-        {
-            const ssize_t nDone = ::pread(nSourceFd, ring.slots[nSlot].data() + nHave, nWant - nHave,
-                                          off_t(nOffset + nHave));
+        while (nHave < nWant) {
+            const ssize_t nDone =
+                ::pread(nSourceFd, ring.slots[nSlot].data() + nHave, nWant - nHave, off_t(nOffset + nHave));
             if (nDone < 0 && errno == EINTR)
                 continue;
-            if (nDone < 0)
-            {
+            if (nDone < 0) {
                 ring.Fail(QStringLiteral("Cannot read: %1").arg(ErrnoText(errno)));
                 break;
             }
-            if (nDone == 0)
-            {
+            if (nDone == 0) {
                 ring.Fail(QStringLiteral("The data ends %1 bytes early").arg(nRemaining - nHave));
                 break;
             }
@@ -162,8 +152,7 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
     hasher.join();
     writer.join();
 
-    if (ring.bAbort)
-    {
+    if (ring.bAbort) {
         m_qsError = ring.qsError;
         return false;
     }

@@ -10,8 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
+namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");
 
@@ -20,7 +19,9 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");
 class PlistReader
 {
 public:
-    explicit PlistReader(const QByteArray& baXml) : m_reader(baXml) {}
+    explicit PlistReader(const QByteArray& baXml)
+        : m_reader(baXml)
+    {}
 
     QVariant ReadDocument()
     {
@@ -49,25 +50,21 @@ private:
     // instructions and white space between tags are skipped; anything else fails.
     QXmlStreamReader::TokenType NextToken()
     {
-        while (m_qsError.isEmpty())
-        {
+        while (m_qsError.isEmpty()) {
             const QXmlStreamReader::TokenType token = m_reader.readNext();
-            switch (token)
-            {
+            switch (token) {
             case QXmlStreamReader::StartDocument:
             case QXmlStreamReader::Comment:
             case QXmlStreamReader::ProcessingInstruction:
                 break;
             case QXmlStreamReader::DTD:
-                if (m_reader.text().contains(QLatin1Char('[')))
-                {
+                if (m_reader.text().contains(QLatin1Char('['))) {
                     Fail(QStringLiteral("the DOCTYPE has an internal subset"));
                     return QXmlStreamReader::Invalid;
                 }
                 break;
             case QXmlStreamReader::Characters:
-                if (!m_reader.isWhitespace())
-                {
+                if (!m_reader.isWhitespace()) {
                     Fail(QStringLiteral("unexpected text \"%1\"").arg(m_reader.text().left(40).toString()));
                     return QXmlStreamReader::Invalid;
                 }
@@ -117,8 +114,7 @@ private:
     QVariant ReadDict(int nDepth)
     {
         QVariantMap map;
-        for (;;)
-        {
+        for (;;) {
             QXmlStreamReader::TokenType token = NextToken();
             if (token == QXmlStreamReader::EndElement)
                 return map;
@@ -145,8 +141,7 @@ private:
     QVariant ReadArray(int nDepth)
     {
         QVariantList list;
-        for (;;)
-        {
+        for (;;) {
             const QXmlStreamReader::TokenType token = NextToken();
             if (token == QXmlStreamReader::EndElement)
                 return list;
@@ -183,8 +178,7 @@ private:
         if (bOk)
             return nValue;
         // Property lists hold unsigned 64-bit values as well.
-        if (!qsText.startsWith(QLatin1Char('-')))
-        {
+        if (!qsText.startsWith(QLatin1Char('-'))) {
             const qulonglong nUnsigned = qsText.toULongLong(&bOk);
             if (bOk)
                 return nUnsigned;
@@ -201,8 +195,8 @@ private:
         const QString qsLower = qsText.toLower();
         if (qsLower == QLatin1String("nan"))
             return std::numeric_limits<double>::quiet_NaN();
-        if (qsLower == QLatin1String("inf") || qsLower == QLatin1String("+inf")
-            || qsLower == QLatin1String("infinity") || qsLower == QLatin1String("+infinity"))
+        if (qsLower == QLatin1String("inf") || qsLower == QLatin1String("+inf") ||
+            qsLower == QLatin1String("infinity") || qsLower == QLatin1String("+infinity"))
             return std::numeric_limits<double>::infinity();
         if (qsLower == QLatin1String("-inf") || qsLower == QLatin1String("-infinity"))
             return -std::numeric_limits<double>::infinity();
@@ -276,16 +270,14 @@ private:
 // counts as one), or -1 when there is none.
 qint64 ForbiddenCharacter(const QString& qsText)
 {
-    for (int i = 0; i < qsText.size(); ++i)
-    {
+    for (int i = 0; i < qsText.size(); ++i) {
         const ushort nUnit = qsText.at(i).unicode();
-        if (QChar::isHighSurrogate(nUnit) && i + 1 < qsText.size() && qsText.at(i + 1).isLowSurrogate())
-        {
+        if (QChar::isHighSurrogate(nUnit) && i + 1 < qsText.size() && qsText.at(i + 1).isLowSurrogate()) {
             ++i;
             continue;
         }
-        const bool bAllowed = nUnit == 0x9 || nUnit == 0xA || nUnit == 0xD || (nUnit >= 0x20 && nUnit <= 0xD7FF)
-                              || (nUnit >= 0xE000 && nUnit <= 0xFFFD);
+        const bool bAllowed = nUnit == 0x9 || nUnit == 0xA || nUnit == 0xD || (nUnit >= 0x20 && nUnit <= 0xD7FF) ||
+                              (nUnit >= 0xE000 && nUnit <= 0xFFFD);
         if (!bAllowed)
             return nUnit;
     }
@@ -295,7 +287,8 @@ qint64 ForbiddenCharacter(const QString& qsText)
 class PlistWriter
 {
 public:
-    PlistWriter() : m_writer(&m_baOutput)
+    PlistWriter()
+        : m_writer(&m_baOutput)
     {
         m_writer.setAutoFormatting(true);
         m_writer.setAutoFormattingIndent(-1);
@@ -312,8 +305,7 @@ public:
             return QByteArray();
         m_writer.writeEndElement();
         m_writer.writeEndDocument();
-        if (m_writer.hasError())
-        {
+        if (m_writer.hasError()) {
             m_qsError = QStringLiteral("the property list could not be written");
             return QByteArray();
         }
@@ -330,19 +322,16 @@ private:
                             .arg(qsPath)
                             .arg(CPropertyList::kMaxDepth));
 
-        switch (value.userType())
-        {
+        switch (value.userType()) {
         case QMetaType::QVariantMap:
         case QMetaType::QVariantHash:
             // toMap() also turns a hash into a map, whose keys come out sorted.
             return WriteDict(value.toMap(), nDepth, qsPath);
         case QMetaType::QVariantList:
-        case QMetaType::QStringList:
-        {
+        case QMetaType::QStringList: {
             const QVariantList list = value.toList();
             m_writer.writeStartElement(QStringLiteral("array"));
-            for (int i = 0; i < list.size(); ++i)
-            {
+            for (int i = 0; i < list.size(); ++i) {
                 if (!WriteValue(list.at(i), nDepth + 1, ChildPath(qsPath, QString::number(i))))
                     return false;
             }
@@ -366,8 +355,7 @@ private:
         case QMetaType::Bool:
             m_writer.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
             return true;
-        case QMetaType::QDateTime:
-        {
+        case QMetaType::QDateTime: {
             const QDateTime dateTime = value.toDateTime().toUTC();
             if (!dateTime.isValid() || dateTime.date().year() < 1 || dateTime.date().year() > 9999)
                 return Fail(QStringLiteral("the date at %1 is not a valid date of the years 1 to 9999").arg(qsPath));
@@ -389,11 +377,10 @@ private:
     bool WriteDict(const QVariantMap& map, int nDepth, const QString& qsPath)
     {
         m_writer.writeStartElement(QStringLiteral("dict"));
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-        {
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
             const QString qsChildPath = ChildPath(qsPath, it.key());
-            if (!WriteTextElement(QStringLiteral("key"), it.key(), QStringLiteral("key"), qsChildPath)
-                || !WriteValue(it.value(), nDepth + 1, qsChildPath))
+            if (!WriteTextElement(QStringLiteral("key"), it.key(), QStringLiteral("key"), qsChildPath) ||
+                !WriteValue(it.value(), nDepth + 1, qsChildPath))
                 return false;
         }
         m_writer.writeEndElement();
@@ -411,8 +398,7 @@ private:
                                  QString::number(nForbidden, 16).toUpper().rightJustified(4, QLatin1Char('0'))));
         m_writer.writeStartElement(qsTag);
         const QStringList qslParts = qsText.split(QLatin1Char('\r'));
-        for (int i = 0; i < qslParts.size(); ++i)
-        {
+        for (int i = 0; i < qslParts.size(); ++i) {
             if (i > 0)
                 m_writer.writeEntityReference(QStringLiteral("#13"));
             m_writer.writeCharacters(qslParts.at(i));
@@ -459,8 +445,7 @@ void SetError(QString* pqsError, const QString& qsError)
 
 QVariant CPropertyList::Parse(const QByteArray& baXml, QString* pqsError)
 {
-    if (baXml.size() > kMaxInputSize)
-    {
+    if (baXml.size() > kMaxInputSize) {
         SetError(pqsError, QStringLiteral("the property list is larger than %1 bytes").arg(kMaxInputSize));
         return QVariant();
     }

@@ -7,9 +7,13 @@ class CScopedFd
 {
 public:
     CScopedFd() = default;
-    explicit CScopedFd(int nFd) : m_nFd(nFd) {}
+    explicit CScopedFd(int nFd)
+        : m_nFd(nFd)
+    {}
     ~CScopedFd() { Reset(); }
-    CScopedFd(CScopedFd&& other) noexcept : m_nFd(other.Release()) {}
+    CScopedFd(CScopedFd&& other) noexcept
+        : m_nFd(other.Release())
+    {}
     CScopedFd& operator=(CScopedFd&& other) noexcept
     {
         if (this != &other)

@@ -22,8 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kChunkSize = 256 << 10;
 // Room for the archive's own headers on top of what its compressed size can hold.
@@ -58,15 +57,13 @@ bool ListFolder(int nDirFd, const QString& qsPath, QByteArrayList* pNames, QStri
 {
     const int nListFd = ::fcntl(nDirFd, F_DUPFD_CLOEXEC, 0);
     DIR* pDir = nListFd >= 0 ? ::fdopendir(nListFd) : nullptr;
-    if (!pDir)
-    {
+    if (!pDir) {
         *pqsError = QStringLiteral("Cannot list %1: %2").arg(qsPath, ErrnoText(errno));
         if (nListFd >= 0)
             ::close(nListFd);
         return false;
     }
-    while (const dirent* pEntry = ::readdir(pDir))
-    {
+    while (const dirent* pEntry = ::readdir(pDir)) {
         const QByteArray baName(pEntry->d_name);
         if (baName != "." && baName != "..")
             pNames->append(baName);
@@ -80,7 +77,8 @@ bool ListFolder(int nDirFd, const QString& qsPath, QByteArrayList* pNames, QStri
 
 bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
 {
-    const CScopedFd root(::open(QFile::encodeName(qsFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const CScopedFd root(
+        ::open(QFile::encodeName(qsFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat stRoot;
     if (!root.IsValid() || ::fstat(root.Get(), &stRoot) != 0)
         return Fail(QStringLiteral("Cannot open the scripts folder %1: %2").arg(qsFolder, ErrnoText(errno)));
@@ -90,11 +88,11 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
     if (!pArchive || !pEntry)
         return Fail(QStringLiteral("Cannot start libarchive"));
     // No padding to a block size after the gzip stream, and no time in its header.
-    if (archive_write_add_filter_gzip(pArchive.get()) != ARCHIVE_OK
-        || archive_write_set_filter_option(pArchive.get(), "gzip", "timestamp", nullptr) != ARCHIVE_OK
-        || archive_write_set_format_cpio_odc(pArchive.get()) != ARCHIVE_OK
-        || archive_write_set_bytes_in_last_block(pArchive.get(), 1) != ARCHIVE_OK
-        || archive_write_open_fd(pArchive.get(), nArchiveFd) != ARCHIVE_OK)
+    if (archive_write_add_filter_gzip(pArchive.get()) != ARCHIVE_OK ||
+        archive_write_set_filter_option(pArchive.get(), "gzip", "timestamp", nullptr) != ARCHIVE_OK ||
+        archive_write_set_format_cpio_odc(pArchive.get()) != ARCHIVE_OK ||
+        archive_write_set_bytes_in_last_block(pArchive.get(), 1) != ARCHIVE_OK ||
+        archive_write_open_fd(pArchive.get(), nArchiveFd) != ARCHIVE_OK)
         return Fail(QStringLiteral("Cannot start the scripts archive: %1").arg(ArchiveError(pArchive.get())));
 
     qint64 nInode = 0;
@@ -124,34 +122,30 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
         const QString qsFolderPath = qsFolder + QLatin1Char('/') + QFile::decodeName(baPrefix);
         if (!ListFolder(nDirFd, qsFolderPath, &names, &qsError))
             return Fail(qsError);
-        for (const QByteArray& baName : names)
-        {
+        for (const QByteArray& baName : names) {
             const QByteArray baPath = baPrefix + baName;
             const QString qsPath = qsFolder + QLatin1Char('/') + QFile::decodeName(baPath);
             struct stat st;
             if (::fstatat(nDirFd, baName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsPath, ErrnoText(errno)));
             const QByteArray baArchiveName = "./" + baPath;
-            if (S_ISDIR(st.st_mode))
-            {
-                const CScopedFd child(::openat(nDirFd, baName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (S_ISDIR(st.st_mode)) {
+                const CScopedFd child(
+                    ::openat(nDirFd, baName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 if (!child.IsValid())
                     return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
                 if (!writeHeader(baArchiveName, st, QByteArray()) || !packFolder(child.Get(), baPath + '/'))
                     return false;
-            }
-            else if (S_ISLNK(st.st_mode))
-            {
+            } else if (S_ISLNK(st.st_mode)) {
                 QByteArray baTarget(PATH_MAX, '\0');
-                const ssize_t nLength = ::readlinkat(nDirFd, baName.constData(), baTarget.data(), std::size_t(baTarget.size()));
+                const ssize_t nLength =
+                    ::readlinkat(nDirFd, baName.constData(), baTarget.data(), std::size_t(baTarget.size()));
                 if (nLength < 0 || nLength >= baTarget.size())
                     return Fail(QStringLiteral("Cannot read the symbolic link %1: %2").arg(qsPath, ErrnoText(errno)));
                 baTarget.truncate(int(nLength));
                 if (!writeHeader(baArchiveName, st, baTarget))
                     return false;
-            }
-            else if (S_ISREG(st.st_mode))
-            {
+            } else if (S_ISREG(st.st_mode)) {
                 const CScopedFd file(::openat(nDirFd, baName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
                 struct stat stOpen;
                 if (!file.IsValid() || ::fstat(file.Get(), &stOpen) != 0)
@@ -160,22 +154,21 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
                     return false;
                 // The header promised st_size bytes: exactly that many follow.
                 std::uint64_t nLeft = std::uint64_t(stOpen.st_size);
-                while (nLeft > 0)
-                {
-                    const ssize_t nRead = ::read(file.Get(), buffer.data(), std::min<std::uint64_t>(buffer.size(), nLeft));
+                while (nLeft > 0) {
+                    const ssize_t nRead =
+                        ::read(file.Get(), buffer.data(), std::min<std::uint64_t>(buffer.size(), nLeft));
                     if (nRead < 0 && errno == EINTR)
                         continue;
                     if (nRead <= 0)
-                        return Fail(QStringLiteral("Cannot read %1: %2")
-                                        .arg(qsPath, nRead == 0 ? QStringLiteral("it became shorter") : ErrnoText(errno)));
+                        return Fail(
+                            QStringLiteral("Cannot read %1: %2")
+                                .arg(qsPath, nRead == 0 ? QStringLiteral("it became shorter") : ErrnoText(errno)));
                     if (archive_write_data(pArchive.get(), buffer.data(), std::size_t(nRead)) != nRead)
                         return Fail(QStringLiteral("Cannot add %1 to the scripts archive: %2")
                                         .arg(qsPath, ArchiveError(pArchive.get())));
                     nLeft -= std::uint64_t(nRead);
                 }
-            }
-            else
-            {
+            } else {
                 return Fail(QStringLiteral("%1 is neither a file, a folder nor a symbolic link").arg(qsPath));
             }
         }
@@ -199,9 +192,9 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
     const std::unique_ptr<archive, ArchiveReadDeleter> pArchive(archive_read_new());
     if (!pArchive)
         return Fail(QStringLiteral("Cannot start libarchive"));
-    if (archive_read_support_filter_gzip(pArchive.get()) != ARCHIVE_OK
-        || archive_read_support_format_cpio(pArchive.get()) != ARCHIVE_OK
-        || archive_read_open_fd(pArchive.get(), nArchiveFd, kChunkSize) != ARCHIVE_OK)
+    if (archive_read_support_filter_gzip(pArchive.get()) != ARCHIVE_OK ||
+        archive_read_support_format_cpio(pArchive.get()) != ARCHIVE_OK ||
+        archive_read_open_fd(pArchive.get(), nArchiveFd, kChunkSize) != ARCHIVE_OK)
         return Fail(QStringLiteral("The scripts archive %1 is not a gzip-compressed cpio archive: %2")
                         .arg(qsFolder, ArchiveError(pArchive.get())));
 
@@ -209,14 +202,14 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
         return Adopt(target.ErrorString());
 
     std::uint64_t nTotal = 0;
-    while (true)
-    {
+    while (true) {
         archive_entry* pEntry = nullptr;
         const int nResult = archive_read_next_header(pArchive.get(), &pEntry);
         if (nResult == ARCHIVE_EOF)
             break;
         if (nResult != ARCHIVE_OK)
-            return Fail(QStringLiteral("The scripts archive %1 is damaged: %2").arg(qsFolder, ArchiveError(pArchive.get())));
+            return Fail(
+                QStringLiteral("The scripts archive %1 is damaged: %2").arg(qsFolder, ArchiveError(pArchive.get())));
 
         const char* pszName = archive_entry_pathname(pEntry);
         QString qsName = pszName ? QFile::decodeName(pszName) : QString();
@@ -234,28 +227,23 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
             return Fail(QStringLiteral("The scripts archive %1 holds the hard link %2, which is not supported")
                             .arg(qsFolder, qsName));
         if (bSelf && !S_ISDIR(nMode))
-            return Fail(QStringLiteral("The scripts archive %1 names itself as something else than a folder").arg(qsFolder));
+            return Fail(
+                QStringLiteral("The scripts archive %1 names itself as something else than a folder").arg(qsFolder));
 
-        if (S_ISDIR(nMode))
-        {
+        if (S_ISDIR(nMode)) {
             if (!target.MakeDirectory(qsPath, nMode))
                 return Adopt(target.ErrorString());
-        }
-        else if (S_ISLNK(nMode))
-        {
+        } else if (S_ISLNK(nMode)) {
             const char* pszTarget = archive_entry_symlink(pEntry);
             if (!pszTarget || !*pszTarget)
                 return Fail(QStringLiteral("The symbolic link %1 has no target").arg(qsPath));
             if (!target.MakeSymlink(qsPath, QFile::decodeName(pszTarget)))
                 return Adopt(target.ErrorString());
-        }
-        else if (S_ISREG(nMode))
-        {
+        } else if (S_ISREG(nMode)) {
             const CScopedFd file = target.CreateFile(qsPath, nMode);
             if (!file.IsValid())
                 return Adopt(target.ErrorString());
-            while (true)
-            {
+            while (true) {
                 const void* pBlock = nullptr;
                 size_t nSize = 0;
                 la_int64_t nOffset = 0;
@@ -271,8 +259,7 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
                                     .arg(qsFolder)
                                     .arg(nLimit));
                 const char* p = static_cast<const char*>(pBlock);
-                while (nSize > 0)
-                {
+                while (nSize > 0) {
                     const ssize_t nDone = ::pwrite(file.Get(), p, nSize, off_t(nOffset));
                     if (nDone < 0 && errno == EINTR)
                         continue;
@@ -283,9 +270,7 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
                     nOffset += nDone;
                 }
             }
-        }
-        else
-        {
+        } else {
             return Fail(QStringLiteral("The scripts archive %1 holds %2, which is neither a file, a folder nor a "
                                        "symbolic link")
                             .arg(qsFolder, qsName));

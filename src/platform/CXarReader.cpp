@@ -19,8 +19,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kChunkSize = 256 << 10;
 // Only the first bytes of a header larger than the fixed part are read; a header
@@ -66,14 +65,15 @@ bool ParseNumber(const QString& qsText, std::uint64_t* pnValue)
 class CTocParser
 {
 public:
-    explicit CTocParser(const QByteArray& baToc) : m_xml(baToc) {}
+    explicit CTocParser(const QByteArray& baToc)
+        : m_xml(baToc)
+    {}
 
     bool Parse(QVector<XarEntry>* pEntries, QString* pqsChecksumStyle, std::uint64_t* pnChecksumOffset,
                std::uint64_t* pnChecksumSize)
     {
         // A document type declaration could define entities; a table of contents has none.
-        while (!m_xml.atEnd() && m_xml.readNext() != QXmlStreamReader::StartElement)
-        {
+        while (!m_xml.atEnd() && m_xml.readNext() != QXmlStreamReader::StartElement) {
             if (m_xml.tokenType() == QXmlStreamReader::DTD)
                 return Fail(QStringLiteral("The table of contents has a document type declaration"));
         }
@@ -84,30 +84,22 @@ public:
 
         bool bToc = false;
         bool bChecksum = false;
-        while (m_xml.readNextStartElement())
-        {
-            if (m_xml.name() != QLatin1String("toc") || bToc)
-            {
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != QLatin1String("toc") || bToc) {
                 m_xml.skipCurrentElement();
                 continue;
             }
             bToc = true;
-            while (m_xml.readNextStartElement())
-            {
-                if (m_xml.name() == QLatin1String("checksum"))
-                {
+            while (m_xml.readNextStartElement()) {
+                if (m_xml.name() == QLatin1String("checksum")) {
                     bChecksum = true;
                     *pqsChecksumStyle = m_xml.attributes().value(QLatin1String("style")).toString();
                     if (!ParseChecksumLocation(pnChecksumOffset, pnChecksumSize))
                         return false;
-                }
-                else if (m_xml.name() == QLatin1String("file"))
-                {
+                } else if (m_xml.name() == QLatin1String("file")) {
                     if (!ParseFile(1, pEntries))
                         return false;
-                }
-                else
-                {
+                } else {
                     m_xml.skipCurrentElement();
                 }
             }
@@ -128,8 +120,7 @@ private:
     {
         bool bOffset = false;
         bool bSize = false;
-        while (m_xml.readNextStartElement())
-        {
+        while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("offset"))
                 bOffset = ParseNumber(m_xml.readElementText(), pnOffset);
             else if (m_xml.name() == QLatin1String("size"))
@@ -152,42 +143,28 @@ private:
         bool bMode = false;
         QString qsType = QStringLiteral("file");
         QVector<XarEntry> children;
-        while (m_xml.readNextStartElement())
-        {
+        while (m_xml.readNextStartElement()) {
             const QStringRef name = m_xml.name();
-            if (name == QLatin1String("name"))
-            {
+            if (name == QLatin1String("name")) {
                 entry.qsPath = m_xml.readElementText();
                 bName = true;
-            }
-            else if (name == QLatin1String("type"))
-            {
+            } else if (name == QLatin1String("type")) {
                 qsType = m_xml.readElementText().trimmed();
-            }
-            else if (name == QLatin1String("mode"))
-            {
+            } else if (name == QLatin1String("mode")) {
                 bool bOk = false;
                 entry.nMode = m_xml.readElementText().trimmed().toUInt(&bOk, 8);
                 if (!bOk || entry.nMode > 07777)
                     return Fail(QStringLiteral("An entry of the table of contents has an invalid mode"));
                 bMode = true;
-            }
-            else if (name == QLatin1String("link"))
-            {
+            } else if (name == QLatin1String("link")) {
                 entry.qsLinkTarget = m_xml.readElementText();
-            }
-            else if (name == QLatin1String("data"))
-            {
+            } else if (name == QLatin1String("data")) {
                 if (!ParseData(&entry))
                     return false;
-            }
-            else if (name == QLatin1String("file"))
-            {
+            } else if (name == QLatin1String("file")) {
                 if (!ParseFile(nDepth + 1, &children))
                     return false;
-            }
-            else
-            {
+            } else {
                 m_xml.skipCurrentElement();
             }
         }
@@ -208,8 +185,8 @@ private:
             return Fail(QStringLiteral("The entry \"%1\" has the unsupported type \"%2\"").arg(entry.qsPath, qsType));
         if (!bMode)
             entry.nMode = entry.type == XarEntry::Type::File ? 0644 : 0755;
-        if (entry.type == XarEntry::Type::Symlink
-            && (entry.qsLinkTarget.isEmpty() || entry.qsLinkTarget.contains(QChar(0))))
+        if (entry.type == XarEntry::Type::Symlink &&
+            (entry.qsLinkTarget.isEmpty() || entry.qsLinkTarget.contains(QChar(0))))
             return Fail(QStringLiteral("The symbolic link \"%1\" has no valid target").arg(entry.qsPath));
         if (entry.type != XarEntry::Type::Directory && !children.isEmpty())
             return Fail(QStringLiteral("The entry \"%1\" is not a folder but holds other entries").arg(entry.qsPath));
@@ -217,8 +194,7 @@ private:
             entry.bHasData = false;
 
         pEntries->append(entry);
-        for (XarEntry& child : children)
-        {
+        for (XarEntry& child : children) {
             child.qsPath = entry.qsPath + QLatin1Char('/') + child.qsPath;
             pEntries->append(child);
         }
@@ -231,8 +207,7 @@ private:
         bool bOffset = false;
         bool bSize = false;
         QString qsEncoding = QString::fromLatin1(Xar::kStoredStyle);
-        while (m_xml.readNextStartElement())
-        {
+        while (m_xml.readNextStartElement()) {
             const QStringRef name = m_xml.name();
             if (name == QLatin1String("length"))
                 bLength = ParseNumber(m_xml.readElementText(), &pEntry->nLength);
@@ -240,23 +215,16 @@ private:
                 bOffset = ParseNumber(m_xml.readElementText(), &pEntry->nOffset);
             else if (name == QLatin1String("size"))
                 bSize = ParseNumber(m_xml.readElementText(), &pEntry->nSize);
-            else if (name == QLatin1String("encoding"))
-            {
+            else if (name == QLatin1String("encoding")) {
                 qsEncoding = m_xml.attributes().value(QLatin1String("style")).toString();
                 m_xml.skipCurrentElement();
-            }
-            else if (name == QLatin1String("archived-checksum"))
-            {
+            } else if (name == QLatin1String("archived-checksum")) {
                 pEntry->qsArchivedStyle = m_xml.attributes().value(QLatin1String("style")).toString();
                 pEntry->baArchivedChecksum = m_xml.readElementText().trimmed().toLower().toLatin1();
-            }
-            else if (name == QLatin1String("extracted-checksum"))
-            {
+            } else if (name == QLatin1String("extracted-checksum")) {
                 pEntry->qsExtractedStyle = m_xml.attributes().value(QLatin1String("style")).toString();
                 pEntry->baExtractedChecksum = m_xml.readElementText().trimmed().toLower().toLatin1();
-            }
-            else
-            {
+            } else {
                 m_xml.skipCurrentElement();
             }
         }
@@ -280,8 +248,8 @@ private:
                     return false;
             return true;
         };
-        if (!validChecksum(pEntry->qsArchivedStyle, pEntry->baArchivedChecksum)
-            || !validChecksum(pEntry->qsExtractedStyle, pEntry->baExtractedChecksum))
+        if (!validChecksum(pEntry->qsArchivedStyle, pEntry->baArchivedChecksum) ||
+            !validChecksum(pEntry->qsExtractedStyle, pEntry->baExtractedChecksum))
             return Fail(QStringLiteral("An entry lacks a valid archived or extracted checksum"));
         pEntry->bHasData = true;
         return true;
@@ -341,25 +309,23 @@ bool CXarReader::Open(const QString& qsPath)
         qsStyle = QStringLiteral("sha1");
     else if (nAlgorithm == Xar::kChecksumMd5)
         qsStyle = QStringLiteral("md5");
-    else if (nAlgorithm == Xar::kChecksumNamed && nHeaderSize >= Xar::kHeaderSize + Xar::kChecksumNameSize)
-    {
-        if (!ReadAt(Xar::kHeaderSize, aHeader + Xar::kHeaderSize, Xar::kChecksumNameSize,
-                    QStringLiteral("the header")))
+    else if (nAlgorithm == Xar::kChecksumNamed && nHeaderSize >= Xar::kHeaderSize + Xar::kChecksumNameSize) {
+        if (!ReadAt(Xar::kHeaderSize, aHeader + Xar::kHeaderSize, Xar::kChecksumNameSize, QStringLiteral("the header")))
             return false;
-        qsStyle = QString::fromLatin1(reinterpret_cast<const char*>(aHeader + Xar::kHeaderSize),
-                                      int(qstrnlen(reinterpret_cast<const char*>(aHeader + Xar::kHeaderSize),
-                                                   Xar::kChecksumNameSize)));
-    }
-    else if (nAlgorithm == Xar::kChecksumNone)
+        qsStyle = QString::fromLatin1(
+            reinterpret_cast<const char*>(aHeader + Xar::kHeaderSize),
+            int(qstrnlen(reinterpret_cast<const char*>(aHeader + Xar::kHeaderSize), Xar::kChecksumNameSize)));
+    } else if (nAlgorithm == Xar::kChecksumNone)
         return Fail(QStringLiteral("%1 has no checksum for its table of contents").arg(qsPath));
     if (CDigest::SizeOf(qsStyle) == 0)
         return Fail(QStringLiteral("%1 uses an unknown checksum algorithm (%2)").arg(qsPath).arg(nAlgorithm));
 
     if (nTocCompressed == 0 || nTocCompressed > m_nFileSize - nHeaderSize)
-        return Fail(QStringLiteral("%1 declares a table of contents of %2 bytes, but has only %3 bytes after its header")
-                        .arg(qsPath)
-                        .arg(nTocCompressed)
-                        .arg(m_nFileSize - nHeaderSize));
+        return Fail(
+            QStringLiteral("%1 declares a table of contents of %2 bytes, but has only %3 bytes after its header")
+                .arg(qsPath)
+                .arg(nTocCompressed)
+                .arg(m_nFileSize - nHeaderSize));
     if (nTocInflated == 0 || nTocInflated > Xar::kMaxTocSize)
         return Fail(QStringLiteral("%1 declares a table of contents of %2 bytes when inflated; at most %3 are accepted")
                         .arg(qsPath)
@@ -383,8 +349,8 @@ bool CXarReader::Open(const QString& qsPath)
     if (qsChecksumStyle.compare(qsStyle, Qt::CaseInsensitive) != 0)
         return Fail(QStringLiteral("%1 names the checksum \"%2\" in its header and \"%3\" in its table of contents")
                         .arg(qsPath, qsStyle, qsChecksumStyle));
-    if (nChecksumSize != std::uint64_t(CDigest::SizeOf(qsStyle)) || nChecksumOffset > nHeapSize
-        || nChecksumSize > nHeapSize - nChecksumOffset)
+    if (nChecksumSize != std::uint64_t(CDigest::SizeOf(qsStyle)) || nChecksumOffset > nHeapSize ||
+        nChecksumSize > nHeapSize - nChecksumOffset)
         return Fail(QStringLiteral("%1 declares the checksum of its table of contents outside the file").arg(qsPath));
     QByteArray baStored(int(nChecksumSize), '\0');
     if (!ReadAt(m_nHeapStart + nChecksumOffset, baStored.data(), std::size_t(nChecksumSize),
@@ -431,8 +397,7 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
     if (!entry.bHasData)
         return true;
 
-    if (entry.encoding == XarEntry::Encoding::Stored)
-    {
+    if (entry.encoding == XarEntry::Encoding::Stored) {
         // The stored bytes are the extracted bytes: one pass hashes them for both checksums.
         CDigest archived;
         CDigest extracted;
@@ -449,13 +414,11 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
 
     std::uint64_t nWritten = 0;
     return DecodeEntry(entry, [&](const char* pData, std::size_t nSize, QString* pqsError) {
-        while (nSize > 0)
-        {
+        while (nSize > 0) {
             const ssize_t nDone = ::pwrite(nFd, pData, nSize, off_t(nWritten));
             if (nDone < 0 && errno == EINTR)
                 continue;
-            if (nDone < 0)
-            {
+            if (nDone < 0) {
                 *pqsError = QStringLiteral("Cannot write %1: %2").arg(entry.qsPath, ErrnoText(errno));
                 return false;
             }
@@ -469,29 +432,23 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
 
 bool CXarReader::ExtractAll(CConfinedDir& target)
 {
-    for (const XarEntry& entry : m_entries)
-    {
-        switch (entry.type)
-        {
+    for (const XarEntry& entry : m_entries) {
+        switch (entry.type) {
         case XarEntry::Type::Directory:
-            if (!target.MakeDirectory(entry.qsPath, entry.nMode))
-            {
+            if (!target.MakeDirectory(entry.qsPath, entry.nMode)) {
                 m_qsError = target.ErrorString();
                 return false;
             }
             break;
         case XarEntry::Type::Symlink:
-            if (!target.MakeSymlink(entry.qsPath, entry.qsLinkTarget))
-            {
+            if (!target.MakeSymlink(entry.qsPath, entry.qsLinkTarget)) {
                 m_qsError = target.ErrorString();
                 return false;
             }
             break;
-        case XarEntry::Type::File:
-        {
+        case XarEntry::Type::File: {
             const CScopedFd file = target.CreateFile(entry.qsPath, entry.nMode);
-            if (!file.IsValid())
-            {
+            if (!file.IsValid()) {
                 m_qsError = target.ErrorString();
                 return false;
             }
@@ -524,11 +481,9 @@ bool CXarReader::ReadToc(std::uint64_t nStart, std::uint64_t nCompressed, std::u
     std::uint64_t nRead = 0;
     int nResult = Z_OK;
     QString qsError;
-    while (nRead < nCompressed && nResult != Z_STREAM_END)
-    {
+    while (nRead < nCompressed && nResult != Z_STREAM_END) {
         const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, nCompressed - nRead));
-        if (!ReadAt(nStart + nRead, chunk.data(), nWant, QStringLiteral("the table of contents")))
-        {
+        if (!ReadAt(nStart + nRead, chunk.data(), nWant, QStringLiteral("the table of contents"))) {
             inflateEnd(&stream);
             return false;
         }
@@ -537,14 +492,12 @@ bool CXarReader::ReadToc(std::uint64_t nStart, std::uint64_t nCompressed, std::u
         stream.next_in = chunk.data();
         stream.avail_in = uInt(nWant);
         nResult = inflate(&stream, Z_NO_FLUSH);
-        if (nResult != Z_OK && nResult != Z_STREAM_END && nResult != Z_BUF_ERROR)
-        {
+        if (nResult != Z_OK && nResult != Z_STREAM_END && nResult != Z_BUF_ERROR) {
             qsError = QStringLiteral("The table of contents of %1 is damaged: %2")
                           .arg(m_qsPath, QString::fromLatin1(stream.msg ? stream.msg : "zlib error"));
             break;
         }
-        if (stream.total_out > nInflated)
-        {
+        if (stream.total_out > nInflated) {
             qsError = QStringLiteral("The table of contents of %1 inflates to more than its declared %2 bytes")
                           .arg(m_qsPath)
                           .arg(nInflated);
@@ -552,11 +505,9 @@ bool CXarReader::ReadToc(std::uint64_t nStart, std::uint64_t nCompressed, std::u
         }
     }
     // The rest of the declared table, if the stream ended early, still counts for the checksum.
-    while (qsError.isEmpty() && nRead < nCompressed)
-    {
+    while (qsError.isEmpty() && nRead < nCompressed) {
         const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, nCompressed - nRead));
-        if (!ReadAt(nStart + nRead, chunk.data(), nWant, QStringLiteral("the table of contents")))
-        {
+        if (!ReadAt(nStart + nRead, chunk.data(), nWant, QStringLiteral("the table of contents"))) {
             inflateEnd(&stream);
             return false;
         }
@@ -586,8 +537,7 @@ bool CXarReader::ParseToc(const QByteArray& baToc, QString* pqsChecksumStyle, st
                           std::uint64_t* pnChecksumSize)
 {
     CTocParser parser(baToc);
-    if (!parser.Parse(&m_entries, pqsChecksumStyle, pnChecksumOffset, pnChecksumSize))
-    {
+    if (!parser.Parse(&m_entries, pqsChecksumStyle, pnChecksumOffset, pnChecksumSize)) {
         m_entries.clear();
         return Fail(QStringLiteral("%1: %2").arg(m_qsPath, parser.ErrorString()));
     }
@@ -598,8 +548,7 @@ bool CXarReader::CheckEntries()
 {
     const std::uint64_t nHeapSize = m_nFileSize - m_nHeapStart;
     QSet<QString> paths;
-    for (const XarEntry& entry : m_entries)
-    {
+    for (const XarEntry& entry : m_entries) {
         QStringList qslComponents;
         QString qsError;
         if (!CConfinedDir::SplitPath(entry.qsPath, &qslComponents, &qsError))
@@ -618,8 +567,7 @@ bool CXarReader::CheckEntries()
                             .arg(entry.nSize)
                             .arg(entry.qsPath)
                             .arg(entry.nLength));
-        if (entry.encoding == XarEntry::Encoding::Zlib
-            && entry.nSize / Xar::kMaxZlibRatio > entry.nLength + 1)
+        if (entry.encoding == XarEntry::Encoding::Zlib && entry.nSize / Xar::kMaxZlibRatio > entry.nLength + 1)
             return Fail(QStringLiteral("%1 declares %2 bytes for \"%3\", more than its %4 compressed bytes can hold")
                             .arg(m_qsPath)
                             .arg(entry.nSize)
@@ -652,19 +600,16 @@ bool CXarReader::DecodeEntry(const XarEntry& entry, const Sink& sink)
     std::uint64_t nProduced = 0;
     int nResult = Z_OK;
     QString qsError;
-    while (qsError.isEmpty() && nRead < entry.nLength)
-    {
+    while (qsError.isEmpty() && nRead < entry.nLength) {
         const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, entry.nLength - nRead));
-        if (!ReadAt(m_nHeapStart + entry.nOffset + nRead, input.data(), nWant, entry.qsPath))
-        {
+        if (!ReadAt(m_nHeapStart + entry.nOffset + nRead, input.data(), nWant, entry.qsPath)) {
             if (bZlib)
                 inflateEnd(&stream);
             return false;
         }
         nRead += nWant;
         archived.Update(input.data(), nWant);
-        if (!bZlib)
-        {
+        if (!bZlib) {
             if (!bOneDigest)
                 extracted.Update(input.data(), nWant);
             nProduced += nWant;
@@ -672,31 +617,26 @@ bool CXarReader::DecodeEntry(const XarEntry& entry, const Sink& sink)
                 break;
             continue;
         }
-        if (nResult == Z_STREAM_END)
-        {
+        if (nResult == Z_STREAM_END) {
             qsError = QStringLiteral("%1 has data after the end of its compressed stream").arg(entry.qsPath);
             break;
         }
         stream.next_in = reinterpret_cast<Bytef*>(input.data());
         stream.avail_in = uInt(nWant);
-        do
-        {
+        do {
             stream.next_out = reinterpret_cast<Bytef*>(output.data());
             stream.avail_out = uInt(output.size());
             nResult = inflate(&stream, Z_NO_FLUSH);
-            if (nResult != Z_OK && nResult != Z_STREAM_END && nResult != Z_BUF_ERROR)
-            {
+            if (nResult != Z_OK && nResult != Z_STREAM_END && nResult != Z_BUF_ERROR) {
                 qsError = QStringLiteral("%1 is damaged: %2")
                               .arg(entry.qsPath, QString::fromLatin1(stream.msg ? stream.msg : "zlib error"));
                 break;
             }
             const std::size_t nHave = output.size() - stream.avail_out;
             nProduced += nHave;
-            if (nProduced > entry.nSize)
-            {
-                qsError = QStringLiteral("%1 inflates to more than its declared %2 bytes")
-                              .arg(entry.qsPath)
-                              .arg(entry.nSize);
+            if (nProduced > entry.nSize) {
+                qsError =
+                    QStringLiteral("%1 inflates to more than its declared %2 bytes").arg(entry.qsPath).arg(entry.nSize);
                 break;
             }
             extracted.Update(output.data(), nHave);
@@ -713,7 +653,8 @@ bool CXarReader::DecodeEntry(const XarEntry& entry, const Sink& sink)
     if (bZlib && nResult != Z_STREAM_END)
         return Fail(QStringLiteral("The compressed data of %1 is cut short").arg(entry.qsPath));
     if (nProduced != entry.nSize)
-        return Fail(QStringLiteral("%1 has %2 bytes, not the declared %3").arg(entry.qsPath).arg(nProduced).arg(entry.nSize));
+        return Fail(
+            QStringLiteral("%1 has %2 bytes, not the declared %3").arg(entry.qsPath).arg(nProduced).arg(entry.nSize));
     return VerifyChecksums(entry, &archived, bOneDigest ? nullptr : &extracted);
 }
 
@@ -736,8 +677,7 @@ bool CXarReader::VerifyChecksums(const XarEntry& entry, CDigest* pArchived, CDig
 bool CXarReader::ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nSize, const QString& qsWhat)
 {
     char* pData = static_cast<char*>(pBuffer);
-    while (nSize > 0)
-    {
+    while (nSize > 0) {
         const ssize_t nDone = ::pread(m_file.Get(), pData, nSize, off_t(nOffset));
         if (nDone < 0 && errno == EINTR)
             continue;

@@ -21,8 +21,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kChunkSize = 256 << 10;
 constexpr char kChecksumStyle[] = "sha1";
@@ -46,8 +45,7 @@ QString XarTime(qint64 nSeconds)
 
 void PutBigEndian(unsigned char* p, std::uint64_t nValue, int nBytes)
 {
-    for (int i = nBytes - 1; i >= 0; --i)
-    {
+    for (int i = nBytes - 1; i >= 0; --i) {
         p[i] = static_cast<unsigned char>(nValue & 0xff);
         nValue >>= 8;
     }
@@ -91,8 +89,7 @@ bool CXarWriter::Write(const QVector<XarWriteItem>& items, int nFd)
 
     // The heap starts with the checksum of the table of contents, written last.
     std::uint64_t nPosition = nHeapStart + kChecksumSize;
-    for (int i = 0; i < items.size(); ++i)
-    {
+    for (int i = 0; i < items.size(); ++i) {
         if (items.at(i).type != XarEntry::Type::File)
             continue;
         if (!WriteData(items.at(i), nFd, nPosition, &records[i]))
@@ -121,17 +118,16 @@ bool CXarWriter::Write(const QVector<XarWriteItem>& items, int nFd)
     PutBigEndian(aHeader + 8, nReserved, 8);
     PutBigEndian(aHeader + 16, nInflated, 8);
     PutBigEndian(aHeader + 24, Xar::kChecksumSha1, 4);
-    return WriteAt(nFd, aHeader, sizeof(aHeader), 0)
-        && WriteAt(nFd, baCompressed.constData(), std::size_t(baCompressed.size()), Xar::kHeaderSize)
-        && WriteAt(nFd, baChecksum.constData(), kChecksumSize, nHeapStart);
+    return WriteAt(nFd, aHeader, sizeof(aHeader), 0) &&
+           WriteAt(nFd, baCompressed.constData(), std::size_t(baCompressed.size()), Xar::kHeaderSize) &&
+           WriteAt(nFd, baChecksum.constData(), kChecksumSize, nHeapStart);
 }
 
 bool CXarWriter::CheckItems(const QVector<XarWriteItem>& items)
 {
     m_children = QVector<QVector<int>>(items.size() + 1);
     QHash<QString, int> indexOfPath;
-    for (int i = 0; i < items.size(); ++i)
-    {
+    for (int i = 0; i < items.size(); ++i) {
         const XarWriteItem& item = items.at(i);
         if (item.qsPath.isEmpty() || item.qsPath.startsWith(QLatin1Char('/')) || item.qsPath.endsWith(QLatin1Char('/')))
             return Fail(QStringLiteral("Cannot archive the entry \"%1\": not a relative path").arg(item.qsPath));
@@ -142,11 +138,11 @@ bool CXarWriter::CheckItems(const QVector<XarWriteItem>& items)
             return Fail(QStringLiteral("Cannot archive \"%1\" twice").arg(item.qsPath));
         const int nSlash = item.qsPath.lastIndexOf(QLatin1Char('/'));
         int nParent = 0;
-        if (nSlash >= 0)
-        {
+        if (nSlash >= 0) {
             const auto it = indexOfPath.constFind(item.qsPath.left(nSlash));
             if (it == indexOfPath.constEnd() || items.at(it.value()).type != XarEntry::Type::Directory)
-                return Fail(QStringLiteral("Cannot archive \"%1\": its folder is not listed before it").arg(item.qsPath));
+                return Fail(
+                    QStringLiteral("Cannot archive \"%1\": its folder is not listed before it").arg(item.qsPath));
             nParent = it.value() + 1;
         }
         m_children[nParent].append(i);
@@ -175,17 +171,16 @@ QByteArray CXarWriter::TocXml(const QVector<XarWriteItem>& items, const QVector<
         const XarWriteItem& item = items.at(nIndex);
         xml.writeStartElement(QStringLiteral("file"));
         xml.writeAttribute(QStringLiteral("id"), QString::number(nIndex + 1));
-        if (item.type == XarEntry::Type::File)
-        {
+        if (item.type == XarEntry::Type::File) {
             const DataRecord& record = records.at(nIndex);
             xml.writeStartElement(QStringLiteral("data"));
             xml.writeTextElement(QStringLiteral("length"), QString::number(record.nLength));
             xml.writeTextElement(QStringLiteral("offset"), QString::number(record.nOffset));
             xml.writeTextElement(QStringLiteral("size"), QString::number(record.nSize));
             xml.writeEmptyElement(QStringLiteral("encoding"));
-            xml.writeAttribute(QStringLiteral("style"), QLatin1String(item.encoding == XarEntry::Encoding::Stored
-                                                                          ? Xar::kStoredStyle
-                                                                          : Xar::kZlibStyle));
+            xml.writeAttribute(
+                QStringLiteral("style"),
+                QLatin1String(item.encoding == XarEntry::Encoding::Stored ? Xar::kStoredStyle : Xar::kZlibStyle));
             xml.writeStartElement(QStringLiteral("archived-checksum"));
             xml.writeAttribute(QStringLiteral("style"), QLatin1String(kChecksumStyle));
             xml.writeCharacters(QString::fromLatin1(record.baArchived));
@@ -203,8 +198,7 @@ QByteArray CXarWriter::TocXml(const QVector<XarWriteItem>& items, const QVector<
         xml.writeTextElement(QStringLiteral("uid"), QStringLiteral("0"));
         xml.writeTextElement(QStringLiteral("mode"), ModeText(item.nMode));
         xml.writeTextElement(QStringLiteral("inode"), QString::number(nIndex + 1));
-        switch (item.type)
-        {
+        switch (item.type) {
         case XarEntry::Type::File:
             xml.writeTextElement(QStringLiteral("type"), QStringLiteral("file"));
             break;
@@ -275,13 +269,11 @@ bool CXarWriter::WriteZlib(const XarWriteItem& item, int nSourceFd, int nFd, std
     std::uint64_t nWritten = 0;
     bool bEnd = false;
     QString qsError;
-    while (!bEnd && qsError.isEmpty())
-    {
+    while (!bEnd && qsError.isEmpty()) {
         const ssize_t nDone = ::read(nSourceFd, input.data(), input.size());
         if (nDone < 0 && errno == EINTR)
             continue;
-        if (nDone < 0)
-        {
+        if (nDone < 0) {
             qsError = QStringLiteral("Cannot read %1: %2").arg(item.qsSourceFile, ErrnoText(errno));
             break;
         }
@@ -291,15 +283,13 @@ bool CXarWriter::WriteZlib(const XarWriteItem& item, int nSourceFd, int nFd, std
         stream.next_in = reinterpret_cast<Bytef*>(input.data());
         stream.avail_in = uInt(nDone);
         int nResult = Z_OK;
-        do
-        {
+        do {
             stream.next_out = reinterpret_cast<Bytef*>(output.data());
             stream.avail_out = uInt(output.size());
             nResult = deflate(&stream, bEnd ? Z_FINISH : Z_NO_FLUSH);
             const std::size_t nHave = output.size() - stream.avail_out;
             archived.Update(output.data(), nHave);
-            if (!WriteAt(nFd, output.data(), nHave, nPosition + nWritten))
-            {
+            if (!WriteAt(nFd, output.data(), nHave, nPosition + nWritten)) {
                 deflateEnd(&stream);
                 return false;
             }
@@ -345,8 +335,7 @@ bool CXarWriter::CompressToc(const QByteArray& baXml, std::uint64_t nReserved, Q
     std::uint64_t nPadding = 0;
     std::uint64_t nRemaining = nReserved - nUsed - 4;
     unsigned char* pOut = reinterpret_cast<unsigned char*>(baCompressed.data());
-    while (nRemaining > 0)
-    {
+    while (nRemaining > 0) {
         std::uint64_t nBlock = std::min(nRemaining - 5, kMaxStoredBlock);
         // What is left after this block must be empty or have room for a block header.
         if (nRemaining - 5 - nBlock > 0 && nRemaining - 5 - nBlock < 5)
@@ -373,8 +362,7 @@ bool CXarWriter::CompressToc(const QByteArray& baXml, std::uint64_t nReserved, Q
 bool CXarWriter::WriteAt(int nFd, const void* pData, std::size_t nSize, std::uint64_t nOffset)
 {
     const char* p = static_cast<const char*>(pData);
-    while (nSize > 0)
-    {
+    while (nSize > 0) {
         const ssize_t nDone = ::pwrite(nFd, p, nSize, off_t(nOffset));
         if (nDone < 0 && errno == EINTR)
             continue;

@@ -13,9 +13,9 @@ struct XarWriteItem
     QString qsPath; // relative, '/'-separated
     XarEntry::Type type = XarEntry::Type::File;
     quint32 nMode = 0644;
-    qint64 nModified = 0;  // seconds since 1970
-    QString qsSourceFile;  // files: where the content is read from
-    QString qsLinkTarget;  // symbolic links
+    qint64 nModified = 0; // seconds since 1970
+    QString qsSourceFile; // files: where the content is read from
+    QString qsLinkTarget; // symbolic links
     XarEntry::Encoding encoding = XarEntry::Encoding::Zlib;
 };
 

@@ -4,8 +4,7 @@
 
 #include <QProcess>
 
-namespace
-{
+namespace {
 
 // Double-quotes an argument for the debug log, so empty arguments and arguments
 // with spaces stay visible. The log line is for reading only; the arguments are
@@ -31,8 +30,7 @@ QString CommandLineForLog(const QString& qsProgram, const QStringList& arguments
 
 } // namespace
 
-CommandResult RunCommand(const QString& qsProgram, const QStringList& arguments,
-                         const CommandOptions& options)
+CommandResult RunCommand(const QString& qsProgram, const QStringList& arguments, const CommandOptions& options)
 {
     CommandResult result;
 
@@ -44,53 +42,44 @@ CommandResult RunCommand(const QString& qsProgram, const QStringList& arguments,
     // The child gets no input: a program that asks a question sees end of input
     // instead of waiting forever for an answer nobody can give.
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(options.output == CommandOptions::Output::Capture
-                                      ? QProcess::SeparateChannels
-                                      : QProcess::ForwardedChannels);
+    process.setProcessChannelMode(options.output == CommandOptions::Output::Capture ? QProcess::SeparateChannels
+                                                                                    : QProcess::ForwardedChannels);
     if (!options.environment.isEmpty())
         process.setProcessEnvironment(options.environment);
     if (!options.qsWorkingDirectory.isEmpty())
         process.setWorkingDirectory(options.qsWorkingDirectory);
 
     process.start();
-    if (!process.waitForStarted(-1))
-    {
-        result.qsError = QStringLiteral("%1 could not be started: %2")
-                             .arg(qsProgram, process.errorString());
+    if (!process.waitForStarted(-1)) {
+        result.qsError = QStringLiteral("%1 could not be started: %2").arg(qsProgram, process.errorString());
         qCWarning(lcPlatform).noquote() << result.qsError;
         return result;
     }
     result.bStarted = true;
 
     const bool bFinished = process.waitForFinished(-1);
-    if (options.output == CommandOptions::Output::Capture)
-    {
+    if (options.output == CommandOptions::Output::Capture) {
         result.baStdOut = process.readAllStandardOutput();
         result.baStdErr = process.readAllStandardError();
     }
 
-    if (!bFinished && process.state() != QProcess::NotRunning)
-    {
-        result.qsError = QStringLiteral("Lost track of %1: %2")
-                             .arg(qsProgram, process.errorString());
+    if (!bFinished && process.state() != QProcess::NotRunning) {
+        result.qsError = QStringLiteral("Lost track of %1: %2").arg(qsProgram, process.errorString());
         qCWarning(lcPlatform).noquote() << result.qsError;
         process.kill();
         process.waitForFinished(-1);
         return result;
     }
 
-    if (process.exitStatus() == QProcess::CrashExit)
-    {
+    if (process.exitStatus() == QProcess::CrashExit) {
         result.qsError = QStringLiteral("%1 crashed: %2").arg(qsProgram, process.errorString());
         qCWarning(lcPlatform).noquote() << result.qsError;
         return result;
     }
 
     result.nExitCode = process.exitCode();
-    if (result.nExitCode != 0)
-    {
-        result.qsError = QStringLiteral("%1 exited with status %2")
-                             .arg(qsProgram, QString::number(result.nExitCode));
+    if (result.nExitCode != 0) {
+        result.qsError = QStringLiteral("%1 exited with status %2").arg(qsProgram, QString::number(result.nExitCode));
         qCDebug(lcPlatform).noquote() << result.qsError;
         return result;
     }

@@ -11,7 +11,11 @@
 // crashes is a failure.
 struct CommandOptions
 {
-    enum class Output { PassThrough, Capture };
+    enum class Output
+    {
+        PassThrough,
+        Capture
+    };
 
     Output output = Output::PassThrough;
     // Empty: the child inherits the tool's environment.

@@ -16,6 +16,11 @@ bool ReplaceFile(const QString& qsFrom, const QString& qsTo);
 // into place only when every byte reached the disk, so a failure leaves an earlier
 // file as it was. With pPermissions the new file gets these permissions. The
 // reason of a failure goes to *pqsError and the log.
-enum class WriteResult { Written, OpenFailed, WriteFailed };
+enum class WriteResult
+{
+    Written,
+    OpenFailed,
+    WriteFailed
+};
 WriteResult WriteFileAtomically(const QString& qsPath, const QByteArray& baContent, QString* pqsError = nullptr,
                                 const QFileDevice::Permissions* pPermissions = nullptr);

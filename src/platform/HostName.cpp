@@ -8,8 +8,7 @@ QString LocalHostName()
 {
     const QString qsFullName = QSysInfo::machineHostName();
     const QString qsName = qsFullName.section(QLatin1Char('.'), 0, 0);
-    if (qsName.isEmpty())
-    {
+    if (qsName.isEmpty()) {
         qCDebug(lcPlatform).noquote() << "No usable host name in" << qsFullName << "- using localhost";
         return QStringLiteral("localhost");
     }

@@ -11,8 +11,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 QString Refuse(const QString& qsReason, QString* pqsError)
 {
@@ -46,35 +45,29 @@ QString PrivateTempDir(QString* pqsError)
     // mkdir() creates the folder with its final permissions in one step, so there is
     // no moment in which others could open it. When it already exists (made earlier,
     // by a parallel run, or planted by someone else) the checks below decide.
-    if (::mkdir(baPath.constData(), 0700) == 0)
-    {
+    if (::mkdir(baPath.constData(), 0700) == 0) {
         qCDebug(lcPlatform).noquote() << "Created the private temporary folder" << qsPath;
-    }
-    else
-    {
+    } else {
         const int nErrno = errno;
         if (nErrno != EEXIST)
-            return Refuse(QStringLiteral("Cannot create the private temporary folder %1: %2")
-                              .arg(qsPath, ErrnoText(nErrno)),
-                          pqsError);
+            return Refuse(
+                QStringLiteral("Cannot create the private temporary folder %1: %2").arg(qsPath, ErrnoText(nErrno)),
+                pqsError);
     }
 
     // lstat() looks at the name itself: a symbolic link is refused even when it points
     // at a suitable folder, since whoever planted it can point it elsewhere later.
     struct stat st;
-    if (::lstat(baPath.constData(), &st) != 0)
-    {
+    if (::lstat(baPath.constData(), &st) != 0) {
         const int nErrno = errno;
-        return Refuse(QStringLiteral("Cannot examine the private temporary folder %1: %2")
-                          .arg(qsPath, ErrnoText(nErrno)),
-                      pqsError);
+        return Refuse(
+            QStringLiteral("Cannot examine the private temporary folder %1: %2").arg(qsPath, ErrnoText(nErrno)),
+            pqsError);
     }
     if (S_ISLNK(st.st_mode))
-        return Refuse(QStringLiteral("The private temporary folder %1 is a symbolic link").arg(qsPath),
-                      pqsError);
+        return Refuse(QStringLiteral("The private temporary folder %1 is a symbolic link").arg(qsPath), pqsError);
     if (!S_ISDIR(st.st_mode))
-        return Refuse(QStringLiteral("The private temporary folder %1 is not a folder").arg(qsPath),
-                      pqsError);
+        return Refuse(QStringLiteral("The private temporary folder %1 is not a folder").arg(qsPath), pqsError);
     if (st.st_uid != uid)
         return Refuse(QStringLiteral("The private temporary folder %1 belongs to user %2, not %3")
                           .arg(qsPath, QString::number(st.st_uid), QString::number(uid)),
@@ -84,8 +77,7 @@ QString PrivateTempDir(QString* pqsError)
     if ((st.st_mode & 077) != 0)
         return Refuse(QStringLiteral("The private temporary folder %1 is open to other users "
                                      "(mode %2); remove it or restrict it to mode 0700")
-                          .arg(qsPath, QString::number(st.st_mode & 07777, 8)
-                                           .rightJustified(4, QLatin1Char('0'))),
+                          .arg(qsPath, QString::number(st.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0'))),
                       pqsError);
 
     return qsPath;

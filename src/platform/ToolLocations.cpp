@@ -5,14 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace
-{
+namespace {
 
 // Environment variable that replaces the tool's path; null for the shell, which has none.
 const char* OverrideVariable(Tool tool)
 {
-    switch (tool)
-    {
+    switch (tool) {
     case Tool::Pkgutil:
         return "ORVEX_TOOL_PKGUTIL";
     case Tool::Installer:
@@ -30,8 +28,7 @@ const char* OverrideVariable(Tool tool)
 QString DefaultPath(Tool tool)
 {
 #ifdef Q_OS_MACOS
-    switch (tool)
-    {
+    switch (tool) {
     case Tool::Pkgutil:
         return QStringLiteral("/usr/sbin/pkgutil");
     case Tool::Installer:
@@ -46,8 +43,7 @@ QString DefaultPath(Tool tool)
     return QStringLiteral("/bin/sh");
 #else
     QString qsStandIn;
-    switch (tool)
-    {
+    switch (tool) {
     case Tool::Pkgutil:
         qsStandIn = QStringLiteral("pkgutil");
         break;
@@ -74,11 +70,9 @@ QString DefaultPath(Tool tool)
 
 QString ToolPath(Tool tool)
 {
-    if (const char* pszVariable = OverrideVariable(tool))
-    {
+    if (const char* pszVariable = OverrideVariable(tool)) {
         const QString qsOverride = qEnvironmentVariable(pszVariable);
-        if (!qsOverride.isEmpty())
-        {
+        if (!qsOverride.isEmpty()) {
             qCDebug(lcPlatform).noquote() << pszVariable << "overrides the tool path with" << qsOverride;
             return qsOverride;
         }
@@ -92,14 +86,13 @@ QString StandInDirectory()
     return QString();
 #else
     // Without the application object there is no executable folder to start from.
-    if (!QCoreApplication::instance())
-    {
+    if (!QCoreApplication::instance()) {
         qCWarning(lcPlatform) << "The stand-in folder is unknown before the application object exists";
         return QString();
     }
     // applicationDirPath() is absolute, so the cleaned path is too.
-    return QDir::cleanPath(QCoreApplication::applicationDirPath()
-                           + QStringLiteral("/../libexec/orvex-customization-tool"));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../libexec/orvex-customization-tool"));
 #endif
 }
 

@@ -6,7 +6,14 @@
 // /bin/sh and the stand-ins in ../libexec/orvex-customization-tool/ beside the
 // executable. ORVEX_TOOL_PKGUTIL, ORVEX_TOOL_INSTALLER, ORVEX_TOOL_PROFILES and
 // ORVEX_TOOL_SECURITY override a path, so tests can put a stub in place.
-enum class Tool { Pkgutil, Installer, Profiles, Security, Shell };
+enum class Tool
+{
+    Pkgutil,
+    Installer,
+    Profiles,
+    Security,
+    Shell
+};
 
 QString ToolPath(Tool tool);
 // Folder of the stand-ins (empty on macOS); the check script runs with it first on PATH.

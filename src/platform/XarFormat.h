@@ -10,8 +10,7 @@
 // contents, checksum algorithm), the zlib-compressed XML table of contents, and the
 // heap, which starts with the checksum of the compressed table of contents and then
 // holds the data of the files at the offsets the table of contents gives.
-namespace Xar
-{
+namespace Xar {
 constexpr int kHeaderSize = 28;
 constexpr quint16 kVersion = 1;
 constexpr quint32 kChecksumNone = 0;
@@ -33,8 +32,17 @@ constexpr const char kZlibStyle[] = "application/x-gzip";
 // One entry of a xar table of contents.
 struct XarEntry
 {
-    enum class Type { File, Directory, Symlink };
-    enum class Encoding { Stored, Zlib };
+    enum class Type
+    {
+        File,
+        Directory,
+        Symlink
+    };
+    enum class Encoding
+    {
+        Stored,
+        Zlib
+    };
 
     // Relative, '/'-separated; checked to have no absolute, empty, "." or ".." part.
     QString qsPath;

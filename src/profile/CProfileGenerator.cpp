@@ -6,8 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-namespace
-{
+namespace {
 
 // The tool's per-user preferences are named here, not taken from the
 // application object, so every caller reads and writes the same store.

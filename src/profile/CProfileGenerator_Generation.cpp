@@ -8,15 +8,13 @@
 
 bool CProfileGenerator::CreateProfile(const EditorXmlData& data, const QString& path, bool bIsEditor)
 {
-    if (path.isEmpty())
-    {
+    if (path.isEmpty()) {
         qCWarning(lcProfile).noquote() << "CreateProfile: no file path given";
         return false;
     }
 
     const QString qsProfile = OrvexPDFConfigGenerator::generateProfile(data, bIsEditor);
-    if (qsProfile.isEmpty())
-    {
+    if (qsProfile.isEmpty()) {
         qCWarning(lcProfile).noquote() << "generateConfig failure!";
         return false;
     }
@@ -29,14 +27,13 @@ bool CProfileGenerator::CreateProfile(const EditorXmlData& data, const QString& 
     // complete, so a full disk reports failure and leaves an earlier profile as it was.
     QString qsError;
     const WriteResult result = WriteFileAtomically(path, qsProfile.toUtf8(), &qsError);
-    if (result == WriteResult::OpenFailed)
-    {
+    if (result == WriteResult::OpenFailed) {
         qCWarning(lcProfile).noquote() << "can not access filepath : " + qsAbsolutePath;
         return false;
     }
-    if (result != WriteResult::Written)
-    {
-        qCWarning(lcProfile).noquote() << QStringLiteral("can not write profile : %1 (%2)").arg(qsAbsolutePath, qsError);
+    if (result != WriteResult::Written) {
+        qCWarning(lcProfile).noquote()
+            << QStringLiteral("can not write profile : %1 (%2)").arg(qsAbsolutePath, qsError);
         return false;
     }
 

@@ -9,15 +9,13 @@
 
 bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor)
 {
-    if (!data || path.isEmpty())
-    {
+    if (!data || path.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Invalid filepath or EditorXmlData.";
         return false;
     }
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-    {
+    if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcProfile).noquote() << "Failed to open file:" << path;
         return false;
     }
@@ -37,8 +35,7 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
     const QVariant parsed = CPropertyList::Parse(qsText.toUtf8(), &qsError);
     if (parsed.isValid() && parsed.userType() != QMetaType::QVariantMap)
         qsError = QStringLiteral("the property list holds no dictionary");
-    if (!qsError.isEmpty())
-    {
+    if (!qsError.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
         return false;
     }
@@ -50,15 +47,13 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
 
 bool CProfileGenerator::ImportProfile(EditorXmlData* data, bool bIsEditor)
 {
-    if (!data)
-    {
+    if (!data) {
         qCWarning(lcProfile).noquote() << "Invalid EditorXmlData.";
         return false;
     }
 
     const QList<QVariantMap> profiles = OrvexPDFConfigGenerator::loadSystemProfiles();
-    if (profiles.isEmpty())
-    {
+    if (profiles.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Failed to load system profiles.";
         return false;
     }
@@ -68,18 +63,15 @@ bool CProfileGenerator::ImportProfile(EditorXmlData* data, bool bIsEditor)
 QString CProfileGenerator::GetSysProfileIdentifier(QString& uuid, bool bIsEditor)
 {
     const QList<QVariantMap> profiles = OrvexPDFConfigGenerator::loadSystemProfiles();
-    if (profiles.isEmpty())
-    {
+    if (profiles.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Failed to load system profiles.";
         return QString();
     }
 
     const QString qsBundleId = OrvexPDFConfigGenerator::TargetBundleIdentifier(bIsEditor);
-    for (const QVariantMap& profile : profiles)
-    {
+    for (const QVariantMap& profile : profiles) {
         const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
-        for (const QVariant& item : items)
-        {
+        for (const QVariant& item : items) {
             if (item.toMap().value(QStringLiteral("PayloadIdentifier")).toString() != qsBundleId)
                 continue;
             uuid = profile.value(QStringLiteral("ProfileUUID")).toString();

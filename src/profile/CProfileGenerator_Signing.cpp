@@ -9,8 +9,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 
-namespace
-{
+namespace {
 
 CommandResult RunSecurity(const QStringList& arguments)
 {
@@ -31,14 +30,12 @@ QString FailureText(const CommandResult& result)
 bool ReplaceWithSigned(const QString& qsPath, const QString& qsSignedPath, QString& qsError)
 {
     QFile signedFile(qsSignedPath);
-    if (!signedFile.open(QIODevice::ReadOnly))
-    {
+    if (!signedFile.open(QIODevice::ReadOnly)) {
         qsError = signedFile.errorString();
         return false;
     }
     const QByteArray baSigned = signedFile.readAll();
-    if (signedFile.error() != QFileDevice::NoError)
-    {
+    if (signedFile.error() != QFileDevice::NoError) {
         qsError = signedFile.errorString();
         return false;
     }
@@ -52,8 +49,7 @@ QStringList CProfileGenerator::GetSignIDs()
 {
     const CommandResult result = RunSecurity(
         {QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("codesigning")});
-    if (!result.bSuccess)
-    {
+    if (!result.bSuccess) {
         qCWarning(lcProfile) << "Failed to retrieve sign IDs.";
         return QStringList();
     }
@@ -62,8 +58,7 @@ QStringList CProfileGenerator::GetSignIDs()
     // The name is everything after the first double quote but the closing one.
     QStringList qslSignIDs;
     const QStringList qslLines = QString::fromUtf8(result.baStdOut).split(QLatin1Char('\n'));
-    for (const QString& qsLine : qslLines)
-    {
+    for (const QString& qsLine : qslLines) {
         const int nQuote = qsLine.indexOf(QLatin1Char('"'));
         if (nQuote < 0)
             continue;
@@ -74,8 +69,7 @@ QStringList CProfileGenerator::GetSignIDs()
 
 bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
 {
-    if (path.isEmpty() || signID.isEmpty())
-    {
+    if (path.isEmpty() || signID.isEmpty()) {
         qCWarning(lcProfile) << "Invalid filepath or signID.";
         return false;
     }
@@ -86,36 +80,30 @@ bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
     // its signature verifies.
     QString qsError;
     const QString qsPrivateDir = PrivateTempDir(&qsError);
-    if (qsPrivateDir.isEmpty())
-    {
+    if (qsPrivateDir.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << qsError;
         return false;
     }
     QTemporaryFile signedFile(qsPrivateDir + QStringLiteral("/signed-XXXXXX.mobileconfig"));
-    if (!signedFile.open())
-    {
+    if (!signedFile.open()) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << signedFile.errorString();
         return false;
     }
     signedFile.close();
 
-    const CommandResult result =
-        RunSecurity({QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"), signID, QStringLiteral("-i"),
-                     path, QStringLiteral("-o"), signedFile.fileName()});
-    if (!result.bSuccess)
-    {
+    const CommandResult result = RunSecurity({QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"), signID,
+                                              QStringLiteral("-i"), path, QStringLiteral("-o"), signedFile.fileName()});
+    if (!result.bSuccess) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << FailureText(result);
         return false;
     }
 
-    if (!CheckProfileSign(signedFile.fileName()))
-    {
+    if (!CheckProfileSign(signedFile.fileName())) {
         qCWarning(lcProfile) << "Profile signing failed.";
         return false;
     }
 
-    if (!ReplaceWithSigned(path, signedFile.fileName(), qsError))
-    {
+    if (!ReplaceWithSigned(path, signedFile.fileName(), qsError)) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << qsError;
         return false;
     }
@@ -126,15 +114,13 @@ bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
 
 bool CProfileGenerator::CheckProfileSign(const QString& path)
 {
-    if (path.isEmpty())
-    {
+    if (path.isEmpty()) {
         qCWarning(lcProfile) << "Invalid filepath.";
         return false;
     }
 
     const CommandResult result = RunSecurity({QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), path});
-    if (!result.bSuccess)
-    {
+    if (!result.bSuccess) {
         qCWarning(lcProfile).noquote() << "Profile is not signed or invalid:" << FailureText(result);
         return false;
     }

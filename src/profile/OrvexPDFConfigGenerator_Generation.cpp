@@ -8,8 +8,7 @@
 #include <QUuid>
 #include <QVariantList>
 
-namespace
-{
+namespace {
 
 QString Flag(bool bOn)
 {
@@ -25,8 +24,8 @@ QVariantMap PreferenceEntry(const QString& qsText, QVariantMap values)
 
 QVariantList Preferences(const EditorXmlData& data)
 {
-    const QVariant labelingMode = data.m_bHasMIPCheckPolicy ? QVariant(qlonglong(data.m_nMIPCheckPolicyOnDocSave))
-                                                            : QVariant(QString());
+    const QVariant labelingMode =
+        data.m_bHasMIPCheckPolicy ? QVariant(qlonglong(data.m_nMIPCheckPolicyOnDocSave)) : QVariant(QString());
     return QVariantList{
         PreferenceEntry(QStringLiteral("StartPage"), {{QStringLiteral("Mode"), Flag(data.m_bShowStartPage)}}),
         PreferenceEntry(QStringLiteral("Advertise"), {{QStringLiteral("Disable"), Flag(data.m_bRemoveAdvertise)}}),
@@ -87,8 +86,7 @@ QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool
 
     QString qsError;
     const QByteArray baProfile = CPropertyList::Serialize(profile, &qsError);
-    if (baProfile.isEmpty())
-    {
+    if (baProfile.isEmpty()) {
         qCWarning(lcProfile).noquote() << QStringLiteral("Error generating mobileconfig: %1").arg(qsError);
         return QString();
     }

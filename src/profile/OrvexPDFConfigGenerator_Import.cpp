@@ -13,13 +13,11 @@
 
 const QString kProfileErrorDomain = QStringLiteral("com.orvex-software.Orvex.PDF");
 
-namespace
-{
+namespace {
 
 int ClampToInt(qlonglong nValue)
 {
-    return int(qBound(qlonglong(std::numeric_limits<int>::min()), nValue,
-                      qlonglong(std::numeric_limits<int>::max())));
+    return int(qBound(qlonglong(std::numeric_limits<int>::min()), nValue, qlonglong(std::numeric_limits<int>::max())));
 }
 
 // The integer of a value: a number's value (a real cut towards zero, clamped to
@@ -27,8 +25,7 @@ int ClampToInt(qlonglong nValue)
 // space (optional sign; 0 when there is none), 0 for anything else.
 int IntegerOf(const QVariant& value)
 {
-    switch (value.userType())
-    {
+    switch (value.userType()) {
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     case QMetaType::Int:
@@ -38,15 +35,13 @@ int IntegerOf(const QVariant& value)
     case QMetaType::ULongLong:
         return value.toULongLong() > qulonglong(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
                                                                                  : int(value.toULongLong());
-    case QMetaType::Double:
-    {
+    case QMetaType::Double: {
         const double dValue = value.toDouble();
         if (dValue != dValue)
             return 0;
         return int(qBound(double(std::numeric_limits<int>::min()), dValue, double(std::numeric_limits<int>::max())));
     }
-    case QMetaType::QString:
-    {
+    case QMetaType::QString: {
         const QString qsText = value.toString();
         int nPos = 0;
         while (nPos < qsText.size() && qsText.at(nPos).isSpace())
@@ -55,8 +50,8 @@ int IntegerOf(const QVariant& value)
         if (nPos < qsText.size() && (qsText.at(nPos) == QLatin1Char('-') || qsText.at(nPos) == QLatin1Char('+')))
             ++nPos;
         qlonglong nValue = 0;
-        for (; nPos < qsText.size() && qsText.at(nPos) >= QLatin1Char('0') && qsText.at(nPos) <= QLatin1Char('9'); ++nPos)
-        {
+        for (; nPos < qsText.size() && qsText.at(nPos) >= QLatin1Char('0') && qsText.at(nPos) <= QLatin1Char('9');
+             ++nPos) {
             // Past the int range the value only needs to stay beyond it.
             if (nValue <= std::numeric_limits<int>::max())
                 nValue = nValue * 10 + (qsText.at(nPos).unicode() - '0');
@@ -71,8 +66,7 @@ int IntegerOf(const QVariant& value)
 // The string of a value: a string itself, a number in decimal, empty for anything else.
 QString StringOf(const QVariant& value)
 {
-    switch (value.userType())
-    {
+    switch (value.userType()) {
     case QMetaType::QString:
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -88,8 +82,7 @@ QString StringOf(const QVariant& value)
 bool HasPayloadFor(const QVariantMap& profile, const QString& qsBundleId)
 {
     const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
-    for (const QVariant& item : items)
-    {
+    for (const QVariant& item : items) {
         if (StringOf(item.toMap().value(QStringLiteral("PayloadIdentifier"))) == qsBundleId)
             return true;
     }
@@ -119,8 +112,7 @@ QList<QVariantMap> OrvexPDFConfigGenerator::parsePlistXML(const QString& xml, Pr
 {
     QString qsReason;
     const QVariant root = CPropertyList::Parse(xml.toUtf8(), &qsReason);
-    if (!root.isValid())
-    {
+    if (!root.isValid()) {
         qCWarning(lcProfile).noquote() << QStringLiteral("parsePlistXML failure: %1").arg(qsReason);
         if (error)
             *error = ProfileError{kProfileErrorDomain, ProfileError::PropertyListUnreadable, qsReason};
@@ -130,19 +122,14 @@ QList<QVariantMap> OrvexPDFConfigGenerator::parsePlistXML(const QString& xml, Pr
     // A root that is no dictionary lists nothing; so do values of other kinds.
     QList<QVariantMap> profiles;
     const QVariantMap listing = root.toMap();
-    for (const QVariant& value : listing)
-    {
-        if (value.userType() == QMetaType::QVariantList)
-        {
+    for (const QVariant& value : listing) {
+        if (value.userType() == QMetaType::QVariantList) {
             const QVariantList list = value.toList();
-            for (const QVariant& item : list)
-            {
+            for (const QVariant& item : list) {
                 if (item.userType() == QMetaType::QVariantMap)
                     profiles.append(item.toMap());
             }
-        }
-        else if (value.userType() == QMetaType::QVariantMap)
-        {
+        } else if (value.userType() == QMetaType::QVariantMap) {
             profiles.append(value.toMap());
         }
     }
@@ -164,8 +151,7 @@ QList<QVariantMap> OrvexPDFConfigGenerator::loadSystemProfiles()
                    {QStringLiteral("show"), QStringLiteral("-output"), QStringLiteral("stdout-xml"),
                     QStringLiteral("-type"), QStringLiteral("configuration")},
                    options);
-    if (!result.bSuccess)
-    {
+    if (!result.bSuccess) {
         qCWarning(lcProfile).noquote()
             << QStringLiteral("Command failed with error: %1").arg(QString::fromUtf8(result.baStdErr).trimmed());
         return QList<QVariantMap>();
@@ -176,21 +162,20 @@ QList<QVariantMap> OrvexPDFConfigGenerator::loadSystemProfiles()
     ProfileError error;
     const QList<QVariantMap> profiles = parsePlistXML(qsListing, &error);
     if (profiles.isEmpty())
-        qCWarning(lcProfile).noquote() << QStringLiteral("Error parsing system profiles: %1").arg(error.m_qsDescription);
+        qCWarning(lcProfile).noquote()
+            << QStringLiteral("Error parsing system profiles: %1").arg(error.m_qsDescription);
     return profiles;
 }
 
 bool OrvexPDFConfigGenerator::ImportProfiles(EditorXmlData* data, const QList<QVariantMap>& profiles, bool bIsEditor)
 {
-    if (!data || profiles.isEmpty())
-    {
+    if (!data || profiles.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Invalid input data or profiles.";
         return false;
     }
 
     const QString qsBundleId = TargetBundleIdentifier(bIsEditor);
-    for (const QVariantMap& profile : profiles)
-    {
+    for (const QVariantMap& profile : profiles) {
         qCDebug(lcProfile).noquote() << "profile in profiles :" << profile;
         if (!HasPayloadFor(profile, qsBundleId))
             continue;
@@ -201,8 +186,7 @@ bool OrvexPDFConfigGenerator::ImportProfiles(EditorXmlData* data, const QList<QV
         // Every payload of the profile, not only the edition's, in order; a
         // PayloadContent that is no dictionary holds no settings.
         const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
-        for (const QVariant& item : items)
-        {
+        for (const QVariant& item : items) {
             const QVariant content = item.toMap().value(QStringLiteral("PayloadContent"));
             if (content.userType() == QMetaType::QVariantMap)
                 FillContent(*data, content.toMap());
@@ -216,8 +200,7 @@ bool OrvexPDFConfigGenerator::ImportProfiles(EditorXmlData* data, const QList<QV
 
 bool OrvexPDFConfigGenerator::ImportProfile(EditorXmlData* data, const QVariantMap& profile, bool bIsEditor)
 {
-    if (!data || profile.isEmpty())
-    {
+    if (!data || profile.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Invalid input data or profiles.";
         return false;
     }
@@ -225,8 +208,7 @@ bool OrvexPDFConfigGenerator::ImportProfile(EditorXmlData* data, const QVariantM
     const QString qsBundleId = TargetBundleIdentifier(bIsEditor);
     const QVariantList payloads = profile.value(QStringLiteral("PayloadContent")).toList();
     const QVariantMap firstPayload = payloads.value(0).toMap();
-    if (payloads.isEmpty() || StringOf(firstPayload.value(QStringLiteral("PayloadIdentifier"))) != qsBundleId)
-    {
+    if (payloads.isEmpty() || StringOf(firstPayload.value(QStringLiteral("PayloadIdentifier"))) != qsBundleId) {
         qCWarning(lcProfile).noquote() << QStringLiteral("No matching profile found for bundle ID: %1").arg(qsBundleId);
         return false;
     }
@@ -241,52 +223,36 @@ bool OrvexPDFConfigGenerator::ImportProfile(EditorXmlData* data, const QVariantM
 void OrvexPDFConfigGenerator::FillContent(EditorXmlData& data, const QVariantMap& content)
 {
     const QVariantList preferences = content.value(QStringLiteral("Preferences")).toList();
-    for (const QVariant& entry : preferences)
-    {
+    for (const QVariant& entry : preferences) {
         const QVariantMap preference = entry.toMap().value(QStringLiteral("Preference")).toMap();
         const QString qsText = StringOf(preference.value(QStringLiteral("Text")));
         const QVariant mode = preference.value(QStringLiteral("Mode"));
-        if (qsText == QLatin1String("StartPage"))
-        {
+        if (qsText == QLatin1String("StartPage")) {
             data.m_bShowStartPage = IntegerOf(mode) != 0;
-        }
-        else if (qsText == QLatin1String("Advertise"))
-        {
+        } else if (qsText == QLatin1String("Advertise")) {
             data.m_bRemoveAdvertise = IntegerOf(preference.value(QStringLiteral("Disable"))) != 0;
-        }
-        else if (qsText == QLatin1String("bMIPCheckPolicyOnDocSave"))
-        {
-            const bool bNoValue = !mode.isValid() || (mode.userType() == QMetaType::QString && mode.toString().isEmpty());
+        } else if (qsText == QLatin1String("bMIPCheckPolicyOnDocSave")) {
+            const bool bNoValue =
+                !mode.isValid() || (mode.userType() == QMetaType::QString && mode.toString().isEmpty());
             data.m_bHasMIPCheckPolicy = !bNoValue;
             data.m_nMIPCheckPolicyOnDocSave = bNoValue ? -1 : IntegerOf(mode);
-        }
-        else if (qsText == QLatin1String("DefaultLaunchAttachmentPerms"))
-        {
+        } else if (qsText == QLatin1String("DefaultLaunchAttachmentPerms")) {
             data.m_bDisableAllActions = IntegerOf(mode) != 0;
             data.m_nFileAttachmentsMode = IntegerOf(preference.value(QStringLiteral("DisableOpenSaveFileAttach")));
             data.m_qsBuiltInPermList = StringOf(preference.value(QStringLiteral("BuiltInPermList")));
-        }
-        else if (qsText == QLatin1String("HideMyApps"))
-        {
+        } else if (qsText == QLatin1String("HideMyApps")) {
             data.m_bHideMyApps = IntegerOf(mode) != 0;
-        }
-        else if (qsText == QLatin1String("iManage10loginMethod"))
-        {
+        } else if (qsText == QLatin1String("iManage10loginMethod")) {
             data.m_bIManageUseOAuth2 = IntegerOf(preference.value(QStringLiteral("UseOAuth2"))) != 0;
-        }
-        else if (qsText == QLatin1String("LoginDomain"))
-        {
+        } else if (qsText == QLatin1String("LoginDomain")) {
             data.m_qsLoginDomainMode = StringOf(preference.value(QStringLiteral("String")));
-        }
-        else if (qsText == QLatin1String("LoginDomainList"))
-        {
+        } else if (qsText == QLatin1String("LoginDomainList")) {
             data.m_qsLoginDomainList = StringOf(preference.value(QStringLiteral("String")));
         }
     }
 
     const QVariantList plugins = content.value(QStringLiteral("Plugins")).toList();
-    for (const QVariant& entry : plugins)
-    {
+    for (const QVariant& entry : plugins) {
         const QVariantMap plugin = entry.toMap().value(QStringLiteral("Plugin")).toMap();
         if (StringOf(plugin.value(QStringLiteral("Text"))) == QLatin1String("Plugin"))
             data.m_qsUnloadPluginArray = StringOf(plugin.value(QStringLiteral("UnloadPluginArray")));

@@ -11,8 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryFile>
 
-namespace
-{
+namespace {
 
 QByteArray ReadWholeFile(const QString& qsPath, bool& bOk)
 {
@@ -31,16 +30,14 @@ bool BackUpProfile(const QString& qsPath, QTemporaryFile& backup)
 {
     QString qsError;
     const QString qsPrivateDir = PrivateTempDir(&qsError);
-    if (qsPrivateDir.isEmpty())
-    {
+    if (qsPrivateDir.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Cannot back up the profile before signing:" << qsError;
         return false;
     }
     bool bRead = false;
     const QByteArray baProfile = ReadWholeFile(qsPath, bRead);
     backup.setFileTemplate(qsPrivateDir + QStringLiteral("/backup-XXXXXX-") + QFileInfo(qsPath).fileName());
-    if (!bRead || !backup.open() || backup.write(baProfile) != baProfile.size() || !backup.flush())
-    {
+    if (!bRead || !backup.open() || backup.write(baProfile) != baProfile.size() || !backup.flush()) {
         qCWarning(lcProfile).noquote() << "Cannot back up the profile before signing:" << qsPath;
         return false;
     }
@@ -80,13 +77,10 @@ dlg_sign_profile::dlg_sign_profile(const QString& path, const QStringList& ident
     pDontSign->setText(tr("Don't Sign"));
     pDontSign->setObjectName(QStringLiteral("btnDontSign"));
 
-    if (m_qslIdentities.isEmpty())
-    {
+    if (m_qslIdentities.isEmpty()) {
         m_ui->cb_identity->addItem(tr("None"));
         pSign->setEnabled(false);
-    }
-    else
-    {
+    } else {
         m_ui->cb_identity->addItems(m_qslIdentities);
         m_ui->cb_identity->setCurrentIndex(0);
     }
@@ -111,20 +105,18 @@ void dlg_sign_profile::OnSign()
         return;
 
     QTemporaryFile backup;
-    if (!BackUpProfile(m_qsPath, backup))
-    {
+    if (!BackUpProfile(m_qsPath, backup)) {
         m_bSignedSuccess = false;
         accept();
         return;
     }
 
     m_bSignedSuccess = CProfileGenerator::SignProfile(m_qsPath, qsIdentity);
-    if (!m_bSignedSuccess && !RestoreProfile(m_qsPath, backup.fileName()))
-    {
+    if (!m_bSignedSuccess && !RestoreProfile(m_qsPath, backup.fileName())) {
         // Losing the administrator's profile is worse than a leftover file.
         backup.setAutoRemove(false);
-        qCWarning(lcProfile).noquote() << "Cannot restore the unsigned profile" << m_qsPath
-                                       << "; its copy is kept in" << backup.fileName();
+        qCWarning(lcProfile).noquote() << "Cannot restore the unsigned profile" << m_qsPath << "; its copy is kept in"
+                                       << backup.fileName();
     }
     accept();
 }

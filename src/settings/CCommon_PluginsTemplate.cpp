@@ -26,13 +26,13 @@ QList<EditorXmlPuginData_> CCommon::EditorXmlReadPluginsTemplateFile(const QStri
 {
     QFile file(qsPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcSettings).noquote()
-            << "Cannot open the plugin list template" << qsPath << ":" << file.errorString();
+        qCWarning(lcSettings).noquote() << "Cannot open the plugin list template" << qsPath << ":"
+                                        << file.errorString();
         return {};
     }
     if (file.size() > kMaxTemplateSize) {
-        qCWarning(lcSettings).noquote()
-            << "The plugin list template" << qsPath << "is too large:" << file.size() << "bytes";
+        qCWarning(lcSettings).noquote() << "The plugin list template" << qsPath << "is too large:" << file.size()
+                                        << "bytes";
         return {};
     }
 
@@ -56,9 +56,8 @@ QList<EditorXmlPuginData_> CCommon::EditorXmlReadPluginsTemplateFile(const QStri
     while (!reader.atEnd())
         reader.readNext();
     if (reader.hasError()) {
-        qCWarning(lcSettings).noquote()
-            << "The plugin list template" << qsPath << "is not well-formed XML at line"
-            << reader.lineNumber() << ":" << reader.errorString();
+        qCWarning(lcSettings).noquote() << "The plugin list template" << qsPath << "is not well-formed XML at line"
+                                        << reader.lineNumber() << ":" << reader.errorString();
         return {};
     }
     return listPlugins;

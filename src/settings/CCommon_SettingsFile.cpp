@@ -18,8 +18,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-namespace
-{
+namespace {
 
 const QString kFormatVersion = QStringLiteral("2025.3.0");
 
@@ -78,8 +77,8 @@ QString EncodeAttachmentPerms(const EditorXmlData& data)
 
 bool IsXmlCharacter(char32_t ucs4)
 {
-    return ucs4 == 0x9 || ucs4 == 0xA || ucs4 == 0xD || (ucs4 >= 0x20 && ucs4 <= 0xD7FF)
-        || (ucs4 >= 0xE000 && ucs4 <= 0xFFFD) || (ucs4 >= 0x10000 && ucs4 <= 0x10FFFF);
+    return ucs4 == 0x9 || ucs4 == 0xA || ucs4 == 0xD || (ucs4 >= 0x20 && ucs4 <= 0xD7FF) ||
+           (ucs4 >= 0xE000 && ucs4 <= 0xFFFD) || (ucs4 >= 0x10000 && ucs4 <= 0x10FFFF);
 }
 
 // QDom writes control characters and lone surrogates as they are, which leaves a file
@@ -90,20 +89,14 @@ int DropNonXmlCharacters(QString* pqsText)
     QString& qsText = *pqsText;
     int nOut = 0;
     int nDropped = 0;
-    for (int i = 0; i < qsText.size(); ++i)
-    {
+    for (int i = 0; i < qsText.size(); ++i) {
         const QChar c = qsText.at(i);
-        if (c.isHighSurrogate() && i + 1 < qsText.size() && qsText.at(i + 1).isLowSurrogate())
-        {
+        if (c.isHighSurrogate() && i + 1 < qsText.size() && qsText.at(i + 1).isLowSurrogate()) {
             qsText[nOut++] = c;
             qsText[nOut++] = qsText.at(++i);
-        }
-        else if (!c.isSurrogate() && IsXmlCharacter(c.unicode()))
-        {
+        } else if (!c.isSurrogate() && IsXmlCharacter(c.unicode())) {
             qsText[nOut++] = c;
-        }
-        else
-        {
+        } else {
             ++nDropped;
         }
     }
@@ -117,8 +110,7 @@ void CreateItem(QString qsTag, QStringList& items, QDomDocument& doc, QDomElemen
 {
     qCDebug(lcSettings).noquote() << qsTag;
     QDomElement element = AppendElement(doc, parent, qsTag);
-    for (const QString& qsItem : items)
-    {
+    for (const QString& qsItem : items) {
         qCDebug(lcSettings).noquote() << qsItem;
         // An empty value is kept; an empty name is skipped, since QDom would write it
         // as an attribute without a name and so make the whole file unreadable.
@@ -132,8 +124,8 @@ void CCommon::EditorXmlCreateEmptyXml(QDomDocument& doc, bool bIsEditor)
 {
     const EditorXmlData& data = g_editorXmlData;
 
-    QDomElement root = doc.createElement(bIsEditor ? QStringLiteral("OrvexPDFEditor")
-                                                   : QStringLiteral("OrvexPDFReader"));
+    QDomElement root =
+        doc.createElement(bIsEditor ? QStringLiteral("OrvexPDFEditor") : QStringLiteral("OrvexPDFReader"));
     root.setAttribute(QStringLiteral("version"), QString());
     root.setAttribute(QStringLiteral("Edition"), bIsEditor ? QStringLiteral("Biz") : QString());
     root.setAttribute(QStringLiteral("XMLversion"), kFormatVersion);
@@ -158,8 +150,7 @@ void CCommon::EditorXmlCreateEmptyXml(QDomDocument& doc, bool bIsEditor)
         {{QStringLiteral("Text"), QStringLiteral("LoginDomainList")},
          {QStringLiteral("String"), data.m_qsLoginDomainList}},
     };
-    for (const auto& attributes : presets)
-    {
+    for (const auto& attributes : presets) {
         QDomElement preference = AppendElement(doc, preferences, QStringLiteral("Preference"));
         for (const auto& attribute : attributes)
             preference.setAttribute(attribute.first, attribute.second);
@@ -185,8 +176,7 @@ void CCommon::EditorXmlSavePreferences(QDomDocument& doc, QString qsVersion)
     if (preferences.isNull() || !preferences.hasChildNodes())
         return;
 
-    for (QDomNode child = preferences.firstChild(); !child.isNull(); child = child.nextSibling())
-    {
+    for (QDomNode child = preferences.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (!child.hasAttributes())
             continue;
         QDomNamedNodeMap attributes = child.attributes();
@@ -202,25 +192,16 @@ void CCommon::EditorXmlFillPreValue(QString qsName, QDomNamedNodeMap& attributes
         return qsName.compare(QLatin1String(pszKnown), Qt::CaseInsensitive) == 0;
     };
 
-    if (Is("StartPage"))
-    {
+    if (Is("StartPage")) {
         SetExistingAttribute(attributes, QStringLiteral("Mode"), Flag(data.m_bShowStartPage));
-    }
-    else if (Is("HideMyApps"))
-    {
+    } else if (Is("HideMyApps")) {
         SetExistingAttribute(attributes, QStringLiteral("Mode"), Flag(data.m_bHideMyApps));
-    }
-    else if (Is("Advertise"))
-    {
+    } else if (Is("Advertise")) {
         SetExistingAttribute(attributes, QStringLiteral("Disable"), Flag(data.m_bRemoveAdvertise));
-    }
-    else if (Is("bMIPCheckPolicyOnDocSave"))
-    {
+    } else if (Is("bMIPCheckPolicyOnDocSave")) {
         if (data.m_bHasMIPCheckPolicy)
             SetExistingAttribute(attributes, QStringLiteral("Mode"), QString::number(data.m_nMIPCheckPolicyOnDocSave));
-    }
-    else if (Is("DefaultLaunchAttachmentPerms"))
-    {
+    } else if (Is("DefaultLaunchAttachmentPerms")) {
         SetExistingAttribute(attributes, QStringLiteral("DisableOpenSaveFileAttach"), EncodeAttachmentPerms(data));
         SetExistingAttribute(attributes, QStringLiteral("BuiltInPermList"), data.m_qsBuiltInPermList);
         SetExistingAttribute(attributes, QStringLiteral("Mode"), Flag(data.m_bDisableAllActions));
@@ -294,15 +275,13 @@ void CCommon::printDomElement(const QString& qsLabel, const QDomElement& element
 
 bool CCommon::ParseXml(const QString& qsPath, EditorXmlData* pData)
 {
-    if (!pData)
-    {
+    if (!pData) {
         qCDebug(lcSettings) << "ParseXml: pData is null.";
         return false;
     }
 
     QFile file(qsPath);
-    if (!file.open(QIODevice::ReadOnly))
-    {
+    if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(lcSettings).noquote() << "ParseXml: Failed to open file:" << qsPath;
         return false;
     }
@@ -311,15 +290,13 @@ bool CCommon::ParseXml(const QString& qsPath, EditorXmlData* pData)
     QDomDocument doc;
     const bool bParsed = ReadXmlDocument(&file, &doc);
     file.close();
-    if (!bParsed)
-    {
+    if (!bParsed) {
         qCDebug(lcSettings) << "ParseXml: Failed to parse XML content.";
         return false;
     }
 
     const QDomElement root = doc.documentElement();
-    if (root.isNull())
-    {
+    if (root.isNull()) {
         qCDebug(lcSettings) << "ParseXml: Root element is null.";
         return false;
     }
@@ -327,30 +304,20 @@ bool CCommon::ParseXml(const QString& qsPath, EditorXmlData* pData)
     // Names are compared case-sensitively here, unlike on writing.
     const QDomElement preferences = FirstElement(root, QStringLiteral("Preferences"));
     for (QDomElement preference = preferences.firstChildElement(); !preference.isNull();
-         preference = preference.nextSiblingElement())
-    {
+         preference = preference.nextSiblingElement()) {
         const QString qsName = preference.attribute(QStringLiteral("Text"));
-        if (qsName == QLatin1String("StartPage"))
-        {
+        if (qsName == QLatin1String("StartPage")) {
             pData->m_bShowStartPage = preference.attribute(QStringLiteral("Mode")) == QLatin1String("1");
-        }
-        else if (qsName == QLatin1String("HideMyApps"))
-        {
+        } else if (qsName == QLatin1String("HideMyApps")) {
             pData->m_bHideMyApps = preference.attribute(QStringLiteral("Mode")) == QLatin1String("1");
-        }
-        else if (qsName == QLatin1String("Advertise"))
-        {
+        } else if (qsName == QLatin1String("Advertise")) {
             pData->m_bRemoveAdvertise = preference.attribute(QStringLiteral("Disable")) == QLatin1String("1");
-        }
-        else if (qsName == QLatin1String("bMIPCheckPolicyOnDocSave"))
-        {
+        } else if (qsName == QLatin1String("bMIPCheckPolicyOnDocSave")) {
             bool bOk = false;
             const int nPolicy = preference.attribute(QStringLiteral("Mode")).toInt(&bOk, 10);
             pData->m_bHasMIPCheckPolicy = bOk;
             pData->m_nMIPCheckPolicyOnDocSave = bOk ? nPolicy : -1;
-        }
-        else if (qsName == QLatin1String("DefaultLaunchAttachmentPerms"))
-        {
+        } else if (qsName == QLatin1String("DefaultLaunchAttachmentPerms")) {
             const QString qsPerms = preference.attribute(QStringLiteral("DisableOpenSaveFileAttach"));
             pData->m_qsDisableOpenSaveFileAttach = qsPerms;
             if (qsPerms == QLatin1String("0"))
@@ -361,24 +328,17 @@ bool CCommon::ParseXml(const QString& qsPath, EditorXmlData* pData)
                 pData->m_nFileAttachmentsMode = 0;
             pData->m_qsBuiltInPermList = preference.attribute(QStringLiteral("BuiltInPermList"));
             pData->m_bDisableAllActions = preference.attribute(QStringLiteral("Mode")) == QLatin1String("1");
-        }
-        else if (qsName == QLatin1String("iManage10loginMethod"))
-        {
+        } else if (qsName == QLatin1String("iManage10loginMethod")) {
             pData->m_bIManageUseOAuth2 = preference.attribute(QStringLiteral("UseOAuth2")) == QLatin1String("1");
-        }
-        else if (qsName == QLatin1String("LoginDomain"))
-        {
+        } else if (qsName == QLatin1String("LoginDomain")) {
             pData->m_qsLoginDomainMode = preference.attribute(QStringLiteral("String"));
-        }
-        else if (qsName == QLatin1String("LoginDomainList"))
-        {
+        } else if (qsName == QLatin1String("LoginDomainList")) {
             pData->m_qsLoginDomainList = preference.attribute(QStringLiteral("String"));
         }
     }
 
     const QDomElement plugins = FirstElement(root, QStringLiteral("Plugins"));
-    if (!plugins.isNull())
-    {
+    if (!plugins.isNull()) {
         QStringList unloadPlugins;
         for (QDomElement plugin = plugins.firstChildElement(); !plugin.isNull(); plugin = plugin.nextSiblingElement())
             unloadPlugins << plugin.attribute(QStringLiteral("UnloadPluginArray"));
@@ -387,22 +347,19 @@ bool CCommon::ParseXml(const QString& qsPath, EditorXmlData* pData)
 
     const QDomElement installationOptions = FirstElement(root, QStringLiteral("Installation_Options"));
     for (QDomElement option = installationOptions.firstChildElement(); !option.isNull();
-         option = option.nextSiblingElement())
-    {
+         option = option.nextSiblingElement()) {
         if (option.attribute(QStringLiteral("Text")) == QLatin1String("SetAsDefaultViewer"))
             pData->m_bSetAsDefaultViewer = option.attribute(QStringLiteral("Disable")) == QLatin1String("0");
     }
 
     // An envelope that is present replaces the tree, even by a null element.
     const QDomElement category = FirstElement(root, QStringLiteral("RibbonSetRibbonCategory"));
-    if (!category.isNull())
-    {
+    if (!category.isNull()) {
         pData->m_domRibbonUI = category.firstChildElement(QStringLiteral("RibbonUI"));
         printDomElement(QStringLiteral("CCommon::ParseXml ribbon category"), pData->m_domRibbonUI);
     }
     const QDomElement tabElements = FirstElement(root, QStringLiteral("RibbonSetTabElements"));
-    if (!tabElements.isNull())
-    {
+    if (!tabElements.isNull()) {
         pData->m_domQuickAccessBar = tabElements.firstChildElement(QStringLiteral("QuickAccessBar"));
         printDomElement(QStringLiteral("CCommon::ParseXml element"), pData->m_domQuickAccessBar);
     }

@@ -10,8 +10,7 @@
 
 CHandler_Plugins::CHandler_Plugins(bool bIsEditor)
     : m_bEditor(bIsEditor)
-{
-}
+{}
 
 int CHandler_Plugins::GetTabId()
 {
@@ -108,6 +107,4 @@ QString CHandler_Plugins::GetInfoName()
     return QStringLiteral("Plugins.html");
 }
 
-void CHandler_Plugins::OnBeforeSave()
-{
-}
+void CHandler_Plugins::OnBeforeSave() {}

@@ -42,8 +42,8 @@ void DlgCustomizationTool_v2::ReloadEditorXmlData()
         entry.second->OnBeforeSave();
 
     pData->m_bIManageUseOAuth2 = GetHandlerProperty<bool>(QStringLiteral("cb_biManageLogin"));
-    pData->m_qsLoginDomainMode = GetHandlerProperty<bool>(QStringLiteral("cb_allowed_whitelist"))
-        ? QStringLiteral("1") : QStringLiteral("2");
+    pData->m_qsLoginDomainMode =
+        GetHandlerProperty<bool>(QStringLiteral("cb_allowed_whitelist")) ? QStringLiteral("1") : QStringLiteral("2");
     pData->m_qsLoginDomainList = GetHandlerProperty<QString>(QStringLiteral("tableView_domains"));
     pData->m_bSetAsDefaultViewer = GetHandlerProperty<bool>(QStringLiteral("cb_defaultpdf"));
 }

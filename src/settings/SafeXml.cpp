@@ -12,8 +12,7 @@
 #include <QStringRef>
 #include <QTextCodec>
 
-namespace
-{
+namespace {
 
 constexpr qint64 kSequentialChunkSize = 64 * 1024;
 
@@ -81,87 +80,64 @@ bool CheckBounds(const QString& qsText, QString* pqsReason)
     };
 
     int nPos = 0;
-    while ((nPos = qsText.indexOf(QLatin1Char('<'), nPos)) >= 0)
-    {
+    while ((nPos = qsText.indexOf(QLatin1Char('<'), nPos)) >= 0) {
         const QStringRef markup = qsText.midRef(nPos);
-        if (markup.startsWith(QLatin1String("<!--")))
-        {
+        if (markup.startsWith(QLatin1String("<!--"))) {
             nPos = SkipPast(nPos + 4, QLatin1String("-->"));
             if (!AddNodes(1))
                 return false;
-        }
-        else if (markup.startsWith(QLatin1String("<![CDATA[")))
-        {
+        } else if (markup.startsWith(QLatin1String("<![CDATA["))) {
             nPos = SkipPast(nPos + 9, QLatin1String("]]>"));
             if (!AddNodes(1))
                 return false;
-        }
-        else if (markup.startsWith(QLatin1String("<?")))
-        {
+        } else if (markup.startsWith(QLatin1String("<?"))) {
             nPos = SkipPast(nPos + 2, QLatin1String("?>"));
             if (!AddNodes(1))
                 return false;
-        }
-        else if (markup.startsWith(QLatin1String("<!DOCTYPE")))
-        {
+        } else if (markup.startsWith(QLatin1String("<!DOCTYPE"))) {
             // Only an external DOCTYPE is accepted; an internal subset is where
             // entities would be declared.
             QChar cQuote;
             int i = nPos + 9;
-            for (; i < nLength; ++i)
-            {
+            for (; i < nLength; ++i) {
                 const QChar c = pText[i];
-                if (!cQuote.isNull())
-                {
+                if (!cQuote.isNull()) {
                     if (c == cQuote)
                         cQuote = QChar();
-                }
-                else if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                } else if (c == QLatin1Char('"') || c == QLatin1Char('\''))
                     cQuote = c;
-                else if (c == QLatin1Char('['))
-                {
+                else if (c == QLatin1Char('[')) {
                     *pqsReason = QStringLiteral("it has a DTD with an internal subset, which may declare entities");
                     return false;
-                }
-                else if (c == QLatin1Char('>'))
+                } else if (c == QLatin1Char('>'))
                     break;
             }
             nPos = i < nLength ? i + 1 : -1;
-        }
-        else if (markup.startsWith(QLatin1String("<!")))
-        {
+        } else if (markup.startsWith(QLatin1String("<!"))) {
             return true; // no other markup starts so; the parser refuses it
-        }
-        else if (markup.startsWith(QLatin1String("</")))
-        {
+        } else if (markup.startsWith(QLatin1String("</"))) {
             --nDepth;
             nPos = SkipPast(nPos + 2, QLatin1String(">"));
-        }
-        else
-        {
+        } else {
             // Start tag: its attributes are the "=" outside quoted values. They are
             // counted even when the tag is cut off, since the parser collects them
             // before it notices.
             qint64 nAttributes = 0;
             QChar cQuote;
             int i = nPos + 1;
-            for (; i < nLength; ++i)
-            {
+            for (; i < nLength; ++i) {
                 const QChar c = pText[i];
-                if (!cQuote.isNull())
-                {
+                if (!cQuote.isNull()) {
                     if (c == cQuote)
                         cQuote = QChar();
-                }
-                else if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                } else if (c == QLatin1Char('"') || c == QLatin1Char('\''))
                     cQuote = c;
                 else if (c == QLatin1Char('='))
                     ++nAttributes;
                 else if (c == QLatin1Char('>'))
                     break;
             }
-            if (++nDepth > kXmlMaxDepth)
-            {
+            if (++nDepth > kXmlMaxDepth) {
                 *pqsReason = QStringLiteral("it is nested deeper than %1 levels").arg(kXmlMaxDepth);
                 return false;
             }
@@ -189,8 +165,7 @@ bool ParseBytes(const QByteArray& baXml, const QString& qsSource, QDomDocument* 
     QString qsDeclared;
     QTextCodec* pCodec = DetectCodec(baXml, &qsDeclared);
     if (!pCodec)
-        return Refuse(QStringLiteral("%1 declares the unknown encoding \"%2\"").arg(qsSource, qsDeclared),
-                      pqsError);
+        return Refuse(QStringLiteral("%1 declares the unknown encoding \"%2\"").arg(qsSource, qsDeclared), pqsError);
 
     // The checks and the parser see the same decoded text; the parser ignores the
     // declared encoding of a QString.
@@ -233,19 +208,15 @@ bool ReadXmlDocument(QIODevice* pDevice, QDomDocument* pDoc, QString* pqsError)
     const QString qsSource = pFile ? pFile->fileName() : QStringLiteral("The XML data");
 
     QByteArray baXml;
-    if (!pDevice->isSequential())
-    {
+    if (!pDevice->isSequential()) {
         // The size is known: a huge file is refused without reading any of it. One
         // byte more than announced is asked for, so a file that grows is noticed.
         const qint64 nSize = pDevice->size() - pDevice->pos();
         if (nSize > kXmlMaxFileSize)
             return Refuse(TooLargeReason(qsSource), pqsError);
         baXml = pDevice->read(nSize + 1);
-    }
-    else
-    {
-        while (baXml.size() <= kXmlMaxFileSize)
-        {
+    } else {
+        while (baXml.size() <= kXmlMaxFileSize) {
             const QByteArray baChunk = pDevice->read(kSequentialChunkSize);
             if (baChunk.isEmpty())
                 break;

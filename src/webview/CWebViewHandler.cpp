@@ -4,8 +4,7 @@
 
 CWebViewHandler::CWebViewHandler(DispatchCallback callback)
     : m_fnDispatch(std::move(callback))
-{
-}
+{}
 
 void CWebViewHandler::OnDispatchFun(const std::wstring& module, const std::wstring& function,
                                     const std::wstring& parameter, std::wstring& result)
@@ -14,11 +13,8 @@ void CWebViewHandler::OnDispatchFun(const std::wstring& module, const std::wstri
         m_fnDispatch(module, function, parameter, result);
 }
 
-void CWebViewHandler::OnDispatchFunAsync(const std::wstring&, const std::wstring&,
-                                         const std::wstring&, const std::wstring&)
-{
-}
+void CWebViewHandler::OnDispatchFunAsync(const std::wstring&, const std::wstring&, const std::wstring&,
+                                         const std::wstring&)
+{}
 
-void CWebViewHandler::OnLoadEvent(int, const std::wstring&, int)
-{
-}
+void CWebViewHandler::OnLoadEvent(int, const std::wstring&, int) {}

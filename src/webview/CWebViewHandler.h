@@ -14,10 +14,10 @@ public:
 
     explicit CWebViewHandler(DispatchCallback callback = DispatchCallback());
 
-    void OnDispatchFun(const std::wstring& module, const std::wstring& function,
-                       const std::wstring& parameter, std::wstring& result) override;
-    void OnDispatchFunAsync(const std::wstring& module, const std::wstring& function,
-                            const std::wstring& parameter, const std::wstring& callback) override;
+    void OnDispatchFun(const std::wstring& module, const std::wstring& function, const std::wstring& parameter,
+                       std::wstring& result) override;
+    void OnDispatchFunAsync(const std::wstring& module, const std::wstring& function, const std::wstring& parameter,
+                            const std::wstring& callback) override;
     void OnLoadEvent(int code, const std::wstring& text, int flag) override;
 
 private:

@@ -47,8 +47,8 @@ const char* const kBridgeScript = R"JS(
 bool IsShownInView(const QString& qsScheme)
 {
     static const QStringList s_schemes = {
-        QStringLiteral("about"), QStringLiteral("blob"), QStringLiteral("data"), QStringLiteral("file"),
-        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("qrc"),
+        QStringLiteral("about"), QStringLiteral("blob"),  QStringLiteral("data"), QStringLiteral("file"),
+        QStringLiteral("http"),  QStringLiteral("https"), QStringLiteral("qrc"),
     };
     return s_schemes.contains(qsScheme);
 }
@@ -131,13 +131,13 @@ bool CWebViewPage::javaScriptPrompt(const QUrl&, const QString& msg, const QStri
     const QJsonArray call = QJsonDocument::fromJson(msg.mid(kBridgePrefix.size()).toUtf8()).array();
     const QString qsKind = call.at(0).toString();
     if (qsKind == QLatin1String("DispatchFun") && call.size() == 4) {
-        *result = m_pView->DispatchFun(call.at(1).toString(), call.at(2).toString(), call.at(3).toString())
-                      .toString();
+        *result = m_pView->DispatchFun(call.at(1).toString(), call.at(2).toString(), call.at(3).toString()).toString();
         return true;
     }
     if (qsKind == QLatin1String("DispatchFunAsync") && call.size() == 5) {
-        *result = m_pView->DispatchFunAsync(call.at(1).toString(), call.at(2).toString(),
-                                            call.at(3).toString(), call.at(4).toString())
+        *result = m_pView
+                      ->DispatchFunAsync(call.at(1).toString(), call.at(2).toString(), call.at(3).toString(),
+                                         call.at(4).toString())
                       .toString();
         return true;
     }

@@ -34,8 +34,8 @@ QString DlgCustomizationTool_v2::InfoName()
         const auto it = m_mapHandlers.find(m_pButtonGroup->checkedId());
         // A start page can be on show while a category button is checked; it has the
         // start help, not the help of that category's page.
-        if (it != m_mapHandlers.end() && it->first <= kMaxInfoTabId
-            && it->second->GetWidget(false) == m_pStackLayout->currentWidget()) {
+        if (it != m_mapHandlers.end() && it->first <= kMaxInfoTabId &&
+            it->second->GetWidget(false) == m_pStackLayout->currentWidget()) {
             const QString qsName = it->second->GetInfoName();
             if (!qsName.isEmpty())
                 return qsName;
@@ -62,11 +62,14 @@ bool DlgCustomizationTool_v2::ShowInfomation(bool bShow)
             [this](const std::wstring& module, const std::wstring& function, const std::wstring&, std::wstring&) {
                 if (!IsCloseGuideCall(module, function))
                     return;
-                QMetaObject::invokeMethod(this, [this]() {
-                    // Only an open panel is closed; a click on an unchecked button would open it.
-                    if (m_ui->tb_info->isChecked())
-                        m_ui->tb_info->click();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this]() {
+                        // Only an open panel is closed; a click on an unchecked button would open it.
+                        if (m_ui->tb_info->isChecked())
+                            m_ui->tb_info->click();
+                    },
+                    Qt::QueuedConnection);
             });
         m_pInfoWebView->SetHandler(pHandler.get());
         m_vecWebViewHandlers.push_back(std::move(pHandler));
@@ -110,7 +113,8 @@ void DlgCustomizationTool_v2::ShowUserGuide()
         auto pHandler = std::make_unique<CWebViewHandler>(
             [this](const std::wstring& module, const std::wstring& function, const std::wstring&, std::wstring&) {
                 if (IsCloseGuideCall(module, function))
-                    QMetaObject::invokeMethod(this, [this]() { RefreshStackLayoutWidget(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this]() { RefreshStackLayoutWidget(); }, Qt::QueuedConnection);
             });
         m_pUserGuide = new tab_userguide(pHandler.get(), this);
         m_vecWebViewHandlers.push_back(std::move(pHandler));

@@ -9,8 +9,8 @@ public:
     virtual ~IWebViewHandler() = default;
 
     // A synchronous script call; the handler may write the answer into `result`.
-    virtual void OnDispatchFun(const std::wstring& module, const std::wstring& function,
-                               const std::wstring& parameter, std::wstring& result) = 0;
+    virtual void OnDispatchFun(const std::wstring& module, const std::wstring& function, const std::wstring& parameter,
+                               std::wstring& result) = 0;
     // An asynchronous script call; `callback` names a script function.
     virtual void OnDispatchFunAsync(const std::wstring& module, const std::wstring& function,
                                     const std::wstring& parameter, const std::wstring& callback) = 0;

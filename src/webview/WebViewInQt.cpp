@@ -54,9 +54,9 @@ QString ScriptStringLiteral(const QString& qsText)
     QString qsLiteral = QStringLiteral("\"");
     for (const QChar ch : qsText) {
         const ushort nCode = ch.unicode();
-        const bool bPlain = nCode >= 0x20 && nCode < 0x7F && ch != QLatin1Char('"') && ch != QLatin1Char('\\')
-                            && ch != QLatin1Char('\'') && ch != QLatin1Char('<') && ch != QLatin1Char('>')
-                            && ch != QLatin1Char('&');
+        const bool bPlain = nCode >= 0x20 && nCode < 0x7F && ch != QLatin1Char('"') && ch != QLatin1Char('\\') &&
+                            ch != QLatin1Char('\'') && ch != QLatin1Char('<') && ch != QLatin1Char('>') &&
+                            ch != QLatin1Char('&');
         if (bPlain)
             qsLiteral += ch;
         else
@@ -211,24 +211,22 @@ void WebViewInQt::SetStorageData(const QString& text)
     }
     const QJsonObject values = document.object();
     for (auto it = values.begin(); it != values.end(); ++it) {
-        runJavascript(QStringLiteral("localStorage.setItem(") + ScriptStringLiteral(it.key())
-                      + QStringLiteral(", ") + ScriptStringLiteral(StorageText(it.value()))
-                      + QStringLiteral("); true;"));
+        runJavascript(QStringLiteral("localStorage.setItem(") + ScriptStringLiteral(it.key()) + QStringLiteral(", ") +
+                      ScriptStringLiteral(StorageText(it.value())) + QStringLiteral("); true;"));
     }
 }
 
 QString WebViewInQt::GetStorageData()
 {
     // A prototype-free object, so a key such as "__proto__" is kept like any other.
-    return runJavascript(QStringLiteral(
-        "(function () {"
-        " var values = Object.create(null);"
-        " for (var i = 0; i < localStorage.length; ++i) {"
-        "  var key = localStorage.key(i);"
-        "  values[key] = localStorage.getItem(key);"
-        " }"
-        " return JSON.stringify(values);"
-        "})()"));
+    return runJavascript(QStringLiteral("(function () {"
+                                        " var values = Object.create(null);"
+                                        " for (var i = 0; i < localStorage.length; ++i) {"
+                                        "  var key = localStorage.key(i);"
+                                        "  values[key] = localStorage.getItem(key);"
+                                        " }"
+                                        " return JSON.stringify(values);"
+                                        "})()"));
 }
 
 void WebViewInQt::SetNavigateEndURL(QString url)
@@ -241,13 +239,9 @@ QString WebViewInQt::GetNavigateEndURL()
     return m_qsNavigateEndUrl;
 }
 
-void WebViewInQt::DragFile(QString)
-{
-}
+void WebViewInQt::DragFile(QString) {}
 
-void WebViewInQt::ExtractCookies(const QString&, const QString&)
-{
-}
+void WebViewInQt::ExtractCookies(const QString&, const QString&) {}
 
 QVariant WebViewInQt::DispatchFun(const QString& module, const QString& function, const QString& parameter)
 {
@@ -311,9 +305,7 @@ void WebViewInQt::loadError()
         m_pHandler->OnLoadEvent(0, std::wstring(), 0);
 }
 
-void WebViewInQt::urlChanged(const QString&)
-{
-}
+void WebViewInQt::urlChanged(const QString&) {}
 
 void WebViewInQt::decidePolicyForNavigationAction(QString url)
 {
@@ -325,6 +317,4 @@ QString WebViewInQt::UserAgentForSystem(const QString& qsProductVersion)
     return qsProductVersion == QLatin1String("10.14") ? QString::fromLatin1(kUserAgent1014) : QString();
 }
 
-void WebViewInQt::accpetNavigationRequest(QString)
-{
-}
+void WebViewInQt::accpetNavigationRequest(QString) {}

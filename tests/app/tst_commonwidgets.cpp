@@ -12,8 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 
 const QString kMovie1x = QStringLiteral(":/img/waiting.gif");
 const QString kMovie2x = QStringLiteral(":/img/waiting@2x.gif");
@@ -183,9 +182,8 @@ void tst_CommonWidgets::waitingMovieFileForRatio()
 // Run in this process and, by waitingMovieAtDoubleRatio, again at ratio 2.
 void tst_CommonWidgets::waitingChoosesMovieOfItsScreen()
 {
-    const qreal dExpectedRatio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-        ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
-        : 1.0;
+    const qreal dExpectedRatio =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
 
     QWidget parent;
     CWaitingIndicator indicator(&parent);
@@ -314,10 +312,11 @@ void tst_CommonWidgets::aboutForm_data()
     QTest::addColumn<QString>("qsImage");
 
     QTest::newRow("logo") << "label_logo" << QString() << ":/img/qmx_purple.png";
-    QTest::newRow("title") << "label_title" << "Orvex Customization Wizard" << QString();
-    QTest::newRow("copyright")
-        << "label_copyright" << QStringLiteral("Copyright \u00A9 2026 Orvex Software. All rights reserved.")
-        << QString();
+    QTest::newRow("title") << "label_title"
+                           << "Orvex Customization Wizard" << QString();
+    QTest::newRow("copyright") << "label_copyright"
+                               << QStringLiteral("Copyright \u00A9 2026 Orvex Software. All rights reserved.")
+                               << QString();
     QTest::newRow("background") << "label_background" << QString() << ":/img/about-background.png";
 }
 

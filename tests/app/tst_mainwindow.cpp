@@ -36,7 +36,10 @@ class FakeHandler : public ICutsomizationHandler
 {
 public:
     FakeHandler(int nId, bool bEditorOnly = false, bool bProfileSupported = true)
-        : m_nId(nId), m_bEditorOnly(bEditorOnly), m_bProfileSupported(bProfileSupported) {}
+        : m_nId(nId)
+        , m_bEditorOnly(bEditorOnly)
+        , m_bProfileSupported(bProfileSupported)
+    {}
 
     int GetTabId() override { return m_nId; }
     QString GetTabName() override { return QStringLiteral("fake%1").arg(m_nId); }
@@ -45,7 +48,11 @@ public:
     QString GetTabIcon() override { return QString(); }
     bool IsEditorOnly() override { return m_bEditorOnly; }
     bool IsProfileSupported() override { return m_bProfileSupported; }
-    bool ImportProperty(QWidget*, const EditorXmlData*) override { ++m_nImports; return true; }
+    bool ImportProperty(QWidget*, const EditorXmlData*) override
+    {
+        ++m_nImports;
+        return true;
+    }
     void OnError(const QString&) override {}
     QWidget* GetWidget(bool create) override
     {
@@ -285,8 +292,7 @@ void tst_mainwindow::categoryOrder_data()
 
     QTest::newRow("package") << int(CONFIGTYPE_PACKAGE)
                              << QStringList({"Installation Options", "Preferences", "Ribbon Set", "Plugins"});
-    QTest::newRow("profile") << int(CONFIGTYPE_PROFILE)
-                             << QStringList({"Preferences", "Ribbon Set", "Plugins"});
+    QTest::newRow("profile") << int(CONFIGTYPE_PROFILE) << QStringList({"Preferences", "Ribbon Set", "Plugins"});
 }
 
 void tst_mainwindow::categoryOrder()
@@ -391,8 +397,9 @@ void tst_mainwindow::categoryToolTip()
     QVERIFY(qsTip.indexOf(QStringLiteral("Plugins</b>")) < qsTip.indexOf(QStringLiteral("Allow you")));
 
     DlgCustomizationTool_v2 profileWindow(true, CONFIGTYPE_PROFILE);
-    QVERIFY(button(profileWindow, QStringLiteral("tb_save"))->toolTip().contains(
-        QStringLiteral("as a\u00A0.mobileconfig configuration profile")));
+    QVERIFY(button(profileWindow, QStringLiteral("tb_save"))
+                ->toolTip()
+                .contains(QStringLiteral("as a\u00A0.mobileconfig configuration profile")));
 }
 
 void tst_mainwindow::widgetProperty_data()

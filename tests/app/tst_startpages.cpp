@@ -187,11 +187,9 @@ void tst_startpages::welcomeDropEmitsLastUrl_data()
     QTest::addColumn<int>("emitted");
 
     QTest::newRow("one package") << QStringList{"Orvex Editor.pkg"} << true << 0;
-    QTest::newRow("two files emit the second")
-        << QStringList{"first.pkg", "second.pkg"} << true << 1;
+    QTest::newRow("two files emit the second") << QStringList{"first.pkg", "second.pkg"} << true << 1;
     QTest::newRow("text file is left to the package check") << QStringList{"notes.txt"} << true << 0;
-    QTest::newRow("last URL not local")
-        << QStringList{"first.pkg", "https://example.com/second.pkg"} << true << -1;
+    QTest::newRow("last URL not local") << QStringList{"first.pkg", "https://example.com/second.pkg"} << true << -1;
     QTest::newRow("no URLs") << QStringList() << false << -1;
 }
 
@@ -236,16 +234,12 @@ void tst_startpages::suffixDropTakesFirstMatch_data()
     const QString qsXml = QStringLiteral("tab_import_xml");
     QTest::newRow("xml: lower-case suffix") << qsXml << QStringList{"ProfStore.xml"} << 0;
     QTest::newRow("xml: upper-case suffix") << qsXml << QStringList{"ProfStore.XML"} << -1;
-    QTest::newRow("xml: text file then settings file")
-        << qsXml << QStringList{"notes.txt", "ProfStore.xml"} << 1;
-    QTest::newRow("xml: settings file then text file")
-        << qsXml << QStringList{"ProfStore.xml", "notes.txt"} << 0;
-    QTest::newRow("xml: first of two settings files")
-        << qsXml << QStringList{"first.xml", "second.xml"} << 0;
+    QTest::newRow("xml: text file then settings file") << qsXml << QStringList{"notes.txt", "ProfStore.xml"} << 1;
+    QTest::newRow("xml: settings file then text file") << qsXml << QStringList{"ProfStore.xml", "notes.txt"} << 0;
+    QTest::newRow("xml: first of two settings files") << qsXml << QStringList{"first.xml", "second.xml"} << 0;
     QTest::newRow("xml: suffix is after the last dot") << qsXml << QStringList{"ProfStore.xml.bak"} << -1;
     QTest::newRow("xml: profile file") << qsXml << QStringList{"settings.mobileconfig"} << -1;
-    QTest::newRow("xml: remote settings file")
-        << qsXml << QStringList{"https://example.com/ProfStore.xml"} << -1;
+    QTest::newRow("xml: remote settings file") << qsXml << QStringList{"https://example.com/ProfStore.xml"} << -1;
     QTest::newRow("xml: no URLs") << qsXml << QStringList() << -1;
 
     const QString qsProfile = QStringLiteral("tab_welcome_profile");
@@ -300,12 +294,18 @@ void tst_startpages::openButtonAsksForFile_data()
     const QString qsWelcome = QStringLiteral("tab_welcome");
     const QString qsXml = QStringLiteral("tab_import_xml");
     const QString qsProfile = QStringLiteral("tab_welcome_profile");
-    QTest::newRow("Browse chooses a package") << qsWelcome << "btnBrowse" << "Orvex Editor.pkg" << false;
-    QTest::newRow("Browse cancelled") << qsWelcome << "btnBrowse" << "Orvex Editor.pkg" << true;
-    QTest::newRow("Import chooses a settings file") << qsXml << "btnImport" << "ProfStore.xml" << false;
-    QTest::newRow("Import of settings cancelled") << qsXml << "btnImport" << "ProfStore.xml" << true;
-    QTest::newRow("import chooses a profile") << qsProfile << "btnImport" << "settings.mobileconfig" << false;
-    QTest::newRow("import of a profile cancelled") << qsProfile << "btnImport" << "settings.mobileconfig" << true;
+    QTest::newRow("Browse chooses a package") << qsWelcome << "btnBrowse"
+                                              << "Orvex Editor.pkg" << false;
+    QTest::newRow("Browse cancelled") << qsWelcome << "btnBrowse"
+                                      << "Orvex Editor.pkg" << true;
+    QTest::newRow("Import chooses a settings file") << qsXml << "btnImport"
+                                                    << "ProfStore.xml" << false;
+    QTest::newRow("Import of settings cancelled") << qsXml << "btnImport"
+                                                  << "ProfStore.xml" << true;
+    QTest::newRow("import chooses a profile") << qsProfile << "btnImport"
+                                              << "settings.mobileconfig" << false;
+    QTest::newRow("import of a profile cancelled") << qsProfile << "btnImport"
+                                                   << "settings.mobileconfig" << true;
 }
 
 void tst_startpages::openButtonAsksForFile()

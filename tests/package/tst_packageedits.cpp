@@ -9,14 +9,13 @@
 
 namespace {
 
-const QByteArray kPostinstall =
-    "#!/bin/sh\n"
-    "editorXmlFileCopy=0\n"
-    "setdefaultpdf=0\n"
-    "plistValue=\"General/ShowTips:0;\"\n"
-    "# editorXmlFileCopy=0 again, setdefaultpdf=0 setdefaultpdf=0\n"
-    "other=\"x\" plistValue=\"a;\" plistValue=\"b;\"\n"
-    "bigversion=\"2025.3.0\"\n";
+const QByteArray kPostinstall = "#!/bin/sh\n"
+                                "editorXmlFileCopy=0\n"
+                                "setdefaultpdf=0\n"
+                                "plistValue=\"General/ShowTips:0;\"\n"
+                                "# editorXmlFileCopy=0 again, setdefaultpdf=0 setdefaultpdf=0\n"
+                                "other=\"x\" plistValue=\"a;\" plistValue=\"b;\"\n"
+                                "bigversion=\"2025.3.0\"\n";
 
 const QByteArray kPreinstall = "#!/bin/sh\neditorXmlFileCopy=0\nsetdefaultpdf=0\nplistValue=\"\"\n";
 
@@ -24,8 +23,8 @@ bool writeFile(const QString& qsPath, const QByteArray& baContent, QFile::Permis
 {
     QDir().mkpath(QFileInfo(qsPath).absolutePath());
     QFile file(qsPath);
-    return file.open(QIODevice::WriteOnly) && file.write(baContent) == baContent.size()
-        && file.setPermissions(permissions);
+    return file.open(QIODevice::WriteOnly) && file.write(baContent) == baContent.size() &&
+           file.setPermissions(permissions);
 }
 
 QByteArray readFile(const QString& qsPath)
@@ -34,8 +33,8 @@ QByteArray readFile(const QString& qsPath)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QFile::Permissions kScriptMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-    | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+const QFile::Permissions kScriptMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 
 // An expanded product package: <root>/Orvex_PDF_Editor.pkg/Scripts/{pre,post}install.
 struct ExpandedPackage
@@ -46,8 +45,8 @@ struct ExpandedPackage
 
     bool make()
     {
-        return writeFile(qsScripts + QStringLiteral("postinstall"), kPostinstall, kScriptMode)
-            && writeFile(qsScripts + QStringLiteral("preinstall"), kPreinstall, kScriptMode);
+        return writeFile(qsScripts + QStringLiteral("postinstall"), kPostinstall, kScriptMode) &&
+               writeFile(qsScripts + QStringLiteral("preinstall"), kPreinstall, kScriptMode);
     }
 };
 

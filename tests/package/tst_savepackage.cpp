@@ -328,7 +328,8 @@ void tst_savepackage::staleUnpackFolderRemovedFirst()
 {
     const QString qsStale = PrivateTempDir() + QStringLiteral("/Orvex Editor.pkg");
     QVERIFY(QDir().mkpath(qsStale + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts")));
-    QVERIFY(PackageFixture::WriteFile(qsStale + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/ProfStore.xml"), "stale"));
+    QVERIFY(
+        PackageFixture::WriteFile(qsStale + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/ProfStore.xml"), "stale"));
 
     PackageWindow w(true);
     QVERIFY(w.window.on_fileloaded(m_qsInput));
@@ -369,16 +370,19 @@ void tst_savepackage::failedStepKeepsFiles()
     if (step == QLatin1String("settings") || step == QLatin1String("duti")) {
         // Copies never overwrite: a vendor file of that name stops the build.
         PackageFixture::TreeItem vendorFile;
-        vendorFile.qsPath = step == QLatin1String("settings") ? QStringLiteral("./ProfStore.xml")
-                                                              : QStringLiteral("./duti");
+        vendorFile.qsPath =
+            step == QLatin1String("settings") ? QStringLiteral("./ProfStore.xml") : QStringLiteral("./duti");
         vendorFile.baData = "vendor";
         QVERIFY(buildPackageWithScripts(m_qsInput, Edition::Editor, {vendorFile}));
     } else {
-        const QString qsFailing = step == QLatin1String("expand") ? QStringLiteral("--expand")
-                                                                  : QStringLiteral("--flatten");
-        const QString qsStub = writeStub(m_pDir->path(), QStringLiteral(
-            "#!/bin/sh\nif [ \"$1\" = \"%1\" ]; then echo 'stub: refused' >&2; exit 1; fi\nexec '%2' \"$@\"\n")
-            .arg(qsFailing, ToolPath(Tool::Pkgutil)).toUtf8());
+        const QString qsFailing =
+            step == QLatin1String("expand") ? QStringLiteral("--expand") : QStringLiteral("--flatten");
+        const QString qsStub = writeStub(
+            m_pDir->path(),
+            QStringLiteral(
+                "#!/bin/sh\nif [ \"$1\" = \"%1\" ]; then echo 'stub: refused' >&2; exit 1; fi\nexec '%2' \"$@\"\n")
+                .arg(qsFailing, ToolPath(Tool::Pkgutil))
+                .toUtf8());
         QVERIFY(!qsStub.isEmpty());
         qputenv("ORVEX_TOOL_PKGUTIL", qsStub.toLocal8Bit());
     }
@@ -400,8 +404,10 @@ void tst_savepackage::failedStepKeepsFiles()
     QCOMPARE(readFile(qsOutput), QByteArray("existing output"));
     QCOMPARE(readFile(m_qsInput), baInput);
     QVERIFY(!QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
-    QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
-                 QStringLiteral(".orvex-package")), QStringList());
+    QCOMPARE(QDir(m_pDir->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .filter(QStringLiteral(".orvex-package")),
+             QStringList());
 }
 
 void tst_savepackage::realSaveDialog_data()
@@ -409,8 +415,10 @@ void tst_savepackage::realSaveDialog_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("proposed");
 
-    QTest::newRow("suffix pkg") << "App.pkg" << "App_Untitled.pkg";
-    QTest::newRow("suffix in capitals") << "App.PKG" << "App.PKG";
+    QTest::newRow("suffix pkg") << "App.pkg"
+                                << "App_Untitled.pkg";
+    QTest::newRow("suffix in capitals") << "App.PKG"
+                                        << "App.PKG";
 }
 
 // The save dialog itself: its proposal, its check box, and what it answers.

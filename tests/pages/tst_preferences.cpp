@@ -27,7 +27,10 @@ class FakeSubPage : public IPreferenceHandler
 {
 public:
     FakeSubPage(int nId, bool bEditorOnly, bool bHasWidget)
-        : m_nId(nId), m_bEditorOnly(bEditorOnly), m_bHasWidget(bHasWidget) {}
+        : m_nId(nId)
+        , m_bEditorOnly(bEditorOnly)
+        , m_bHasWidget(bHasWidget)
+    {}
 
     int GetTabId() override { return m_nId; }
     QString GetTabTitle() const override { return QStringLiteral("Fake %1").arg(m_nId); }
@@ -83,7 +86,10 @@ void clickRow(QWidget* pPage, const QString& qsTitle)
 }
 
 const QStringList kEditorOnlyWidgets = {
-    "tab_prefer_advertisement", "tab_prefer_login_domain", "tab_prefer_imanage", "tab_prefer_myapps",
+    "tab_prefer_advertisement",
+    "tab_prefer_login_domain",
+    "tab_prefer_imanage",
+    "tab_prefer_myapps",
 };
 
 } // namespace
@@ -129,11 +135,16 @@ void tst_preferences::subPagesPerEdition_data()
     QTest::addColumn<bool>("bIsEditor");
     QTest::addColumn<QStringList>("expectedRows");
 
-    QTest::newRow("reader") << false << QStringList{
-        "AIP Default and Mandatory Labeling", "Security Setting", "Start Page"};
-    QTest::newRow("editor") << true << QStringList{
-        "Advertisement", "AIP Default and Mandatory Labeling", "Configure Login Domain",
-        "Enable iManage10 SSO Login", "Hide My Apps", "Security Setting", "Start Page"};
+    QTest::newRow("reader") << false
+                            << QStringList{"AIP Default and Mandatory Labeling", "Security Setting", "Start Page"};
+    QTest::newRow("editor") << true
+                            << QStringList{"Advertisement",
+                                           "AIP Default and Mandatory Labeling",
+                                           "Configure Login Domain",
+                                           "Enable iManage10 SSO Login",
+                                           "Hide My Apps",
+                                           "Security Setting",
+                                           "Start Page"};
 }
 
 void tst_preferences::subPagesPerEdition()
@@ -213,16 +224,16 @@ void tst_preferences::rowClick_data()
     QTest::addColumn<int>("nId");
     QTest::addColumn<QString>("qsInfoName");
 
-    QTest::newRow("Start Page") << "Start Page" << "tab_prefer_startpage" << 5
-                                << "Preferences.html#Start%20Page";
-    QTest::newRow("Security, plural anchor") << "Security Setting" << "tab_prefer_security" << 6
-                                             << "Preferences.html#Security%20Settings";
-    QTest::newRow("Hide My Apps, no anchor") << "Hide My Apps" << "tab_prefer_myapps" << 4
-                                             << "Preferences.html";
-    QTest::newRow("AIP") << "AIP Default and Mandatory Labeling" << "tab_prefer_AIP" << 2
-                         << "Preferences.html#AIP%20Default%20and%20Mandatory%20Labeling";
-    QTest::newRow("first row again") << "Advertisement" << "tab_prefer_advertisement" << 1
-                                     << "Preferences.html#Advertisement";
+    QTest::newRow("Start Page") << "Start Page"
+                                << "tab_prefer_startpage" << 5 << "Preferences.html#Start%20Page";
+    QTest::newRow("Security, plural anchor") << "Security Setting"
+                                             << "tab_prefer_security" << 6 << "Preferences.html#Security%20Settings";
+    QTest::newRow("Hide My Apps, no anchor") << "Hide My Apps"
+                                             << "tab_prefer_myapps" << 4 << "Preferences.html";
+    QTest::newRow("AIP") << "AIP Default and Mandatory Labeling"
+                         << "tab_prefer_AIP" << 2 << "Preferences.html#AIP%20Default%20and%20Mandatory%20Labeling";
+    QTest::newRow("first row again") << "Advertisement"
+                                     << "tab_prefer_advertisement" << 1 << "Preferences.html#Advertisement";
 }
 
 void tst_preferences::rowClick()
@@ -273,8 +284,8 @@ void tst_preferences::connectsToMainWindowByName()
         CHandler_Preference handler(true);
         QScopedPointer<tab_preference> pPage(buildPage(handler));
         DlgCustomizationTool_v2 laterWindow(true, CONFIGTYPE_PACKAGE);
-        QVERIFY(!QObject::disconnect(pPage.data(), &tab_preference::sig_reloadinformation,
-                                     &laterWindow, &DlgCustomizationTool_v2::On_ReloadInformation));
+        QVERIFY(!QObject::disconnect(pPage.data(), &tab_preference::sig_reloadinformation, &laterWindow,
+                                     &DlgCustomizationTool_v2::On_ReloadInformation));
     }
 
     DlgCustomizationTool_v2 window(true, CONFIGTYPE_PROFILE);
@@ -286,8 +297,8 @@ void tst_preferences::connectsToMainWindowByName()
     auto* pPage = qobject_cast<tab_preference*>(pHandler->GetWidget(false));
     QVERIFY(pPage);
     QCOMPARE(pPage->window(), &window);
-    QVERIFY(QObject::disconnect(pPage, &tab_preference::sig_reloadinformation,
-                                &window, &DlgCustomizationTool_v2::On_ReloadInformation));
+    QVERIFY(QObject::disconnect(pPage, &tab_preference::sig_reloadinformation, &window,
+                                &DlgCustomizationTool_v2::On_ReloadInformation));
 }
 
 void tst_preferences::infoNameBeforeBuilt()
@@ -346,8 +357,7 @@ void tst_preferences::importSetsEachSimplePage()
 {
     CHandler_Preference handler(true);
     QScopedPointer<tab_preference> pPage(buildPage(handler));
-    const QStringList names = {
-        "checkBox_showStartPg", "checkBox_removeAdvertise", "cb_hidemyapps", "cb_biManageLogin"};
+    const QStringList names = {"checkBox_showStartPg", "checkBox_removeAdvertise", "cb_hidemyapps", "cb_biManageLogin"};
 
     // Each value differs from the form's state before the import.
     for (bool bValue : {true, false}) {

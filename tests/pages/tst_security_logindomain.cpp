@@ -19,33 +19,28 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-namespace
-{
+namespace {
 
 const QString kMarker = QStringLiteral("apptype:onlyeditor;");
 const QString kDomainWarning = QStringLiteral("\nThe entered domain name does not match.");
 
 // A sub-page built by its handler; the handler makes it without a parent, so
 // the test owns it. Members are destroyed in reverse order: the page first.
-template<class THandler>
+template <class THandler>
 struct Page
 {
     explicit Page(bool bIsEditor = true)
         : handler(bIsEditor)
         , pWidget(handler.GetWidget(true))
-    {
-    }
+    {}
 
-    template<class T>
+    template <class T>
     T* Child(const char* szName) const
     {
         return pWidget->findChild<T*>(QLatin1String(szName));
     }
 
-    QVariant Property(const char* szName) const
-    {
-        return GetWidgetProperty(pWidget.data(), QLatin1String(szName));
-    }
+    QVariant Property(const char* szName) const { return GetWidgetProperty(pWidget.data(), QLatin1String(szName)); }
 
     bool Show()
     {
@@ -213,27 +208,33 @@ void tst_SecurityLoginDomain::securityToolTips_data()
     QTest::addColumn<QString>("qsSentence");
 
     const QString qsA = QStringLiteral("info");
-    QTest::newRow("A: what") << qsA
-        << "This setting determines whether to disable all the actions in PDF files.";
-    QTest::newRow("A: which actions") << qsA
+    QTest::newRow("A: what") << qsA << "This setting determines whether to disable all the actions in PDF files.";
+    QTest::newRow("A: which actions")
+        << qsA
         << "When the item is selected, the application will block all the actions in PDF files, including GoToE, "
            "GoToR, Launch, Thread, Import Data, Export Form Data, Submit Form, and Reset Form.";
 
     const QString qsB = QStringLiteral("info2");
-    QTest::newRow("B: list") << qsB
+    QTest::newRow("B: list")
+        << qsB
         << "In the \"Edit the default list of file types (Extension)\" list, you can set a whitelist and blacklist of "
            "file types other than PDF and FDF to control which file types are allowed to be opened from a document.";
     QTest::newRow("B: duplicates") << qsB
-        << "Please note that in case of duplicate entries, the product will only consider the value of the first entry.";
-    QTest::newRow("B: item") << qsB
+                                   << "Please note that in case of duplicate entries, the product will only consider "
+                                      "the value of the first entry.";
+    QTest::newRow("B: item")
+        << qsB
         << "Every item in the list should include an extension and a numerical value indicating the permission level:";
     QTest::newRow("B: level 0") << qsB
-        << "\n0: Users are alerted to potential file safety risks and given two choices: open the file, permanently allow access.";
-    QTest::newRow("B: level 1") << qsB
+                                << "\n0: Users are alerted to potential file safety risks and given two choices: open "
+                                   "the file, permanently allow access.";
+    QTest::newRow("B: level 1")
+        << qsB
         << "\n1: Users are alerted to potential file safety risks and given three choices: open the file, permanently "
            "allow access, or permanently restrict access.";
     QTest::newRow("B: level 2") << qsB << "\n2: Always open this file type.";
-    QTest::newRow("B: level 3") << qsB
+    QTest::newRow("B: level 3")
+        << qsB
         << "\n3: The file type is restricted from being opened as an attachment, launching it is also not allowed, "
            "and a window message is displayed.";
 }
@@ -570,8 +571,8 @@ void tst_SecurityLoginDomain::importAppendsValidEntries()
     page.Add(QStringLiteral("@x.com"), false);
 
     EditorXmlData data;
-    data.m_qsLoginDomainList = QStringLiteral("@a.com;example.com;;@x.com; @y.com;@b.org;@a.com;@")
-        + Repeated(QStringLiteral("a."), 50000) + QStringLiteral("com");
+    data.m_qsLoginDomainList = QStringLiteral("@a.com;example.com;;@x.com; @y.com;@b.org;@a.com;@") +
+                               Repeated(QStringLiteral("a."), 50000) + QStringLiteral("com");
     QVERIFY(page.handler.ImportProperty(nullptr, &data));
 
     // Entries already listed stay; invalid ones are dropped without a message.

@@ -19,18 +19,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Sets or removes an environment variable for one scope and restores it afterwards.
 class ScopedEnv
 {
 public:
     explicit ScopedEnv(const char* pszName)
-        : m_baName(pszName), m_bHad(qEnvironmentVariableIsSet(pszName)), m_baOld(qgetenv(pszName))
-    {
-    }
-    ScopedEnv(const char* pszName, const QByteArray& baValue) : ScopedEnv(pszName)
+        : m_baName(pszName)
+        , m_bHad(qEnvironmentVariableIsSet(pszName))
+        , m_baOld(qgetenv(pszName))
+    {}
+    ScopedEnv(const char* pszName, const QByteArray& baValue)
+        : ScopedEnv(pszName)
     {
         qputenv(pszName, baValue);
     }
@@ -55,7 +56,9 @@ private:
 class ScopedRedirect
 {
 public:
-    ScopedRedirect(int nFd, const QString& qsFile) : m_nFd(nFd), m_nSaved(::dup(nFd))
+    ScopedRedirect(int nFd, const QString& qsFile)
+        : m_nFd(nFd)
+        , m_nSaved(::dup(nFd))
     {
         std::fflush(nullptr);
         const int nFile = ::open(QFile::encodeName(qsFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -66,8 +69,7 @@ public:
     ~ScopedRedirect()
     {
         std::fflush(nullptr);
-        if (m_nSaved >= 0)
-        {
+        if (m_nSaved >= 0) {
             ::dup2(m_nSaved, m_nFd);
             ::close(m_nSaved);
         }
@@ -85,7 +87,11 @@ private:
 class ScopedCurrentDir
 {
 public:
-    explicit ScopedCurrentDir(const QString& qsDir) : m_qsOld(QDir::currentPath()) { m_bOk = QDir::setCurrent(qsDir); }
+    explicit ScopedCurrentDir(const QString& qsDir)
+        : m_qsOld(QDir::currentPath())
+    {
+        m_bOk = QDir::setCurrent(qsDir);
+    }
     ~ScopedCurrentDir() { QDir::setCurrent(m_qsOld); }
     bool IsOk() const { return m_bOk; }
     ScopedCurrentDir(const ScopedCurrentDir&) = delete;
@@ -185,7 +191,8 @@ void TestPlatform::initTestCase()
     QVERIFY2(QFileInfo(RecordArgs()).isExecutable(), qPrintable(RecordArgs()));
     for (const ToolEntry& entry : g_aTools)
         qunsetenv(entry.pszVariable);
-    for (const char* pszName : {"ORVEX_RECORD_FILE", "ORVEX_RECORD_CWD_FILE", "ORVEX_RECORD_EXIT", "ORVEX_RECORD_CRASH"})
+    for (const char* pszName :
+         {"ORVEX_RECORD_FILE", "ORVEX_RECORD_CWD_FILE", "ORVEX_RECORD_EXIT", "ORVEX_RECORD_CRASH"})
         qunsetenv(pszName);
 }
 
@@ -204,7 +211,8 @@ void TestPlatform::argumentsArriveUnchanged_data()
     QTest::newRow("backslashes") << QStringList{"C:\\dir\\", "\\\\", "\\\"", "a\\ b"};
     QTest::newRow("shell metacharacters")
         << QStringList{"$HOME", ";rm -rf /", "`id`", "$(id)", "a|b", "a && b", ">out", "<in", "*", "~", "#x", "%PATH%"};
-    QTest::newRow("non-ASCII") << QStringList{QStringLiteral("Grüße"), QStringLiteral("日本語"), QStringLiteral("emoji 😀")};
+    QTest::newRow("non-ASCII") << QStringList{QStringLiteral("Grüße"), QStringLiteral("日本語"),
+                                              QStringLiteral("emoji 😀")};
 }
 
 void TestPlatform::argumentsArriveUnchanged()
@@ -246,8 +254,7 @@ void TestPlatform::exitStatus()
     options.environment = QProcessEnvironment::systemEnvironment();
     if (!exitVariable.isEmpty())
         options.environment.insert(QStringLiteral("ORVEX_RECORD_EXIT"), QString::fromLatin1(exitVariable));
-    if (crash)
-    {
+    if (crash) {
         options.environment.insert(QStringLiteral("ORVEX_RECORD_CRASH"), QStringLiteral("1"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(RecordArgs()) + " crashed"));
     }
@@ -279,20 +286,15 @@ void TestPlatform::startFailures()
 
     QString qsProgram = tempDir.filePath(QStringLiteral("no such program"));
     CommandOptions options;
-    if (kind == "plain file")
-    {
+    if (kind == "plain file") {
         QFile file(qsProgram);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\nexit 0\n");
         file.close();
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-    }
-    else if (kind == "folder")
-    {
+    } else if (kind == "folder") {
         QVERIFY(QDir(tempDir.path()).mkdir(QStringLiteral("no such program")));
-    }
-    else if (kind == "missing cwd")
-    {
+    } else if (kind == "missing cwd") {
         qsProgram = RecordArgs();
         options.qsWorkingDirectory = tempDir.filePath(QStringLiteral("gone"));
     }
@@ -430,8 +432,7 @@ void TestPlatform::toolPaths()
     const ScopedEnv overrideEnv(entry.pszVariable, QFile::encodeName(qsStub));
     QCOMPARE(ToolPath(entry.tool), qsStub);
     // The override is for this tool alone.
-    for (const ToolEntry& other : g_aTools)
-    {
+    for (const ToolEntry& other : g_aTools) {
         if (other.tool != entry.tool)
             QCOMPARE(ToolPath(other.tool), qsStandIns + '/' + other.pszStandIn);
     }
@@ -495,13 +496,20 @@ void TestPlatform::privateTempDirRefused_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("link to a private folder") << "link" << "is a symbolic link";
-    QTest::newRow("dangling link") << "dangling link" << "is a symbolic link";
-    QTest::newRow("regular file") << "file" << "is not a folder";
-    QTest::newRow("mode 0777") << "0777" << "is open to other users (mode 0777)";
-    QTest::newRow("mode 0750") << "0750" << "is open to other users (mode 0750)";
-    QTest::newRow("mode 0701") << "0701" << "is open to other users (mode 0701)";
-    QTest::newRow("missing temporary folder") << "missing parent" << "no usable system temporary folder";
+    QTest::newRow("link to a private folder") << "link"
+                                              << "is a symbolic link";
+    QTest::newRow("dangling link") << "dangling link"
+                                   << "is a symbolic link";
+    QTest::newRow("regular file") << "file"
+                                  << "is not a folder";
+    QTest::newRow("mode 0777") << "0777"
+                               << "is open to other users (mode 0777)";
+    QTest::newRow("mode 0750") << "0750"
+                               << "is open to other users (mode 0750)";
+    QTest::newRow("mode 0701") << "0701"
+                               << "is open to other users (mode 0701)";
+    QTest::newRow("missing temporary folder") << "missing parent"
+                                              << "no usable system temporary folder";
 }
 
 void TestPlatform::privateTempDirRefused()
@@ -517,23 +525,16 @@ void TestPlatform::privateTempDirRefused()
     const QByteArray baPlanted = QFile::encodeName(qsPlanted);
     const QString qsTarget = qsRoot + QStringLiteral("/target");
 
-    if (kind == "link")
-    {
+    if (kind == "link") {
         QVERIFY(::mkdir(QFile::encodeName(qsTarget).constData(), 0700) == 0);
         QVERIFY(QFile::link(qsTarget, qsPlanted));
-    }
-    else if (kind == "dangling link")
-    {
+    } else if (kind == "dangling link") {
         QVERIFY(QFile::link(qsTarget, qsPlanted));
-    }
-    else if (kind == "file")
-    {
+    } else if (kind == "file") {
         QFile file(qsPlanted);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-    }
-    else if (kind.startsWith('0'))
-    {
+    } else if (kind.startsWith('0')) {
         const mode_t planted = mode_t(kind.toUInt(nullptr, 8));
         QVERIFY(::mkdir(baPlanted.constData(), 0700) == 0);
         QVERIFY(::chmod(baPlanted.constData(), planted) == 0);
@@ -598,7 +599,8 @@ void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()
     QTemporaryDir dir;
     const QString qsPath = dir.filePath(QStringLiteral("out.txt"));
     QCOMPARE(WriteFileAtomically(qsPath, "first"), WriteResult::Written);
-    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     QCOMPARE(WriteFileAtomically(qsPath, "second", nullptr, &permissions), WriteResult::Written);
     QFile file(qsPath);
     QVERIFY(file.open(QIODevice::ReadOnly));

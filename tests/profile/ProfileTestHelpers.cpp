@@ -12,8 +12,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 
 QStringList g_qslCategories;
 QStringList g_qslMessages;
@@ -68,8 +67,7 @@ QStringList LogCapture::Messages() const
 
 bool LogCapture::Has(const QString& qsPrefix) const
 {
-    for (const QString& qsMessage : g_qslMessages)
-    {
+    for (const QString& qsMessage : g_qslMessages) {
         if (qsMessage.startsWith(qsPrefix))
             return true;
     }
@@ -77,7 +75,9 @@ bool LogCapture::Has(const QString& qsPrefix) const
 }
 
 ScopedEnv::ScopedEnv(const char* pszName, const QByteArray& baValue)
-    : m_baName(pszName), m_bHad(qEnvironmentVariableIsSet(pszName)), m_baOld(qgetenv(pszName))
+    : m_baName(pszName)
+    , m_bHad(qEnvironmentVariableIsSet(pszName))
+    , m_baOld(qgetenv(pszName))
 {
     qputenv(pszName, baValue);
 }
@@ -94,29 +94,24 @@ bool SameValue(const QVariant& a, const QVariant& b)
 {
     if (a.userType() != b.userType())
         return false;
-    switch (a.userType())
-    {
-    case QMetaType::QVariantMap:
-    {
+    switch (a.userType()) {
+    case QMetaType::QVariantMap: {
         const QVariantMap mapA = a.toMap();
         const QVariantMap mapB = b.toMap();
         if (mapA.keys() != mapB.keys())
             return false;
-        for (auto it = mapA.cbegin(); it != mapA.cend(); ++it)
-        {
+        for (auto it = mapA.cbegin(); it != mapA.cend(); ++it) {
             if (!SameValue(it.value(), mapB.value(it.key())))
                 return false;
         }
         return true;
     }
-    case QMetaType::QVariantList:
-    {
+    case QMetaType::QVariantList: {
         const QVariantList listA = a.toList();
         const QVariantList listB = b.toList();
         if (listA.size() != listB.size())
             return false;
-        for (int i = 0; i < listA.size(); ++i)
-        {
+        for (int i = 0; i < listA.size(); ++i) {
             if (!SameValue(listA.at(i), listB.at(i)))
                 return false;
         }
@@ -199,8 +194,8 @@ QByteArray ReadFile(const QString& qsPath)
 bool WriteFile(const QString& qsPath, const QByteArray& baContent)
 {
     QFile file(qsPath);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(baContent) == baContent.size()
-           && file.flush();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(baContent) == baContent.size() &&
+           file.flush();
 }
 
 bool RunTool(const QString& qsProgram, const QStringList& qslArguments, QString* pqsOutput)
@@ -220,13 +215,13 @@ bool MakeSigningIdentity(const QString& qsDirectory, QString* pqsCert, QString* 
         return false;
     *pqsCert = qsDirectory + QStringLiteral("/signer.crt");
     *pqsKey = qsDirectory + QStringLiteral("/signer.key");
-    return RunTool(qsOpenSsl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                               QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                               QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                               QStringLiteral("-keyout"), *pqsKey, QStringLiteral("-out"), *pqsCert,
-                               QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                               QStringLiteral("/CN=Orvex Test Signer"), QStringLiteral("-addext"),
-                               QStringLiteral("extendedKeyUsage=codeSigning")});
+    return RunTool(qsOpenSsl,
+                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                    QStringLiteral("-nodes"), QStringLiteral("-keyout"), *pqsKey, QStringLiteral("-out"), *pqsCert,
+                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=Orvex Test Signer"), QStringLiteral("-addext"),
+                    QStringLiteral("extendedKeyUsage=codeSigning")});
 }
 
 bool SignWithOpenSsl(const QString& qsInput, const QString& qsOutput, const QString& qsCert, const QString& qsKey)
@@ -234,6 +229,6 @@ bool SignWithOpenSsl(const QString& qsInput, const QString& qsOutput, const QStr
     return RunTool(QStandardPaths::findExecutable(QStringLiteral("openssl")),
                    {QStringLiteral("cms"), QStringLiteral("-sign"), QStringLiteral("-nodetach"),
                     QStringLiteral("-binary"), QStringLiteral("-outform"), QStringLiteral("DER"),
-                    QStringLiteral("-signer"), qsCert, QStringLiteral("-inkey"), qsKey, QStringLiteral("-in"),
-                    qsInput, QStringLiteral("-out"), qsOutput});
+                    QStringLiteral("-signer"), qsCert, QStringLiteral("-inkey"), qsKey, QStringLiteral("-in"), qsInput,
+                    QStringLiteral("-out"), qsOutput});
 }

@@ -8,8 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 const QString kKey = QStringLiteral("LastOpenDirectory");
 
@@ -82,7 +81,8 @@ void tst_LastFolder::storedValueIsNormalised_data()
     QTest::newRow("dot segments") << qsRoot + "/a/./b/../Deploy" << qsRoot + "/a/Deploy";
     QTest::newRow("doubled separators") << qsRoot + "//Deploy//x" << qsRoot + "/Deploy/x";
     QTest::newRow("blanks kept") << qsRoot + "/ IT  Packages " << qsRoot + "/ IT  Packages ";
-    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("root") << "/"
+                          << "/";
     QTest::newRow("empty means home") << QString() << QDir::cleanPath(QDir::homePath());
 }
 
@@ -105,12 +105,21 @@ void tst_LastFolder::syncStoresContainingFolder_data()
     QTest::addColumn<QString>("qsExpectedRel");
 
     // Paths relative to the temporary folder; the folders exist on disk.
-    QTest::newRow("file in folder with blanks")
-        << "Deploy Files/Q3 Roll out" << "Deploy Files/Q3 Roll out/Orvex PDF Editor.pkg" << "Deploy Files/Q3 Roll out";
-    QTest::newRow("blanks at the ends of the name") << " edge  case " << " edge  case /a.xml" << " edge  case ";
-    QTest::newRow("folder with trailing separator") << "Profiles" << "Profiles/" << "Profiles";
-    QTest::newRow("file that does not exist yet") << "Out" << "Out/new.mobileconfig" << "Out";
-    QTest::newRow("dot segments") << "x/y" << "x/./y/../y/file.pkg" << "x/y";
+    QTest::newRow("file in folder with blanks") << "Deploy Files/Q3 Roll out"
+                                                << "Deploy Files/Q3 Roll out/Orvex PDF Editor.pkg"
+                                                << "Deploy Files/Q3 Roll out";
+    QTest::newRow("blanks at the ends of the name") << " edge  case "
+                                                    << " edge  case /a.xml"
+                                                    << " edge  case ";
+    QTest::newRow("folder with trailing separator") << "Profiles"
+                                                    << "Profiles/"
+                                                    << "Profiles";
+    QTest::newRow("file that does not exist yet") << "Out"
+                                                  << "Out/new.mobileconfig"
+                                                  << "Out";
+    QTest::newRow("dot segments") << "x/y"
+                                  << "x/./y/../y/file.pkg"
+                                  << "x/y";
 }
 
 void tst_LastFolder::syncStoresContainingFolder()

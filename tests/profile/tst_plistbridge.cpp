@@ -5,8 +5,7 @@
 #include <QDomDocument>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 QDomElement ParseElement(const QString& qsXml)
 {
@@ -30,8 +29,7 @@ QString Canonical(const QDomElement& element)
     if (!qslAttributes.isEmpty())
         qsText += QLatin1Char('[') + qslAttributes.join(QLatin1Char(',')) + QLatin1Char(']');
     QString qsChildren;
-    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
-    {
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.isElement())
             qsChildren += Canonical(child.toElement());
         else if (child.isText())
@@ -45,8 +43,7 @@ QString Canonical(const QDomElement& element)
 int DictionaryDepth(const QVariantMap& dictionary)
 {
     int nDepth = 1;
-    for (const QVariant& value : dictionary)
-    {
+    for (const QVariant& value : dictionary) {
         if (value.userType() == QMetaType::QVariantMap)
             nDepth = qMax(nDepth, 1 + DictionaryDepth(value.toMap()));
     }
@@ -100,8 +97,7 @@ void tst_PlistBridge::elementToDictionary_data()
         << "<X C=\"s\"><C p=\"2\"/></X>" << Map({{"C", QVariantList{QStringLiteral("s"), p2}}});
     QTest::newRow("text keeps its spaces") << "<X>  padded text </X>" << Map({{"text", "  padded text "}});
     QTest::newRow("blank text is not stored") << "<X>  \n\t </X>" << QVariantMap();
-    QTest::newRow("later text replaces earlier")
-        << "<X>one<C/>two</X>" << Map({{"text", "two"}, {"C", QVariantMap()}});
+    QTest::newRow("later text replaces earlier") << "<X>one<C/>two</X>" << Map({{"text", "two"}, {"C", QVariantMap()}});
     QTest::newRow("comment, processing instruction and CDATA not read")
         << "<X><!-- c --><?pi x?><![CDATA[cdata]]></X>" << QVariantMap();
     QTest::newRow("ribbon-like tree")
@@ -180,9 +176,9 @@ void tst_PlistBridge::fromDictionaryMakesOwnDocument()
 
     // The element outlives the function and its document, as the model keeps it.
     const QDomElement tree = QDomElementFromNSDictionary(
-        QStringLiteral("QuickAccessBar"), Map({{"Command", QVariantList{Map({{"name", "Save"}}), Map({{"name", "Print"}})}}}));
-    for (int i = 0; i < 100; ++i)
-    {
+        QStringLiteral("QuickAccessBar"),
+        Map({{"Command", QVariantList{Map({{"name", "Save"}}), Map({{"name", "Print"}})}}}));
+    for (int i = 0; i < 100; ++i) {
         QDomDocument other;
         other.setContent(QStringLiteral("<a><b/><c/></a>"));
     }
@@ -199,8 +195,9 @@ void tst_PlistBridge::roundTripKeepsStructure()
     QCOMPARE(back.tagName(), QStringLiteral("RibbonUI"));
     QVERIFY(SameValue(QDomElementToNSDictionary(back), dictionary));
     // The text comes back as an attribute named text.
-    QCOMPARE(Canonical(back), QStringLiteral("RibbonUI[version=2](Category[hide=0,name=Home](Panel[name=A]Panel[name=B])"
-                                             "Category[name=View](Panel[name=C,text=label]))"));
+    QCOMPARE(Canonical(back),
+             QStringLiteral("RibbonUI[version=2](Category[hide=0,name=Home](Panel[name=A]Panel[name=B])"
+                            "Category[name=View](Panel[name=C,text=label]))"));
 }
 
 void tst_PlistBridge::depthIsBounded()
@@ -209,8 +206,7 @@ void tst_PlistBridge::depthIsBounded()
     QDomElement root = document.createElement(QStringLiteral("L"));
     document.appendChild(root);
     QDomElement parent = root;
-    for (int i = 1; i < 300; ++i)
-    {
+    for (int i = 1; i < 300; ++i) {
         QDomElement child = document.createElement(QStringLiteral("L"));
         parent.appendChild(child);
         parent = child;

@@ -17,10 +17,10 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace
-{
+namespace {
 
-const QRegularExpression kUuidPattern(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+const QRegularExpression
+    kUuidPattern(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
 
 QVariantMap Build(const EditorXmlData& data, bool bIsEditor)
 {
@@ -36,8 +36,7 @@ QVariantMap Payload(const QVariantMap& profile)
 QVariantMap PreferenceOf(const QVariantMap& profile, const QString& qsText)
 {
     const QVariantList entries = Payload(profile).value(QStringLiteral("Preferences")).toList();
-    for (const QVariant& entry : entries)
-    {
+    for (const QVariant& entry : entries) {
         const QVariantMap preference = entry.toMap().value(QStringLiteral("Preference")).toMap();
         if (preference.value(QStringLiteral("Text")).toString() == qsText)
             return preference;
@@ -56,8 +55,7 @@ QVariantMap WithoutPayloadUuid(QVariantMap profile)
 // The key paths whose values differ between a and b.
 QStringList DifferingPaths(const QVariant& a, const QVariant& b, const QString& qsPath = QString())
 {
-    if (a.userType() == QMetaType::QVariantMap && b.userType() == QMetaType::QVariantMap)
-    {
+    if (a.userType() == QMetaType::QVariantMap && b.userType() == QMetaType::QVariantMap) {
         QStringList qslPaths;
         const QVariantMap mapA = a.toMap();
         const QVariantMap mapB = b.toMap();
@@ -68,12 +66,12 @@ QStringList DifferingPaths(const QVariant& a, const QVariant& b, const QString& 
             qslPaths += DifferingPaths(mapA.value(qsKey), mapB.value(qsKey), qsPath + QLatin1Char('/') + qsKey);
         return qslPaths;
     }
-    if (a.userType() == QMetaType::QVariantList && b.userType() == QMetaType::QVariantList
-        && a.toList().size() == b.toList().size())
-    {
+    if (a.userType() == QMetaType::QVariantList && b.userType() == QMetaType::QVariantList &&
+        a.toList().size() == b.toList().size()) {
         QStringList qslPaths;
         for (int i = 0; i < a.toList().size(); ++i)
-            qslPaths += DifferingPaths(a.toList().at(i), b.toList().at(i), qsPath + QLatin1Char('/') + QString::number(i));
+            qslPaths +=
+                DifferingPaths(a.toList().at(i), b.toList().at(i), qsPath + QLatin1Char('/') + QString::number(i));
         return qslPaths;
     }
     return SameValue(a, b) ? QStringList() : QStringList{qsPath};
@@ -152,8 +150,10 @@ void tst_ProfileGeneration::structure_data()
     QTest::addColumn<QString>("qsEdition");
     QTest::addColumn<QString>("qsBundleId");
 
-    QTest::newRow("editor") << true << "Orvex PDF Editor" << "com.orvex-software.Orvex.PDF.Editor";
-    QTest::newRow("reader") << false << "Orvex PDF Reader" << "com.orvex-software.Orvex.PDF.Reader";
+    QTest::newRow("editor") << true << "Orvex PDF Editor"
+                            << "com.orvex-software.Orvex.PDF.Editor";
+    QTest::newRow("reader") << false << "Orvex PDF Reader"
+                            << "com.orvex-software.Orvex.PDF.Reader";
 }
 
 void tst_ProfileGeneration::structure()
@@ -166,9 +166,9 @@ void tst_ProfileGeneration::structure()
     FillNonDefault(data);
     const QVariantMap profile = Build(data, bIsEditor);
 
-    QCOMPARE(profile.keys(), (QStringList{"PayloadContent", "PayloadDescription", "PayloadDisplayName",
-                                          "PayloadIdentifier", "PayloadOrganization", "PayloadType", "PayloadUUID",
-                                          "PayloadVersion"}));
+    QCOMPARE(profile.keys(),
+             (QStringList{"PayloadContent", "PayloadDescription", "PayloadDisplayName", "PayloadIdentifier",
+                          "PayloadOrganization", "PayloadType", "PayloadUUID", "PayloadVersion"}));
     QVERIFY(SameValue(profile.value("PayloadType"), QStringLiteral("Configuration")));
     QVERIFY(SameValue(profile.value("PayloadVersion"), 1LL));
     // Only identifier and UUID come from the model.
@@ -211,8 +211,8 @@ void tst_ProfileGeneration::settingsEntries()
     };
     QVERIFY(SameValue(payload.value("Preferences"), expectedPreferences));
 
-    const QVariantList expectedPlugins{QVariantMap{
-        {"Plugin", QVariantMap{{"Text", "Plugin"}, {"UnloadPluginArray", data.m_qsUnloadPluginArray}}}}};
+    const QVariantList expectedPlugins{
+        QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}, {"UnloadPluginArray", data.m_qsUnloadPluginArray}}}}};
     QVERIFY(SameValue(payload.value("Plugins"), expectedPlugins));
 
     // The flags of a default model, the other way round.
@@ -312,8 +312,8 @@ void tst_ProfileGeneration::editionsDifferInFourKeys()
     EditorXmlData data;
     FillNonDefault(data);
     QCOMPARE(DifferingPaths(WithoutPayloadUuid(Build(data, true)), WithoutPayloadUuid(Build(data, false))),
-             (QStringList{"/PayloadContent/0/PayloadIdentifier", "/PayloadContent/0/PayloadType",
-                          "/PayloadDescription", "/PayloadDisplayName"}));
+             (QStringList{"/PayloadContent/0/PayloadIdentifier", "/PayloadContent/0/PayloadType", "/PayloadDescription",
+                          "/PayloadDisplayName"}));
 }
 
 void tst_ProfileGeneration::createWritesProfile()
@@ -364,10 +364,14 @@ void tst_ProfileGeneration::createFailures_data()
     QTest::addColumn<QString>("qsCase");
     QTest::addColumn<QString>("qsWarning");
 
-    QTest::newRow("empty path") << "empty path" << "CreateProfile: no file path given";
-    QTest::newRow("folder missing") << "folder missing" << "can not access filepath : ";
-    QTest::newRow("character XML forbids in a setting") << "forbidden character" << "generateConfig failure!";
-    QTest::newRow("write cut short") << "write cut short" << "can not write profile : ";
+    QTest::newRow("empty path") << "empty path"
+                                << "CreateProfile: no file path given";
+    QTest::newRow("folder missing") << "folder missing"
+                                    << "can not access filepath : ";
+    QTest::newRow("character XML forbids in a setting") << "forbidden character"
+                                                        << "generateConfig failure!";
+    QTest::newRow("write cut short") << "write cut short"
+                                     << "can not write profile : ";
 }
 
 void tst_ProfileGeneration::createFailures()
@@ -385,27 +389,21 @@ void tst_ProfileGeneration::createFailures()
 
     LogCapture log;
     bool bCreated = true;
-    if (qsCase == QLatin1String("empty path"))
-    {
+    if (qsCase == QLatin1String("empty path")) {
         bCreated = CProfileGenerator::CreateProfile(data, QString(), true);
         QVERIFY(!log.Has(QStringLiteral("configData : ")));
-    }
-    else if (qsCase == QLatin1String("folder missing"))
-    {
+    } else if (qsCase == QLatin1String("folder missing")) {
         qsPath = folder.filePath(QStringLiteral("missing/profile.mobileconfig"));
         bCreated = CProfileGenerator::CreateProfile(data, qsPath, true);
         QVERIFY(log.Messages().contains(qsWarning + qsPath));
         qsPath = folder.filePath(QStringLiteral("profile.mobileconfig"));
-    }
-    else if (qsCase == QLatin1String("forbidden character"))
-    {
+    } else if (qsCase == QLatin1String("forbidden character")) {
         data.m_qsLoginDomainList = QStringLiteral("example.com;\x01;corp");
         bCreated = CProfileGenerator::CreateProfile(data, qsPath, true);
-        QVERIFY(log.Has(QStringLiteral("Error generating mobileconfig: the string at "
-                                       "/PayloadContent/0/Preferences/7/Preference/String holds the character U+0001")));
-    }
-    else
-    {
+        QVERIFY(
+            log.Has(QStringLiteral("Error generating mobileconfig: the string at "
+                                   "/PayloadContent/0/Preferences/7/Preference/String holds the character U+0001")));
+    } else {
         ScopedFileSizeLimit limit(1024);
         QVERIFY(limit.IsOk());
         bCreated = CProfileGenerator::CreateProfile(data, qsPath, true);

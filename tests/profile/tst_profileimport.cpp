@@ -18,8 +18,7 @@
 
 #include <limits>
 
-namespace
-{
+namespace {
 
 const QString kEditorId = QStringLiteral("com.orvex-software.Orvex.PDF.Editor");
 const QString kReaderId = QStringLiteral("com.orvex-software.Orvex.PDF.Reader");
@@ -184,14 +183,22 @@ void tst_ProfileImport::fileRefused_data()
     QTest::addColumn<QString>("qsCase");
     QTest::addColumn<QString>("qsWarning");
 
-    QTest::newRow("signed profile") << "signed" << "Failed to parse profile :";
-    QTest::newRow("not a property list") << "garbage" << "Failed to parse profile :";
-    QTest::newRow("empty file") << "empty" << "Failed to parse profile :";
-    QTest::newRow("array at the top") << "array" << "Failed to parse profile : the property list holds no dictionary";
-    QTest::newRow("no payloads") << "no payloads" << "No matching profile found for bundle ID: " + kEditorId;
-    QTest::newRow("missing file") << "missing" << "Failed to open file:";
-    QTest::newRow("empty path") << "empty path" << "Invalid filepath or EditorXmlData.";
-    QTest::newRow("no model") << "no model" << "Invalid filepath or EditorXmlData.";
+    QTest::newRow("signed profile") << "signed"
+                                    << "Failed to parse profile :";
+    QTest::newRow("not a property list") << "garbage"
+                                         << "Failed to parse profile :";
+    QTest::newRow("empty file") << "empty"
+                                << "Failed to parse profile :";
+    QTest::newRow("array at the top") << "array"
+                                      << "Failed to parse profile : the property list holds no dictionary";
+    QTest::newRow("no payloads") << "no payloads"
+                                 << "No matching profile found for bundle ID: " + kEditorId;
+    QTest::newRow("missing file") << "missing"
+                                  << "Failed to open file:";
+    QTest::newRow("empty path") << "empty path"
+                                << "Invalid filepath or EditorXmlData.";
+    QTest::newRow("no model") << "no model"
+                              << "Invalid filepath or EditorXmlData.";
 }
 
 void tst_ProfileImport::fileRefused()
@@ -203,28 +210,19 @@ void tst_ProfileImport::fileRefused()
     FillNonDefault(source);
     const QString qsPath = m_tempDir.filePath(QStringLiteral("refused.mobileconfig"));
     QFile::remove(qsPath);
-    if (qsCase == QLatin1String("signed"))
-    {
+    if (qsCase == QLatin1String("signed")) {
         if (!m_bCanSign)
             QSKIP("openssl could not make a signing identity");
         const QString qsUnsigned = m_tempDir.filePath(QStringLiteral("unsigned.mobileconfig"));
         QVERIFY(CProfileGenerator::CreateProfile(source, qsUnsigned, true));
         QVERIFY(SignWithOpenSsl(qsUnsigned, qsPath, m_qsCert, m_qsKey));
-    }
-    else if (qsCase == QLatin1String("garbage"))
-    {
+    } else if (qsCase == QLatin1String("garbage")) {
         QVERIFY(WriteFile(qsPath, "PK\x03\x04 not a profile"));
-    }
-    else if (qsCase == QLatin1String("empty"))
-    {
+    } else if (qsCase == QLatin1String("empty")) {
         QVERIFY(WriteFile(qsPath, QByteArray()));
-    }
-    else if (qsCase == QLatin1String("array"))
-    {
+    } else if (qsCase == QLatin1String("array")) {
         QVERIFY(WriteFile(qsPath, CPropertyList::Serialize(QVariantList{QStringLiteral("x")})));
-    }
-    else if (qsCase == QLatin1String("no payloads"))
-    {
+    } else if (qsCase == QLatin1String("no payloads")) {
         QVERIFY(WriteFile(qsPath, CPropertyList::Serialize(QVariantMap{{"PayloadIdentifier", "x"}})));
     }
 
@@ -232,9 +230,10 @@ void tst_ProfileImport::fileRefused()
     FillNonDefault(target);
     const QVariantMap before = ModelSnapshot(target);
     LogCapture log;
-    const bool bImported = qsCase == QLatin1String("no model")    ? CProfileGenerator::ImportProfile(qsPath, nullptr, true)
-                           : qsCase == QLatin1String("empty path") ? CProfileGenerator::ImportProfile(QString(), &target, true)
-                                                                   : CProfileGenerator::ImportProfile(qsPath, &target, true);
+    const bool bImported = qsCase == QLatin1String("no model") ? CProfileGenerator::ImportProfile(qsPath, nullptr, true)
+                           : qsCase == QLatin1String("empty path")
+                               ? CProfileGenerator::ImportProfile(QString(), &target, true)
+                               : CProfileGenerator::ImportProfile(qsPath, &target, true);
     QVERIFY(!bImported);
     QVERIFY2(log.Has(qsWarning), qPrintable(log.Messages().join('\n')));
     QCOMPARE(ModelSnapshot(target), before);
@@ -265,7 +264,8 @@ void tst_ProfileImport::integerOfValue_data()
     QTest::newRow("plus sign and leading blanks") << QVariant(QStringLiteral("  +7")) << 7;
     QTest::newRow("text without a number") << QVariant(QStringLiteral("abc")) << 0;
     QTest::newRow("sign alone") << QVariant(QStringLiteral("-")) << 0;
-    QTest::newRow("text beyond the int range") << QVariant(QStringLiteral("99999999999999999999")) << std::numeric_limits<int>::max();
+    QTest::newRow("text beyond the int range")
+        << QVariant(QStringLiteral("99999999999999999999")) << std::numeric_limits<int>::max();
     QTest::newRow("negative text beyond the int range")
         << QVariant(QStringLiteral("-99999999999")) << std::numeric_limits<int>::min();
     QTest::newRow("integer") << QVariant(2LL) << 2;
@@ -346,9 +346,9 @@ void tst_ProfileImport::fillContentRules()
 
     // Strings read as strings, numbers as their text; the file-attachment text stays.
     OrvexPDFConfigGenerator::FillContent(
-        data, QVariantMap{{"Preferences", QVariantList{Pref("LoginDomain", {{"String", 1LL}}),
-                                                       Pref("LoginDomainList", {})}},
-                          {"Plugins", QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}}}}}}});
+        data,
+        QVariantMap{{"Preferences", QVariantList{Pref("LoginDomain", {{"String", 1LL}}), Pref("LoginDomainList", {})}},
+                    {"Plugins", QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}}}}}}});
     QCOMPARE(data.m_qsLoginDomainMode, QStringLiteral("1"));
     QCOMPARE(data.m_qsLoginDomainList, QString());
     QCOMPARE(data.m_qsUnloadPluginArray, QString());
@@ -365,8 +365,8 @@ void tst_ProfileImport::parsePlistXML_data()
     const QVariantMap b{{"ProfileIdentifier", "b"}};
     const QVariantMap c{{"ProfileIdentifier", "c"}};
     QTest::newRow("arrays and dictionaries flattened, other values skipped")
-        << QVariant(QVariantMap{{"_computerlevel", QVariantList{a, QStringLiteral("x"), b}}, {"user", c},
-                                {"version", 1LL}})
+        << QVariant(
+               QVariantMap{{"_computerlevel", QVariantList{a, QStringLiteral("x"), b}}, {"user", c}, {"version", 1LL}})
         << QStringList{"a", "b", "c"} << 0;
     QTest::newRow("empty listing") << QVariant(QVariantMap()) << QStringList() << int(ProfileError::NoProfileInfo);
     QTest::newRow("empty arrays") << QVariant(QVariantMap{{"user", QVariantList()}}) << QStringList()
@@ -391,14 +391,11 @@ void tst_ProfileImport::parsePlistXML()
         qslFound << profile.value(QStringLiteral("ProfileIdentifier")).toString();
     QCOMPARE(qslFound, qslIdentifiers);
     QCOMPARE(error.m_nCode, nErrorCode);
-    if (nErrorCode == ProfileError::NoProfileInfo)
-    {
+    if (nErrorCode == ProfileError::NoProfileInfo) {
         QCOMPARE(error.m_qsDomain, QStringLiteral("com.orvex-software.Orvex.PDF"));
         QCOMPARE(error.m_qsDescription, QStringLiteral("no profile info"));
         QVERIFY(log.Messages().contains(QStringLiteral("no profile info")));
-    }
-    else if (nErrorCode == ProfileError::PropertyListUnreadable)
-    {
+    } else if (nErrorCode == ProfileError::PropertyListUnreadable) {
         QVERIFY(log.Has(QStringLiteral("parsePlistXML failure: line 1")));
     }
 }
@@ -459,8 +456,10 @@ void tst_ProfileImport::standInListing()
     QVERIFY(!WriteProfile(QStringLiteral("a-reader.mobileconfig"), data, false).isEmpty());
     const QDir folder(ProfilesFolder());
     QVERIFY(WriteFile(folder.filePath(QStringLiteral("c-broken.mobileconfig")), "<plist><dict>"));
-    QVERIFY(WriteFile(folder.filePath(QStringLiteral("d-not-a-profile.plist")), CPropertyList::Serialize(QVariantMap())));
-    QVERIFY(QFile::copy(folder.filePath(QStringLiteral("b-editor.mobileconfig")), folder.filePath(QStringLiteral("e.MOBILECONFIG"))));
+    QVERIFY(
+        WriteFile(folder.filePath(QStringLiteral("d-not-a-profile.plist")), CPropertyList::Serialize(QVariantMap())));
+    QVERIFY(QFile::copy(folder.filePath(QStringLiteral("b-editor.mobileconfig")),
+                        folder.filePath(QStringLiteral("e.MOBILECONFIG"))));
 
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
@@ -586,7 +585,8 @@ void tst_ProfileImport::installedFirstProfileWins()
     QVERIFY(QFile::remove(QDir(ProfilesFolder()).filePath(QStringLiteral("b-second.mobileconfig"))));
     LogCapture log;
     QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), QString());
-    QVERIFY(log.Messages().contains(QStringLiteral("No matching profile identifier found for bundle ID: ") + kEditorId));
+    QVERIFY(
+        log.Messages().contains(QStringLiteral("No matching profile identifier found for bundle ID: ") + kEditorId));
 }
 
 void tst_ProfileImport::installedSignedProfile()
@@ -605,7 +605,8 @@ void tst_ProfileImport::installedSignedProfile()
     QVERIFY(CProfileGenerator::ImportProfile(&target, true));
     QCOMPARE(target.m_profileInfo.m_qsIdentifier, source.m_profileInfo.m_qsIdentifier);
     QCOMPARE(target.m_qsLoginDomainList, source.m_qsLoginDomainList);
-    QVERIFY(SameValue(QDomElementToNSDictionary(target.m_domRibbonUI), QDomElementToNSDictionary(source.m_domRibbonUI)));
+    QVERIFY(
+        SameValue(QDomElementToNSDictionary(target.m_domRibbonUI), QDomElementToNSDictionary(source.m_domRibbonUI)));
 
     // A signature that does not verify: the file is left out.
     QByteArray baTampered = ReadFile(qsSigned);
@@ -639,7 +640,8 @@ void tst_ProfileImport::failingProfilesCommand()
     QCOMPARE(ModelSnapshot(data), before);
 
     bool bOk = false;
-    QCOMPARE(ReadRecordedArgs(qsRecord, &bOk), (QStringList{"show", "-output", "stdout-xml", "-type", "configuration"}));
+    QCOMPARE(ReadRecordedArgs(qsRecord, &bOk),
+             (QStringList{"show", "-output", "stdout-xml", "-type", "configuration"}));
     QVERIFY(bOk);
 }
 

@@ -22,15 +22,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Sets or removes an environment variable for one scope and restores it afterwards.
 class ScopedEnv
 {
 public:
     ScopedEnv(const char* pszName, const QByteArray& baValue)
-        : m_baName(pszName), m_bHad(qEnvironmentVariableIsSet(pszName)), m_baOld(qgetenv(pszName))
+        : m_baName(pszName)
+        , m_bHad(qEnvironmentVariableIsSet(pszName))
+        , m_baOld(qgetenv(pszName))
     {
         if (baValue.isNull())
             qunsetenv(pszName);
@@ -75,8 +76,7 @@ public:
     // The first line that starts with qsStart, or a null text.
     static QString LineStartingWith(const QString& qsStart)
     {
-        for (const QString& qsLine : Lines())
-        {
+        for (const QString& qsLine : Lines()) {
             if (qsLine.startsWith(qsStart))
                 return qsLine;
         }
@@ -118,8 +118,8 @@ QByteArray ReadAll(const QString& qsPath)
 bool WriteAll(const QString& qsPath, const QByteArray& baContent, QFile::Permissions permissions)
 {
     QFile file(qsPath);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(baContent) == baContent.size()
-           && file.setPermissions(permissions);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(baContent) == baContent.size() &&
+           file.setPermissions(permissions);
 }
 
 bool SetMode(const QString& qsPath, mode_t mode)
@@ -163,8 +163,7 @@ void WhenModal(std::function<void(QWidget*)> answer)
 {
     QTimer::singleShot(0, [answer]() {
         QWidget* pModal = QApplication::activeModalWidget();
-        if (!pModal)
-        {
+        if (!pModal) {
             WhenModal(answer);
             return;
         }
@@ -174,8 +173,7 @@ void WhenModal(std::function<void(QWidget*)> answer)
 
 QPushButton* ButtonWithText(QWidget* pDialog, const QString& qsText)
 {
-    for (QPushButton* pButton : pDialog->findChildren<QPushButton*>())
-    {
+    for (QPushButton* pButton : pDialog->findChildren<QPushButton*>()) {
         if (pButton->text() == qsText)
             return pButton;
     }
@@ -219,7 +217,15 @@ private slots:
 private:
     // Makes an identity in the identities folder qsDir; a copy of its
     // certificate and key stays in the material folder.
-    enum class Kind { PemPair, PemOneFile, Pkcs12, Pkcs12Legacy, CertificateOnly, Expired };
+    enum class Kind
+    {
+        PemPair,
+        PemOneFile,
+        Pkcs12,
+        Pkcs12Legacy,
+        CertificateOnly,
+        Expired
+    };
     bool MakeIdentity(const QString& qsDir, const QString& qsBase, const QString& qsName, Kind kind,
                       const QString& qsUsage = QStringLiteral("codeSigning"));
     bool Openssl(const QStringList& arguments, QByteArray* pbaOut = nullptr);
@@ -265,14 +271,14 @@ bool tst_ProfileSigning::MakeIdentity(const QString& qsDir, const QString& qsBas
     const QStringList rsaKey{QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes")};
     const bool bPkcs12 = kind == Kind::Pkcs12 || kind == Kind::Pkcs12Legacy;
 
-    if (kind == Kind::Expired)
-    {
+    if (kind == Kind::Expired) {
         // openssl req cannot date a certificate in the past; a one-off CA can.
         const QString qsCa = m_qsMaterial + QStringLiteral("/ca-") + qsBase;
         const QString qsCsr = qsCa + QStringLiteral(".csr");
         const QString qsConfig = qsCa + QStringLiteral(".cnf");
-        if (!QDir().mkpath(qsCa) || !WriteAll(qsCa + QStringLiteral("/index.txt"), QByteArray(), QFile::ReadOwner | QFile::WriteOwner)
-            || !WriteAll(qsCa + QStringLiteral("/serial"), "01\n", QFile::ReadOwner | QFile::WriteOwner))
+        if (!QDir().mkpath(qsCa) ||
+            !WriteAll(qsCa + QStringLiteral("/index.txt"), QByteArray(), QFile::ReadOwner | QFile::WriteOwner) ||
+            !WriteAll(qsCa + QStringLiteral("/serial"), "01\n", QFile::ReadOwner | QFile::WriteOwner))
             return false;
         const QByteArray baConfig = QStringLiteral("[ca]\ndefault_ca = d\n[d]\ndatabase = %1/index.txt\n"
                                                    "new_certs_dir = %1\nserial = %1/serial\ndefault_md = sha256\n"
@@ -282,9 +288,9 @@ bool tst_ProfileSigning::MakeIdentity(const QString& qsDir, const QString& qsBas
                                         .toUtf8();
         if (!WriteAll(qsConfig, baConfig, QFile::ReadOwner | QFile::WriteOwner))
             return false;
-        if (!Openssl(QStringList{QStringLiteral("req"), QStringLiteral("-new")} + ecKey
-                     + QStringList{QStringLiteral("-keyout"), qsKey, QStringLiteral("-out"), qsCsr,
-                                   QStringLiteral("-utf8"), QStringLiteral("-subj"), qsSubject}))
+        if (!Openssl(QStringList{QStringLiteral("req"), QStringLiteral("-new")} + ecKey +
+                     QStringList{QStringLiteral("-keyout"), qsKey, QStringLiteral("-out"), qsCsr,
+                                 QStringLiteral("-utf8"), QStringLiteral("-subj"), qsSubject}))
             return false;
         if (!Openssl({QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-config"), qsConfig,
                       QStringLiteral("-selfsign"), QStringLiteral("-keyfile"), qsKey, QStringLiteral("-in"), qsCsr,
@@ -292,13 +298,11 @@ bool tst_ProfileSigning::MakeIdentity(const QString& qsDir, const QString& qsBas
                       QStringLiteral("-enddate"), QStringLiteral("20200201000000Z"), QStringLiteral("-extensions"),
                       QStringLiteral("x"), QStringLiteral("-notext")}))
             return false;
-    }
-    else if (!Openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + (bPkcs12 ? rsaKey : ecKey)
-                      + QStringList{QStringLiteral("-keyout"), qsKey, QStringLiteral("-out"), qsCert,
+    } else if (!Openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + (bPkcs12 ? rsaKey : ecKey) +
+                        QStringList{QStringLiteral("-keyout"), qsKey, QStringLiteral("-out"), qsCert,
                                     QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-utf8"),
                                     QStringLiteral("-subj"), qsSubject, QStringLiteral("-addext"),
-                                    QStringLiteral("extendedKeyUsage=") + qsUsage}))
-    {
+                                    QStringLiteral("extendedKeyUsage=") + qsUsage})) {
         return false;
     }
     m_certOf.insert(qsName, qsCert);
@@ -306,11 +310,11 @@ bool tst_ProfileSigning::MakeIdentity(const QString& qsDir, const QString& qsBas
 
     const QString qsTarget = qsDir + QLatin1Char('/') + qsBase;
     QStringList qslMade;
-    switch (kind)
-    {
+    switch (kind) {
     case Kind::PemPair:
     case Kind::Expired:
-        if (!QFile::copy(qsCert, qsTarget + QStringLiteral(".crt")) || !QFile::copy(qsKey, qsTarget + QStringLiteral(".key")))
+        if (!QFile::copy(qsCert, qsTarget + QStringLiteral(".crt")) ||
+            !QFile::copy(qsKey, qsTarget + QStringLiteral(".key")))
             return false;
         qslMade << qsTarget + QStringLiteral(".crt") << qsTarget + QStringLiteral(".key");
         break;
@@ -325,10 +329,11 @@ bool tst_ProfileSigning::MakeIdentity(const QString& qsDir, const QString& qsBas
         qslMade << qsTarget + QStringLiteral(".crt");
         break;
     case Kind::Pkcs12:
-    case Kind::Pkcs12Legacy:
-    {
-        QStringList arguments{QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-in"), qsCert,
-                              QStringLiteral("-inkey"), qsKey, QStringLiteral("-out"), qsTarget + QStringLiteral(".p12"),
+    case Kind::Pkcs12Legacy: {
+        QStringList arguments{QStringLiteral("pkcs12"),   QStringLiteral("-export"),
+                              QStringLiteral("-in"),      qsCert,
+                              QStringLiteral("-inkey"),   qsKey,
+                              QStringLiteral("-out"),     qsTarget + QStringLiteral(".p12"),
                               QStringLiteral("-passout"), QStringLiteral("pass:")};
         if (kind == Kind::Pkcs12Legacy)
             arguments << QStringLiteral("-legacy");
@@ -338,8 +343,7 @@ bool tst_ProfileSigning::MakeIdentity(const QString& qsDir, const QString& qsBas
         break;
     }
     }
-    for (const QString& qsFile : qAsConst(qslMade))
-    {
+    for (const QString& qsFile : qAsConst(qslMade)) {
         if (!SetMode(qsFile, 0600))
             return false;
     }
@@ -375,8 +379,8 @@ QString tst_ProfileSigning::MakeStub(const QString& qsName, const QString& qsBod
                                                "}\n"
                                                "parse \"$@\"\n")
                                     .arg(m_qsStandIn)
-                                    .toUtf8()
-                                + qsBody.toUtf8() + '\n';
+                                    .toUtf8() +
+                                qsBody.toUtf8() + '\n';
     if (!WriteAll(qsPath, baScript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return QString();
     return qsPath;
@@ -400,8 +404,8 @@ bool tst_ProfileSigning::NoTemporaryLeftovers() const
 {
     const QStringList qslRoot = Entries(m_qsTmpRoot);
     const QStringList qslPrivate = Entries(PrivateFolder());
-    if (!qslPrivate.isEmpty() || !(qslRoot.isEmpty() || qslRoot == QStringList{QFileInfo(PrivateFolder()).fileName()}))
-    {
+    if (!qslPrivate.isEmpty() ||
+        !(qslRoot.isEmpty() || qslRoot == QStringList{QFileInfo(PrivateFolder()).fileName()})) {
         qWarning() << "temporary folder:" << qslRoot << "private folder:" << qslPrivate;
         return false;
     }
@@ -447,16 +451,22 @@ void tst_ProfileSigning::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_qsDataHome));
 
     // File names sort in the order the listing is expected in.
-    QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("a-signer"), QStringLiteral("Orvex Test Signer"), Kind::PemPair));
-    QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("b-pkcs12"), QStringLiteral("Orvex PKCS12 Signer"), Kind::Pkcs12));
-    QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("c-unicode"), QStringLiteral("Zoë Ünicode Signer"), Kind::PemOneFile));
+    QVERIFY(
+        MakeIdentity(m_qsIdentities, QStringLiteral("a-signer"), QStringLiteral("Orvex Test Signer"), Kind::PemPair));
+    QVERIFY(
+        MakeIdentity(m_qsIdentities, QStringLiteral("b-pkcs12"), QStringLiteral("Orvex PKCS12 Signer"), Kind::Pkcs12));
+    QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("c-unicode"), QStringLiteral("Zoë Ünicode Signer"),
+                         Kind::PemOneFile));
     QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("d-none"), QStringLiteral("None"), Kind::PemPair));
     QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("e-email"), QStringLiteral("Not For Code"), Kind::PemPair,
                          QStringLiteral("emailProtection")));
-    QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("f-keyless"), QStringLiteral("Keyless Signer"), Kind::CertificateOnly));
+    QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("f-keyless"), QStringLiteral("Keyless Signer"),
+                         Kind::CertificateOnly));
     QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("g-expired"), QStringLiteral("Expired Signer"), Kind::Expired));
-    QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("h-legacy"), QStringLiteral("Legacy PKCS12 Signer"), Kind::Pkcs12Legacy));
-    QVERIFY(WriteAll(m_qsIdentities + QStringLiteral("/README.txt"), "not an identity\n", QFile::ReadOwner | QFile::ReadOther));
+    QVERIFY(MakeIdentity(m_qsIdentities, QStringLiteral("h-legacy"), QStringLiteral("Legacy PKCS12 Signer"),
+                         Kind::Pkcs12Legacy));
+    QVERIFY(WriteAll(m_qsIdentities + QStringLiteral("/README.txt"), "not an identity\n",
+                     QFile::ReadOwner | QFile::ReadOther));
 
     QLoggingCategory::setFilterRules(QStringLiteral("orvex.profile.debug=true"));
 }
@@ -478,8 +488,7 @@ void tst_ProfileSigning::listingFormat()
     QCOMPARE(qslLines.takeLast(), QStringLiteral("     %1 valid identities found").arg(kListed.size()));
 
     const QRegularExpression line(QStringLiteral("^  (\\d+)\\) ([0-9A-F]{40}) \"(.*)\"$"));
-    for (int nIndex = 0; nIndex < qslLines.size(); ++nIndex)
-    {
+    for (int nIndex = 0; nIndex < qslLines.size(); ++nIndex) {
         const QRegularExpressionMatch match = line.match(qslLines.at(nIndex));
         QVERIFY2(match.hasMatch(), qPrintable(qslLines.at(nIndex)));
         QCOMPARE(match.captured(1).toInt(), nIndex + 1);
@@ -505,14 +514,16 @@ void tst_ProfileSigning::getSignIDsParsesListing_data()
         << QByteArray("  1) 0123456789ABCDEF0123456789ABCDEF01234567 \"Developer ID Application: Orvex (AB12CD34EF)\"\n"
                       "  2) 89ABCDEF0123456789ABCDEF0123456789ABCDEF \"IT Deployment\"\n"
                       "     2 valid identities found\n")
-        << 0 << QStringList{QStringLiteral("Developer ID Application: Orvex (AB12CD34EF)"), QStringLiteral("IT Deployment")};
+        << 0
+        << QStringList{QStringLiteral("Developer ID Application: Orvex (AB12CD34EF)"), QStringLiteral("IT Deployment")};
     QTest::newRow("quotes inside the name")
-        << QByteArray("  1) 0123456789ABCDEF0123456789ABCDEF01234567 \"The \"Main\" Signer\"\n     1 valid identities found\n")
+        << QByteArray(
+               "  1) 0123456789ABCDEF0123456789ABCDEF01234567 \"The \"Main\" Signer\"\n     1 valid identities found\n")
         << 0 << QStringList{QStringLiteral("The \"Main\" Signer")};
     QTest::newRow("count line only") << QByteArray("     0 valid identities found\n") << 0 << QStringList();
     QTest::newRow("no output") << QByteArray() << 0 << QStringList();
-    QTest::newRow("tool fails")
-        << QByteArray("  1) 0123456789ABCDEF0123456789ABCDEF01234567 \"Ignored\"\n") << 1 << QStringList();
+    QTest::newRow("tool fails") << QByteArray("  1) 0123456789ABCDEF0123456789ABCDEF01234567 \"Ignored\"\n") << 1
+                                << QStringList();
 }
 
 void tst_ProfileSigning::getSignIDsParsesListing()
@@ -523,13 +534,15 @@ void tst_ProfileSigning::getSignIDsParsesListing()
 
     const QString qsOutput = m_work.filePath(QStringLiteral("listing.txt"));
     QVERIFY(WriteAll(qsOutput, baOutput, QFile::ReadOwner | QFile::WriteOwner));
-    const QString qsStub = MakeStub(QStringLiteral("listing"), QStringLiteral("cat '%1'\nexit %2").arg(qsOutput).arg(nExit));
+    const QString qsStub =
+        MakeStub(QStringLiteral("listing"), QStringLiteral("cat '%1'\nexit %2").arg(qsOutput).arg(nExit));
     QVERIFY(!qsStub.isEmpty());
     const ScopedEnv tool("ORVEX_TOOL_SECURITY", QFile::encodeName(qsStub));
 
     ProfileLog log;
     QCOMPARE(CProfileGenerator::GetSignIDs(), expected);
-    QCOMPARE(ProfileLog::Lines(), nExit == 0 ? QStringList() : QStringList{QStringLiteral("Failed to retrieve sign IDs.")});
+    QCOMPARE(ProfileLog::Lines(),
+             nExit == 0 ? QStringList() : QStringList{QStringLiteral("Failed to retrieve sign IDs.")});
 }
 
 void tst_ProfileSigning::identitiesFolder_data()
@@ -542,8 +555,8 @@ void tst_ProfileSigning::identitiesFolder_data()
     QTest::newRow("folder missing") << QFile::encodeName(m_work.filePath(QStringLiteral("empty-data"))) << false
                                     << QStringList();
     QTest::newRow("XDG_DATA_HOME unset") << QByteArray() << true << QStringList{QStringLiteral("Orvex Test Signer")};
-    QTest::newRow("XDG_DATA_HOME relative") << QByteArray("relative/data") << true
-                                            << QStringList{QStringLiteral("Orvex Test Signer")};
+    QTest::newRow("XDG_DATA_HOME relative")
+        << QByteArray("relative/data") << true << QStringList{QStringLiteral("Orvex Test Signer")};
 }
 
 void tst_ProfileSigning::identitiesFolder()
@@ -555,10 +568,11 @@ void tst_ProfileSigning::identitiesFolder()
     const QString qsHome = m_work.filePath(QStringLiteral("home-%1").arg(QTest::currentDataTag()));
     const QString qsHomeIdentities = qsHome + QStringLiteral("/.local/share/orvex-customization-tool/identities");
     QVERIFY(QDir().mkpath(qsHomeIdentities));
-    if (bIdentityInHome)
-    {
-        QVERIFY(QFile::copy(m_qsIdentities + QStringLiteral("/a-signer.crt"), qsHomeIdentities + QStringLiteral("/a.crt")));
-        QVERIFY(QFile::copy(m_qsIdentities + QStringLiteral("/a-signer.key"), qsHomeIdentities + QStringLiteral("/a.key")));
+    if (bIdentityInHome) {
+        QVERIFY(
+            QFile::copy(m_qsIdentities + QStringLiteral("/a-signer.crt"), qsHomeIdentities + QStringLiteral("/a.crt")));
+        QVERIFY(
+            QFile::copy(m_qsIdentities + QStringLiteral("/a-signer.key"), qsHomeIdentities + QStringLiteral("/a.key")));
     }
     const ScopedEnv home("HOME", QFile::encodeName(qsHome));
     const ScopedEnv dataHome("XDG_DATA_HOME", baDataHome);
@@ -599,7 +613,8 @@ void tst_ProfileSigning::refusesFilesOpenToOthers()
     const QString qsDataHome = m_work.filePath(QStringLiteral("open-%1").arg(QTest::currentDataTag()));
     const QString qsDir = qsDataHome + QStringLiteral("/orvex-customization-tool/identities");
     QVERIFY(QDir().mkpath(qsDir));
-    for (const QString& qsName : {QStringLiteral("a-signer.crt"), QStringLiteral("a-signer.key"), QStringLiteral("b-pkcs12.p12")})
+    for (const QString& qsName :
+         {QStringLiteral("a-signer.crt"), QStringLiteral("a-signer.key"), QStringLiteral("b-pkcs12.p12")})
         QVERIFY(QFile::copy(m_qsIdentities + QLatin1Char('/') + qsName, qsDir + QLatin1Char('/') + qsName));
     const QString qsTarget = qsDir + QLatin1Char('/') + qsFile;
     QVERIFY(SetMode(qsTarget, static_cast<mode_t>(nMode)));
@@ -610,12 +625,9 @@ void tst_ProfileSigning::refusesFilesOpenToOthers()
     const CommandResult result = Run(m_qsStandIn, kFindIdentity);
     QVERIFY(result.bSuccess);
     const QString qsStdErr = QString::fromUtf8(result.baStdErr);
-    if (expected.size() == 2)
-    {
+    if (expected.size() == 2) {
         QCOMPARE(qsStdErr, QString());
-    }
-    else
-    {
+    } else {
         QVERIFY2(qsStdErr.contains(QStringLiteral("refusing ") + qsTarget), qPrintable(qsStdErr));
         QVERIFY2(qsStdErr.contains(bOtherUser ? QStringLiteral("belongs to user") : QStringLiteral("too open")),
                  qPrintable(qsStdErr));
@@ -623,10 +635,10 @@ void tst_ProfileSigning::refusesFilesOpenToOthers()
     QCOMPARE(CProfileGenerator::GetSignIDs(), expected);
 
     // A refused identity cannot sign either.
-    const QString qsRefused = expected.contains(QStringLiteral("Orvex Test Signer")) ? QStringLiteral("Orvex PKCS12 Signer")
-                                                                                      : QStringLiteral("Orvex Test Signer");
-    if (expected.size() == 1)
-    {
+    const QString qsRefused = expected.contains(QStringLiteral("Orvex Test Signer"))
+                                  ? QStringLiteral("Orvex PKCS12 Signer")
+                                  : QStringLiteral("Orvex Test Signer");
+    if (expected.size() == 1) {
         const QString qsProfile = NewProfile();
         QVERIFY(!CProfileGenerator::SignProfile(qsProfile, qsRefused));
         QCOMPARE(ReadAll(qsProfile), kProfile);
@@ -638,9 +650,9 @@ void tst_ProfileSigning::refusesFilesOpenToOthers()
 void tst_ProfileSigning::standInSignsInPlaceAndDecodes()
 {
     const QString qsProfile = NewProfile();
-    const CommandResult signing =
-        Run(m_qsStandIn, {QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"), QStringLiteral("Orvex Test Signer"),
-                          QStringLiteral("-i"), qsProfile, QStringLiteral("-o"), qsProfile});
+    const CommandResult signing = Run(m_qsStandIn, {QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"),
+                                                    QStringLiteral("Orvex Test Signer"), QStringLiteral("-i"),
+                                                    qsProfile, QStringLiteral("-o"), qsProfile});
     QVERIFY2(signing.bSuccess, signing.baStdErr.constData());
     QCOMPARE(Entries(QFileInfo(qsProfile).path()), QStringList{QFileInfo(qsProfile).fileName()});
 
@@ -648,13 +660,14 @@ void tst_ProfileSigning::standInSignsInPlaceAndDecodes()
     QCOMPARE(Verify(qsProfile, baContent), Fingerprint(m_certOf.value(QStringLiteral("Orvex Test Signer"))));
     QCOMPARE(baContent, kProfile);
 
-    const CommandResult toStdOut = Run(m_qsStandIn, {QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), qsProfile});
+    const CommandResult toStdOut =
+        Run(m_qsStandIn, {QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), qsProfile});
     QVERIFY2(toStdOut.bSuccess, toStdOut.baStdErr.constData());
     QCOMPARE(toStdOut.baStdOut, kProfile);
 
     const QString qsDecoded = m_work.filePath(QStringLiteral("decoded.mobileconfig"));
     const CommandResult toFile = Run(m_qsStandIn, {QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"),
-                                                  qsProfile, QStringLiteral("-o"), qsDecoded});
+                                                   qsProfile, QStringLiteral("-o"), qsDecoded});
     QVERIFY2(toFile.bSuccess, toFile.baStdErr.constData());
     QCOMPARE(toFile.baStdOut, QByteArray());
     QCOMPARE(ReadAll(qsDecoded), kProfile);
@@ -668,13 +681,13 @@ void tst_ProfileSigning::standInRefusesUsage_data()
     QTest::newRow("unknown command") << QStringList{QStringLiteral("list-keychains")};
     QTest::newRow("find-identity without -v")
         << QStringList{QStringLiteral("find-identity"), QStringLiteral("-p"), QStringLiteral("codesigning")};
-    QTest::newRow("find-identity with another policy")
-        << QStringList{QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("ssl-client")};
-    QTest::newRow("cms with -S and -D")
-        << QStringList{QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-D"), QStringLiteral("-i"), QStringLiteral("f")};
-    QTest::newRow("cms -S without -o") << QStringList{QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"),
-                                                      QStringLiteral("Orvex Test Signer"), QStringLiteral("-i"),
-                                                      QStringLiteral("f")};
+    QTest::newRow("find-identity with another policy") << QStringList{
+        QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("ssl-client")};
+    QTest::newRow("cms with -S and -D") << QStringList{QStringLiteral("cms"), QStringLiteral("-S"),
+                                                       QStringLiteral("-D"), QStringLiteral("-i"), QStringLiteral("f")};
+    QTest::newRow("cms -S without -o") << QStringList{QStringLiteral("cms"), QStringLiteral("-S"),
+                                                      QStringLiteral("-N"),  QStringLiteral("Orvex Test Signer"),
+                                                      QStringLiteral("-i"),  QStringLiteral("f")};
     QTest::newRow("cms -D without -i") << QStringList{QStringLiteral("cms"), QStringLiteral("-D")};
 }
 
@@ -693,10 +706,11 @@ void tst_ProfileSigning::standInRefusesUsage()
 void tst_ProfileSigning::commandLines()
 {
     const QString qsLog = m_work.filePath(QStringLiteral("command-lines.txt"));
-    const QString qsStub = MakeStub(QStringLiteral("logging"), QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\n"
-                                                                              "echo -- >> '%1'\n"
-                                                                              "exec \"$REAL\" \"$@\"")
-                                                                   .arg(qsLog));
+    const QString qsStub =
+        MakeStub(QStringLiteral("logging"), QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\n"
+                                                           "echo -- >> '%1'\n"
+                                                           "exec \"$REAL\" \"$@\"")
+                                                .arg(qsLog));
     QVERIFY(!qsStub.isEmpty());
     const ScopedEnv tool("ORVEX_TOOL_SECURITY", QFile::encodeName(qsStub));
     const QString qsProfile = NewProfile();
@@ -712,9 +726,9 @@ void tst_ProfileSigning::commandLines()
 
     const QStringList qslSign = qslRuns.at(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(qslSign.size(), 8);
-    QCOMPARE(qslSign.mid(0, 7), (QStringList{QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"),
-                                             QStringLiteral("Orvex Test Signer"), QStringLiteral("-i"), qsProfile,
-                                             QStringLiteral("-o")}));
+    QCOMPARE(qslSign.mid(0, 7),
+             (QStringList{QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"),
+                          QStringLiteral("Orvex Test Signer"), QStringLiteral("-i"), qsProfile, QStringLiteral("-o")}));
     const QString qsSignedTemp = qslSign.at(7);
     QCOMPARE(QFileInfo(qsSignedTemp).path(), PrivateFolder());
 
@@ -745,10 +759,10 @@ void tst_ProfileSigning::signProfile()
     QFETCH(bool, bTruncatingTool);
 
     QString qsStub;
-    if (bTruncatingTool)
-    {
-        qsStub = MakeStub(QStringLiteral("truncating"), QStringLiteral("if [ \"$mode\" = sign ]; then : > \"$out\"; fi\n"
-                                                                       "exec \"$REAL\" \"$@\""));
+    if (bTruncatingTool) {
+        qsStub =
+            MakeStub(QStringLiteral("truncating"), QStringLiteral("if [ \"$mode\" = sign ]; then : > \"$out\"; fi\n"
+                                                                  "exec \"$REAL\" \"$@\""));
         QVERIFY(!qsStub.isEmpty());
     }
     const ScopedEnv tool("ORVEX_TOOL_SECURITY", bTruncatingTool ? QFile::encodeName(qsStub) : QByteArray());
@@ -777,18 +791,20 @@ void tst_ProfileSigning::failedSigningLeavesProfile_data()
     QTest::addColumn<QString>("qsLogDetail");
 
     const QString qsFailed = QStringLiteral("Failed to sign profile: ");
-    QTest::newRow("empty path") << "Orvex Test Signer" << QString() << true << "Invalid filepath or signID." << QString();
+    QTest::newRow("empty path") << "Orvex Test Signer" << QString() << true << "Invalid filepath or signID."
+                                << QString();
     QTest::newRow("empty identity") << QString() << QString() << false << "Invalid filepath or signID." << QString();
     QTest::newRow("unknown identity") << "Nobody" << QString() << false << qsFailed
                                       << "no valid code-signing identity named \"Nobody\"";
-    QTest::newRow("certificate without code signing usage") << "Not For Code" << QString() << false << qsFailed
-                                                            << "no valid code-signing identity named \"Not For Code\"";
-    QTest::newRow("certificate without its key") << "Keyless Signer" << QString() << false << qsFailed
-                                                 << "no valid code-signing identity";
+    QTest::newRow("certificate without code signing usage")
+        << "Not For Code" << QString() << false << qsFailed << "no valid code-signing identity named \"Not For Code\"";
+    QTest::newRow("certificate without its key")
+        << "Keyless Signer" << QString() << false << qsFailed << "no valid code-signing identity";
     QTest::newRow("expired certificate") << "Expired Signer" << QString() << false << qsFailed
                                          << "no valid code-signing identity";
-    QTest::newRow("tool fails") << "Orvex Test Signer" << "echo 'stub: keychain locked' >&2\nexit 1" << false
-                                << qsFailed << "stub: keychain locked";
+    QTest::newRow("tool fails") << "Orvex Test Signer"
+                                << "echo 'stub: keychain locked' >&2\nexit 1" << false << qsFailed
+                                << "stub: keychain locked";
     QTest::newRow("tool writes no signed data")
         << "Orvex Test Signer"
         << "if [ \"$mode\" = sign ]; then printf 'not signed' > \"$out\"; exit 0; fi\n"
@@ -805,8 +821,7 @@ void tst_ProfileSigning::failedSigningLeavesProfile()
     QFETCH(QString, qsLogDetail);
 
     QString qsStub;
-    if (!qsStubBody.isEmpty())
-    {
+    if (!qsStubBody.isEmpty()) {
         qsStub = MakeStub(QStringLiteral("failing"), qsStubBody);
         QVERIFY(!qsStub.isEmpty());
     }
@@ -854,47 +869,45 @@ void tst_ProfileSigning::checkProfileSign()
     const QString qsCert = m_certOf.value(QStringLiteral("Orvex Test Signer"));
     const QString qsKey = m_keyOf.value(QStringLiteral("Orvex Test Signer"));
     const QString qsSigned = qsProfile + QStringLiteral(".signed");
-    const QStringList opensslSign{QStringLiteral("cms"), QStringLiteral("-sign"), QStringLiteral("-binary"),
-                                  QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-signer"), qsCert,
-                                  QStringLiteral("-inkey"), qsKey, QStringLiteral("-in"), qsProfile,
-                                  QStringLiteral("-out"), qsSigned};
+    const QStringList opensslSign{QStringLiteral("cms"),
+                                  QStringLiteral("-sign"),
+                                  QStringLiteral("-binary"),
+                                  QStringLiteral("-outform"),
+                                  QStringLiteral("DER"),
+                                  QStringLiteral("-signer"),
+                                  qsCert,
+                                  QStringLiteral("-inkey"),
+                                  qsKey,
+                                  QStringLiteral("-in"),
+                                  qsProfile,
+                                  QStringLiteral("-out"),
+                                  qsSigned};
     QString qsPath = qsProfile;
-    if (qsKind == QLatin1String("tool") || qsKind == QLatin1String("tampered") || qsKind == QLatin1String("truncated"))
-    {
+    if (qsKind == QLatin1String("tool") || qsKind == QLatin1String("tampered") ||
+        qsKind == QLatin1String("truncated")) {
         QVERIFY(CProfileGenerator::SignProfile(qsProfile, QStringLiteral("Orvex Test Signer")));
         QByteArray baSigned = ReadAll(qsProfile);
-        if (qsKind == QLatin1String("tampered"))
-        {
+        if (qsKind == QLatin1String("tampered")) {
             const int nAt = baSigned.indexOf("Configuration");
             QVERIFY(nAt > 0);
             baSigned[nAt] = 'c';
-        }
-        else if (qsKind == QLatin1String("truncated"))
-        {
+        } else if (qsKind == QLatin1String("truncated")) {
             baSigned.chop(40);
         }
         QVERIFY(WriteAll(qsProfile, baSigned, QFile::ReadOwner | QFile::WriteOwner));
-    }
-    else if (qsKind == QLatin1String("openssl") || qsKind == QLatin1String("detached"))
-    {
+    } else if (qsKind == QLatin1String("openssl") || qsKind == QLatin1String("detached")) {
         QVERIFY(Openssl(opensslSign + (qsKind == QLatin1String("openssl") ? QStringList{QStringLiteral("-nodetach")}
-                                                                         : QStringList())));
+                                                                          : QStringList())));
         qsPath = qsSigned;
-    }
-    else if (qsKind == QLatin1String("enveloped"))
-    {
+    } else if (qsKind == QLatin1String("enveloped")) {
         QVERIFY(Openssl({QStringLiteral("cms"), QStringLiteral("-encrypt"), QStringLiteral("-binary"),
                          QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-in"), qsProfile,
                          QStringLiteral("-out"), qsSigned, QStringLiteral("-aes256"),
                          m_certOf.value(QStringLiteral("Not For Code"))}));
         qsPath = qsSigned;
-    }
-    else if (qsKind == QLatin1String("missing"))
-    {
+    } else if (qsKind == QLatin1String("missing")) {
         qsPath = qsProfile + QStringLiteral(".missing");
-    }
-    else if (qsKind == QLatin1String("empty"))
-    {
+    } else if (qsKind == QLatin1String("empty")) {
         qsPath.clear();
     }
 
@@ -903,7 +916,8 @@ void tst_ProfileSigning::checkProfileSign()
     if (bSigned)
         QCOMPARE(ProfileLog::Lines(), QStringList());
     else
-        QVERIFY2(!ProfileLog::LineStartingWith(qsLog).isNull(), qPrintable(ProfileLog::Lines().join(QLatin1Char('\n'))));
+        QVERIFY2(!ProfileLog::LineStartingWith(qsLog).isNull(),
+                 qPrintable(ProfileLog::Lines().join(QLatin1Char('\n'))));
 }
 
 void tst_ProfileSigning::dialogWithoutIdentities()
@@ -952,12 +966,13 @@ void tst_ProfileSigning::dialogSigning_data()
     const int nRejected = QDialog::Rejected;
     QTest::newRow("first identity preselected") << two << -1 << QString() << "Sign" << nAccepted << "Orvex Test Signer";
     QTest::newRow("second identity chosen") << two << 1 << QString() << "Sign" << nAccepted << "Orvex PKCS12 Signer";
-    QTest::newRow("identity named None") << QStringList{QStringLiteral("None")} << -1 << QString() << "Sign" << nAccepted
-                                         << "None";
-    QTest::newRow("identity unknown to the tool") << QStringList{QStringLiteral("Nobody")} << -1 << QString() << "Sign"
-                                                  << nAccepted << QString();
+    QTest::newRow("identity named None") << QStringList{QStringLiteral("None")} << -1 << QString() << "Sign"
+                                         << nAccepted << "None";
+    QTest::newRow("identity unknown to the tool")
+        << QStringList{QStringLiteral("Nobody")} << -1 << QString() << "Sign" << nAccepted << QString();
     QTest::newRow("tool overwrites the profile and fails")
-        << two << -1 << "printf 'clobbered' > \"$in\"\necho 'stub: failed' >&2\nexit 1" << "Sign" << nAccepted << QString();
+        << two << -1 << "printf 'clobbered' > \"$in\"\necho 'stub: failed' >&2\nexit 1"
+        << "Sign" << nAccepted << QString();
     QTest::newRow("declined") << two << -1 << QString() << "Don't Sign" << nRejected << QString();
 }
 
@@ -971,8 +986,7 @@ void tst_ProfileSigning::dialogSigning()
     QFETCH(QString, qsSigner);
 
     QString qsStub;
-    if (!qsStubBody.isEmpty())
-    {
+    if (!qsStubBody.isEmpty()) {
         qsStub = MakeStub(QStringLiteral("dialog"), qsStubBody);
         QVERIFY(!qsStub.isEmpty());
     }
@@ -997,12 +1011,9 @@ void tst_ProfileSigning::dialogSigning()
     QCOMPARE(dialog.exec(), nResult);
     QCOMPARE(dialog.IsSignedSuccess(), !qsSigner.isEmpty());
 
-    if (qsSigner.isEmpty())
-    {
+    if (qsSigner.isEmpty()) {
         QCOMPARE(ReadAll(qsProfile), kProfile);
-    }
-    else
-    {
+    } else {
         QByteArray baContent;
         QCOMPARE(Verify(qsProfile, baContent), Fingerprint(m_certOf.value(qsSigner)));
         QCOMPARE(baContent, kProfile);

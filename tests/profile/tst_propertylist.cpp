@@ -10,8 +10,7 @@
 
 #include <limits>
 
-namespace
-{
+namespace {
 
 QVariant Nested(int nLevels, const QVariant& innermost)
 {
@@ -23,8 +22,7 @@ QVariant Nested(int nLevels, const QVariant& innermost)
 
 QByteArray NestedXml(int nLevels)
 {
-    return "<plist>" + QByteArray("<array>").repeated(nLevels) + QByteArray("</array>").repeated(nLevels)
-           + "</plist>";
+    return "<plist>" + QByteArray("<array>").repeated(nLevels) + QByteArray("</array>").repeated(nLevels) + "</plist>";
 }
 
 QByteArray Plist(const QByteArray& baBody)
@@ -36,8 +34,7 @@ QByteArray Plist(const QByteArray& baBody)
 QByteArray Utf16(const QString& qsText, bool bBigEndian)
 {
     QByteArray baBytes;
-    for (const QChar ch : qsText)
-    {
+    for (const QChar ch : qsText) {
         const char cHigh = char(ch.unicode() >> 8);
         const char cLow = char(ch.unicode() & 0xFF);
         baBytes.append(bBigEndian ? cHigh : cLow).append(bBigEndian ? cLow : cHigh);
@@ -116,13 +113,12 @@ void tst_PropertyList::roundTrip_data()
         << QVariant(QString::fromUcs4(U"\u0020\uD7FF\uE000\uFFFD\U00010000\U0010FFFF"));
     QTest::newRow("non-Latin text") << QVariant(QStringLiteral("Grüße, 設定, \U0001F600"));
     QTest::newRow("integer -1") << QVariant(qlonglong(-1));
-    QTest::newRow("integer limits")
-        << QVariant(QVariantList{std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max()});
+    QTest::newRow("integer limits") << QVariant(
+        QVariantList{std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max()});
     QTest::newRow("unsigned 64-bit maximum") << QVariant(std::numeric_limits<qulonglong>::max());
-    QTest::newRow("reals")
-        << QVariant(QVariantList{0.1, -2.5e-300, 1e300, 123456789.125, -0.0, std::numeric_limits<double>::infinity(),
-                                 -std::numeric_limits<double>::infinity(),
-                                 std::numeric_limits<double>::quiet_NaN()});
+    QTest::newRow("reals") << QVariant(
+        QVariantList{0.1, -2.5e-300, 1e300, 123456789.125, -0.0, std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()});
     QTest::newRow("booleans") << QVariant(QVariantList{true, false});
     QTest::newRow("date") << QVariant(Utc(2025, 3, 30, 2, 30, 5));
     QTest::newRow("data") << QVariant(QByteArray("\x00\x01\xfe\xff binary", 12));
@@ -130,11 +126,10 @@ void tst_PropertyList::roundTrip_data()
     QTest::newRow("empty containers") << QVariant(QVariantList{QVariantMap(), QVariantList()});
     QTest::newRow("keys that need escaping")
         << QVariant(QVariantMap{{QString(), 1LL}, {QStringLiteral("<&>"), 2LL}, {QStringLiteral("a\rb"), 3LL}});
-    QTest::newRow("nested profile-like value")
-        << QVariant(QVariantMap{{QStringLiteral("PayloadVersion"), 1LL},
-                                {QStringLiteral("PayloadContent"),
-                                 QVariantList{QVariantMap{{QStringLiteral("Mode"), QString()},
-                                                          {QStringLiteral("Tree"), QVariantMap()}}}}});
+    QTest::newRow("nested profile-like value") << QVariant(QVariantMap{
+        {QStringLiteral("PayloadVersion"), 1LL},
+        {QStringLiteral("PayloadContent"),
+         QVariantList{QVariantMap{{QStringLiteral("Mode"), QString()}, {QStringLiteral("Tree"), QVariantMap()}}}}});
 }
 
 void tst_PropertyList::roundTrip()
@@ -175,23 +170,24 @@ void tst_PropertyList::parseAccepted_data()
     QTest::newRow("no declaration or DOCTYPE") << QByteArray("<plist><true/></plist>") << QVariant(true);
     QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + Plist("<string>x</string>") << QVariant(QStringLiteral("x"));
 
-    const QString qsUtf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>Größe</string></plist>");
+    const QString qsUtf16 =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>Größe</string></plist>");
     QTest::newRow("UTF-16LE with byte-order mark")
         << QByteArray("\xFF\xFE") + Utf16(qsUtf16, false) << QVariant(QStringLiteral("Größe"));
     QTest::newRow("UTF-16BE with byte-order mark")
         << QByteArray("\xFE\xFF") + Utf16(qsUtf16, true) << QVariant(QStringLiteral("Größe"));
-    QTest::newRow("UTF-16LE declared, no byte-order mark") << Utf16(qsUtf16, false) << QVariant(QStringLiteral("Größe"));
+    QTest::newRow("UTF-16LE declared, no byte-order mark")
+        << Utf16(qsUtf16, false) << QVariant(QStringLiteral("Größe"));
     QTest::newRow("Latin-1 declared")
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>\xE9</string></plist>")
         << QVariant(QStringLiteral("é"));
     QTest::newRow("comments and processing instructions")
         << Plist("<!-- c --><dict><?pi x?><key>k</key><!-- c --><string>v</string></dict>")
         << QVariant(QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}});
-    QTest::newRow("entities and CDATA")
-        << Plist("<string>&lt;&amp;&#x1F600;<![CDATA[<raw>]]></string>") << QVariant(QStringLiteral("<&\U0001F600<raw>"));
-    QTest::newRow("empty elements")
-        << Plist("<array><string/><dict/><array/><data/></array>")
-        << QVariant(QVariantList{QString(), QVariantMap(), QVariantList(), QByteArray()});
+    QTest::newRow("entities and CDATA") << Plist("<string>&lt;&amp;&#x1F600;<![CDATA[<raw>]]></string>")
+                                        << QVariant(QStringLiteral("<&\U0001F600<raw>"));
+    QTest::newRow("empty elements") << Plist("<array><string/><dict/><array/><data/></array>")
+                                    << QVariant(QVariantList{QString(), QVariantMap(), QVariantList(), QByteArray()});
     QTest::newRow("data across lines") << Plist("<data>\n\tYWJj\n\tZGVm\n</data>") << QVariant(QByteArray("abcdef"));
     QTest::newRow("date") << Plist("<date>2024-02-29T23:59:59Z</date>") << QVariant(Utc(2024, 2, 29, 23, 59, 59));
     QTest::newRow("real forms")
@@ -246,7 +242,8 @@ void tst_PropertyList::parseRefused_data()
     QTest::newRow("undeclared entity") << Plist("<string>&nbsp;</string>") << "";
     QTest::newRow("reference to a forbidden character") << Plist("<string>&#1;</string>") << "";
     QTest::newRow("raw control character") << Plist("<string>\x01</string>") << "";
-    QTest::newRow("content after the plist") << Plist("<true/>") + "<plist/>" << "";
+    QTest::newRow("content after the plist") << Plist("<true/>") + "<plist/>"
+                                             << "";
     QTest::newRow("nesting 257 levels") << NestedXml(257) << "deeper than 256 levels";
     QTest::newRow("nesting 100000 levels") << NestedXml(100000) << "deeper than 256 levels";
 }
@@ -280,8 +277,9 @@ void tst_PropertyList::serializeRefused_data()
     QTest::addColumn<QString>("qsReason");
 
     const QString qsForbidden = QStringLiteral(", which XML 1.0 does not allow");
-    QTest::newRow("control character")
-        << QVariant(QStringLiteral("a\x01" "b")) << "the string at / holds the character U+0001" + qsForbidden;
+    QTest::newRow("control character") << QVariant(QStringLiteral("a\x01"
+                                                                  "b"))
+                                       << "the string at / holds the character U+0001" + qsForbidden;
     QTest::newRow("escape character deep inside")
         << QVariant(QVariantMap{{QStringLiteral("PayloadContent"),
                                  QVariantList{QVariantMap{{QStringLiteral("Text"), QStringLiteral("\x1b[0m")}}}}})
@@ -291,10 +289,9 @@ void tst_PropertyList::serializeRefused_data()
     QTest::newRow("lone high surrogate") << QVariant(QString(QChar(0xD83D)) + "x") << "U+D83D" + qsForbidden;
     QTest::newRow("lone low surrogate") << QVariant(QString(QChar(0xDE00))) << "U+DE00" + qsForbidden;
     QTest::newRow("forbidden character in a key")
-        << QVariant(QVariantMap{{QStringLiteral("k\x7f\x08"), 1LL}}) << "the key at /k" ;
-    QTest::newRow("unsupported type")
-        << QVariant(QVariantList{QUrl(QStringLiteral("https://example.com"))})
-        << "the value at /0 has the type QUrl, which a property list cannot hold";
+        << QVariant(QVariantMap{{QStringLiteral("k\x7f\x08"), 1LL}}) << "the key at /k";
+    QTest::newRow("unsupported type") << QVariant(QVariantList{QUrl(QStringLiteral("https://example.com"))})
+                                      << "the value at /0 has the type QUrl, which a property list cannot hold";
     QTest::newRow("empty QVariant") << QVariant() << "the value at / is empty";
     QTest::newRow("invalid date") << QVariant(QDateTime()) << "not a valid date";
     QTest::newRow("nesting 257 levels") << Nested(257, QVariantList()) << "nested deeper than 256 levels";
@@ -330,29 +327,30 @@ void tst_PropertyList::plistlibCrossCheck_data()
 
     QTest::newRow("string") << QVariant(QStringLiteral("Orvex PDF Editor")) << "'Orvex PDF Editor'" << true;
     QTest::newRow("empty string") << QVariant(QString()) << "''" << true;
-    QTest::newRow("markup and non-BMP")
-        << QVariant(QStringLiteral("<&>\"' ]]> Grüße \U0001F600"))
-        << "'<&>\"\\' ]]> Gr\\xfc\\xdfe \\U0001F600'" << true;
+    QTest::newRow("markup and non-BMP") << QVariant(QStringLiteral("<&>\"' ]]> Grüße \U0001F600"))
+                                        << "'<&>\"\\' ]]> Gr\\xfc\\xdfe \\U0001F600'" << true;
     QTest::newRow("tab and line feed") << QVariant(QStringLiteral("a\tb\nc")) << "'a\\tb\\nc'" << true;
     QTest::newRow("carriage return") << QVariant(QStringLiteral("a\r\nb\r")) << "'a\\r\\nb\\r'" << false;
-    QTest::newRow("integers")
-        << QVariant(QVariantList{-1LL, 0LL, std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max(),
-                                 std::numeric_limits<qulonglong>::max()})
-        << "[-1, 0, -2**63, 2**63 - 1, 2**64 - 1]" << true;
-    QTest::newRow("reals")
-        << QVariant(QVariantList{0.1, 1.0, -2.5e-300, 1e300, -0.0, std::numeric_limits<double>::infinity(),
-                                 std::numeric_limits<double>::quiet_NaN()})
-        << "[0.1, 1.0, -2.5e-300, 1e300, -0.0, float('inf'), float('nan')]" << true;
+    QTest::newRow("integers") << QVariant(QVariantList{-1LL, 0LL, std::numeric_limits<qlonglong>::min(),
+                                                       std::numeric_limits<qlonglong>::max(),
+                                                       std::numeric_limits<qulonglong>::max()})
+                              << "[-1, 0, -2**63, 2**63 - 1, 2**64 - 1]" << true;
+    QTest::newRow("reals") << QVariant(QVariantList{0.1, 1.0, -2.5e-300, 1e300, -0.0,
+                                                    std::numeric_limits<double>::infinity(),
+                                                    std::numeric_limits<double>::quiet_NaN()})
+                           << "[0.1, 1.0, -2.5e-300, 1e300, -0.0, float('inf'), float('nan')]" << true;
     QTest::newRow("booleans") << QVariant(QVariantList{true, false}) << "[True, False]" << true;
     QTest::newRow("date") << QVariant(Utc(2025, 1, 31, 8, 5, 9)) << "datetime.datetime(2025, 1, 31, 8, 5, 9)" << true;
-    QTest::newRow("data") << QVariant(QByteArray("\x00\xff" "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijkl", 60))
+    QTest::newRow("data") << QVariant(QByteArray("\x00\xff"
+                                                 "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijkl",
+                                                 60))
                           << "b'\\x00\\xff0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijkl'" << true;
     QTest::newRow("nested dictionaries and arrays")
-        << QVariant(QVariantMap{{QStringLiteral("PayloadContent"),
-                                 QVariantList{QVariantMap{{QStringLiteral("Mode"), QString()},
-                                                          {QStringLiteral("Empty"), QVariantMap()},
-                                                          {QStringLiteral("List"), QVariantList()}}}},
-                                {QStringLiteral("PayloadVersion"), 1LL}})
+        << QVariant(QVariantMap{
+               {QStringLiteral("PayloadContent"), QVariantList{QVariantMap{{QStringLiteral("Mode"), QString()},
+                                                                           {QStringLiteral("Empty"), QVariantMap()},
+                                                                           {QStringLiteral("List"), QVariantList()}}}},
+               {QStringLiteral("PayloadVersion"), 1LL}})
         << "{'PayloadContent': [{'Mode': '', 'Empty': {}, 'List': []}], 'PayloadVersion': 1}" << true;
 }
 

@@ -45,8 +45,8 @@ bool installProfile(const QString& qsIdentifier, const QString& qsUUID)
     EditorXmlData data;
     data.m_profileInfo.m_qsIdentifier = qsIdentifier;
     data.m_profileInfo.m_qsUUID = qsUUID;
-    return QDir().mkpath(dataFolder(QStringLiteral("profiles")))
-        && CProfileGenerator::CreateProfile(data, dataFolder(QStringLiteral("profiles/installed.mobileconfig")), true);
+    return QDir().mkpath(dataFolder(QStringLiteral("profiles"))) &&
+           CProfileGenerator::CreateProfile(data, dataFolder(QStringLiteral("profiles/installed.mobileconfig")), true);
 }
 
 // A profile-mode editor window with its pages placed.
@@ -174,8 +174,8 @@ void tst_saveprofile::installedIdentifierDiffers()
     const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
-    QVERIFY(messages.first().qsText.contains(QStringLiteral(
-        "The current profile identifier doesn't match the one in your system configuration.")));
+    QVERIFY(messages.first().qsText.contains(
+        QStringLiteral("The current profile identifier doesn't match the one in your system configuration.")));
     if (answer < 0) {
         QCOMPARE(messages.last().qsText, kFailed);
         QVERIFY(!QFileInfo::exists(qsPath));

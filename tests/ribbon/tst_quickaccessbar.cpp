@@ -58,9 +58,10 @@ QStringList CommandsWithPanels(QTreeWidget* pTree, bool bCheckedOnly = false)
             QTreeWidgetItem* pItem = pGroup->child(j);
             if (bCheckedOnly && pItem->checkState(0) != Qt::Checked)
                 continue;
-            listCommands.append(QStringLiteral("%1/%2#%3").arg(pGroup->data(0, Qt::UserRole).toString(),
-                                                              pItem->data(0, Qt::UserRole).toString(),
-                                                              pItem->data(0, tab_ribbonset_tabelem::PanelRole).toString()));
+            listCommands.append(QStringLiteral("%1/%2#%3")
+                                    .arg(pGroup->data(0, Qt::UserRole).toString(),
+                                         pItem->data(0, Qt::UserRole).toString(),
+                                         pItem->data(0, tab_ribbonset_tabelem::PanelRole).toString()));
         }
     }
     return listCommands;
@@ -87,7 +88,8 @@ QStringList ExpectedCommands(const QDomElement& ribbonUI, bool bIsEditor)
             }
             continue;
         }
-        for (QDomElement panel = group.firstChildElement("Panel"); !panel.isNull(); panel = panel.nextSiblingElement("Panel")) {
+        for (QDomElement panel = group.firstChildElement("Panel"); !panel.isNull();
+             panel = panel.nextSiblingElement("Panel")) {
             if (!InEdition(panel))
                 continue;
             for (QDomElement control = panel.firstChildElement("Control"); !control.isNull();
@@ -106,8 +108,9 @@ QStringList Controls(const QDomElement& quickAccessBar)
     QStringList listControls;
     for (QDomElement control = quickAccessBar.firstChildElement(); !control.isNull();
          control = control.nextSiblingElement()) {
-        listControls.append(QStringLiteral("%1:%2|%3|%4").arg(control.tagName(), control.attribute("action"),
-                                                             control.attribute("page"), control.attribute("group")));
+        listControls.append(QStringLiteral("%1:%2|%3|%4")
+                                .arg(control.tagName(), control.attribute("action"), control.attribute("page"),
+                                     control.attribute("group")));
     }
     return listControls;
 }
@@ -232,12 +235,15 @@ void tst_QuickAccessBar::savePlaces_data()
     QTest::addColumn<QStringList>("controls");
 
     QTest::newRow("default unchecked") << QStringList({"TabElements/Open"})
-        << QStringList({"control:Undo|Other|Other"});
+                                       << QStringList({"control:Undo|Other|Other"});
     QTest::newRow("File tab command") << QStringList({"Ribbon_Page_Bar/Close"})
-        << QStringList({"control:Open|Other|Other", "control:Undo|Other|Other", "control:Close|Other|Other"});
+                                      << QStringList({"control:Open|Other|Other", "control:Undo|Other|Other",
+                                                      "control:Close|Other|Other"});
     QTest::newRow("other tab command") << QStringList({"View/Find"})
-        << QStringList({"control:Open|Other|Other", "control:Undo|Other|Other", "control:Find|View|ViewFind"});
-    QTest::newRow("whole tab checked, tab not written") << QStringList({"Home/Find", "Home/Twice", "HomeMore"})
+                                       << QStringList({"control:Open|Other|Other", "control:Undo|Other|Other",
+                                                       "control:Find|View|ViewFind"});
+    QTest::newRow("whole tab checked, tab not written")
+        << QStringList({"Home/Find", "Home/Twice", "HomeMore"})
         << QStringList({"control:Open|Other|Other", "control:Undo|Other|Other", "control:Find|Home|HomeFind",
                         "control:Twice|Home|HomeFind", "control:Twice|Home|HomeMore"});
 }
@@ -278,15 +284,13 @@ void tst_QuickAccessBar::importPlaces_data()
     QTest::newRow("tab named as group fits")
         << R"(<QuickAccessBar><control action="Find" page="Elsewhere" group="View"/></QuickAccessBar>)"
         << QStringList({"View/Find#ViewFind"});
-    QTest::newRow("unfitting and foreign elements are ignored")
-        << R"(<QuickAccessBar>
+    QTest::newRow("unfitting and foreign elements are ignored") << R"(<QuickAccessBar>
                 <control action="Find" page="Nowhere" group="NoPanel"/>
                 <control action="Missing" page="Other" group="Other"/>
                 <control action="Find" page="Other" group="Other"/>
                 <Control action="Undo" page="Other" group="Other"/>
                 <control action="Undo" page="Other" group="Other"/>
-              </QuickAccessBar>)"
-        << QStringList({"TabElements/Undo#"});
+              </QuickAccessBar>)" << QStringList({"TabElements/Undo#"});
 }
 
 void tst_QuickAccessBar::importPlaces()
@@ -338,8 +342,9 @@ void tst_QuickAccessBar::handlerRoundTrip()
     CHandler_RibbonSet_TabElem source(true);
     std::unique_ptr<QWidget> sourcePage(source.GetWidget(true));
     QTreeWidget* pSource = sourcePage->findChild<QTreeWidget*>("treeWidget");
-    for (const QString& qsPath : QStringList{"TabElements/Ribbon_Action_Redo", "Ribbon_Page_Bar/Ribbon_Action_Close",
-                                  "Ribbon_Page_Protect/Ribbon_Action_FillandSign", "Ribbon_Page_Form/Ribbon_Action_FillandSign"})
+    for (const QString& qsPath :
+         QStringList{"TabElements/Ribbon_Action_Redo", "Ribbon_Page_Bar/Ribbon_Action_Close",
+                     "Ribbon_Page_Protect/Ribbon_Action_FillandSign", "Ribbon_Page_Form/Ribbon_Action_FillandSign"})
         ClickCheckBox(pSource, ItemAt(pSource, qsPath));
     const QStringList listChecked = CheckedPaths(pSource);
     QVERIFY(!listChecked.contains("TabElements/Ribbon_Action_Redo"));

@@ -98,7 +98,8 @@ QString FirstChain(const QDomElement& ribbonUI)
 {
     QStringList listParts;
     for (QDomElement element = ribbonUI.firstChildElement(); !element.isNull(); element = element.firstChildElement())
-        listParts.append(QStringLiteral("%1(%2,%3)").arg(element.tagName(), element.attribute("Text"), element.attribute("Hidden")));
+        listParts.append(
+            QStringLiteral("%1(%2,%3)").arg(element.tagName(), element.attribute("Text"), element.attribute("Hidden")));
     return listParts.join(QStringLiteral(" > "));
 }
 
@@ -178,12 +179,13 @@ void tst_RibbonCategory::editionFilter_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("reader drops OnlyEditor") << int(APPTYPE_READER)
-        << QStringList({"Both", "Both/P", "Both/P/Keep", "Both/P/Keep/K", "Both/P/ReaderCmd", "Both/P/Value2",
-                        "ReaderTab"});
-    QTest::newRow("editor drops OnlyReader") << int(APPTYPE_EDITOR)
-        << QStringList({"Both", "Both/P", "Both/P/Keep", "Both/P/Keep/K", "Both/P/Keep/EditorSub",
-                        "Both/P/EditorCmd", "Both/P/EditorCmd/Under", "Both/P/Value2", "Both/EditorPanel",
-                        "Both/EditorPanel/Inside", "EditorTab", "EditorTab/P"});
+                                             << QStringList({"Both", "Both/P", "Both/P/Keep", "Both/P/Keep/K",
+                                                             "Both/P/ReaderCmd", "Both/P/Value2", "ReaderTab"});
+    QTest::newRow("editor drops OnlyReader")
+        << int(APPTYPE_EDITOR)
+        << QStringList({"Both", "Both/P", "Both/P/Keep", "Both/P/Keep/K", "Both/P/Keep/EditorSub", "Both/P/EditorCmd",
+                        "Both/P/EditorCmd/Under", "Both/P/Value2", "Both/EditorPanel", "Both/EditorPanel/Inside",
+                        "EditorTab", "EditorTab/P"});
 }
 
 void tst_RibbonCategory::editionFilter()
@@ -312,28 +314,34 @@ void tst_RibbonCategory::commonActionPartners_data()
     QTest::addColumn<QString>("click");
     QTest::addColumn<QStringList>("checked");
 
-    QTest::newRow("first of a pair checks the second") << "A/A1/Ribbon_Action_EditText"
-        << QStringList({"A/A1/Ribbon_Action_EditText", "B/B1/Ribbon_Action_EditText"});
-    QTest::newRow("second of a pair checks the first") << "B/B1/Ribbon_Action_EditText"
-        << QStringList({"A/A1/Ribbon_Action_EditText", "B/B1/Ribbon_Action_EditText"});
-    QTest::newRow("third pairs with fourth") << "C/C1/Ribbon_Action_QuickOcr"
+    QTest::newRow("first of a pair checks the second")
+        << "A/A1/Ribbon_Action_EditText" << QStringList({"A/A1/Ribbon_Action_EditText", "B/B1/Ribbon_Action_EditText"});
+    QTest::newRow("second of a pair checks the first")
+        << "B/B1/Ribbon_Action_EditText" << QStringList({"A/A1/Ribbon_Action_EditText", "B/B1/Ribbon_Action_EditText"});
+    QTest::newRow("third pairs with fourth")
+        << "C/C1/Ribbon_Action_QuickOcr"
         << QStringList({"C/C1/Ribbon_Action_QuickOcr", "C/C2", "C/C2/Ribbon_Action_QuickOcr"});
-    QTest::newRow("first of four leaves third and fourth") << "A/A1/Ribbon_Action_QuickOcr"
-        << QStringList({"A/A1/Ribbon_Action_QuickOcr", "B/B2/Ribbon_Action_QuickOcr"});
-    QTest::newRow("odd third stays alone") << "C/C1/Ribbon_Action_Bookmark"
-        << QStringList({"C/C1/Ribbon_Action_Bookmark"});
-    QTest::newRow("menu entries follow their menu's partner") << "A/A1/Ribbon_Action_EditPageObject"
-        << QStringList({"A/A1/Ribbon_Action_EditPageObject", "A/A1/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Text",
+    QTest::newRow("first of four leaves third and fourth")
+        << "A/A1/Ribbon_Action_QuickOcr" << QStringList({"A/A1/Ribbon_Action_QuickOcr", "B/B2/Ribbon_Action_QuickOcr"});
+    QTest::newRow("odd third stays alone")
+        << "C/C1/Ribbon_Action_Bookmark" << QStringList({"C/C1/Ribbon_Action_Bookmark"});
+    QTest::newRow("menu entries follow their menu's partner")
+        << "A/A1/Ribbon_Action_EditPageObject"
+        << QStringList({"A/A1/Ribbon_Action_EditPageObject",
+                        "A/A1/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Text",
                         "A/A1/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Image",
-                        "B/B2/Ribbon_Action_EditPageObject", "B/B2/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Text",
+                        "B/B2/Ribbon_Action_EditPageObject",
+                        "B/B2/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Text",
                         "B/B2/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Image"});
-    QTest::newRow("a panel takes the partners of its actions along") << "B/B2"
-        << QStringList({"A/A1/Ribbon_Action_QuickOcr", "A/A1/Ribbon_Action_Bookmark",
-                        "A/A1/Ribbon_Action_EditPageObject", "A/A1/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Text",
-                        "A/A1/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Image",
-                        "B/B2", "B/B2/Ribbon_Action_QuickOcr", "B/B2/Ribbon_Action_Bookmark",
-                        "B/B2/Ribbon_Action_EditPageObject", "B/B2/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Text",
-                        "B/B2/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Image"});
+    QTest::newRow("a panel takes the partners of its actions along")
+        << "B/B2"
+        << QStringList(
+               {"A/A1/Ribbon_Action_QuickOcr", "A/A1/Ribbon_Action_Bookmark", "A/A1/Ribbon_Action_EditPageObject",
+                "A/A1/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Text",
+                "A/A1/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Image", "B/B2",
+                "B/B2/Ribbon_Action_QuickOcr", "B/B2/Ribbon_Action_Bookmark", "B/B2/Ribbon_Action_EditPageObject",
+                "B/B2/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Text",
+                "B/B2/Ribbon_Action_EditPageObject/Ribbon_Action_EditPageObject_Image"});
 }
 
 void tst_RibbonCategory::commonActionPartners()
@@ -367,12 +375,12 @@ void tst_RibbonCategory::commonActionsOfTheTemplate()
     tab_ribbonset_ribcate page;
     QTreeWidget* pTree = page.TreeWidget();
     const QStringList listPaths = ItemPaths(pTree);
-    for (const QString& qsName : QStringList{"Ribbon_Action_SearchHighlight", "Ribbon_Action_EditPageObject",
-                                  "Ribbon_Action_EditPageObject_Text", "Ribbon_Action_EditPageObject_Image",
-                                  "Ribbon_Action_EditPageObject_Shape", "Ribbon_Action_EditPageObject_Shading",
-                                  "Ribbon_Action_EditPageObject_All", "Ribbon_Action_EditText", "Ribbon_Action_Bookmark",
-                                  "Ribbon_Action_QuickOcr", "Ribbon_Action_RotateView", "Ribbon_Menu_Item_RotateLeft",
-                                  "Ribbon_Action_Typewriter", "Ribbon_Action_FillandSign"}) {
+    for (const QString& qsName : QStringList{
+             "Ribbon_Action_SearchHighlight", "Ribbon_Action_EditPageObject", "Ribbon_Action_EditPageObject_Text",
+             "Ribbon_Action_EditPageObject_Image", "Ribbon_Action_EditPageObject_Shape",
+             "Ribbon_Action_EditPageObject_Shading", "Ribbon_Action_EditPageObject_All", "Ribbon_Action_EditText",
+             "Ribbon_Action_Bookmark", "Ribbon_Action_QuickOcr", "Ribbon_Action_RotateView",
+             "Ribbon_Menu_Item_RotateLeft", "Ribbon_Action_Typewriter", "Ribbon_Action_FillandSign"}) {
         const int nCount = std::count_if(listPaths.begin(), listPaths.end(),
                                          [&](const QString& qs) { return qs.endsWith('/' + QString(qsName)); });
         QVERIFY2(nCount >= 2, qPrintable(qsName));
@@ -381,7 +389,8 @@ void tst_RibbonCategory::commonActionsOfTheTemplate()
     // Hiding the Edit tab hides the Home tab's shortcuts to its commands; the
     // Edit tab's Quick OCR is the third one of its name and takes no partner.
     ClickCheckBox(pTree, ItemAt(pTree, "Ribbon_Page_Edit"));
-    QCOMPARE(ItemAt(pTree, "Ribbon_Page_Home/Ribbon_Panel_Home_Edit/Ribbon_Action_EditText")->checkState(0), Qt::Checked);
+    QCOMPARE(ItemAt(pTree, "Ribbon_Page_Home/Ribbon_Panel_Home_Edit/Ribbon_Action_EditText")->checkState(0),
+             Qt::Checked);
     QCOMPARE(ItemAt(pTree, "Ribbon_Page_Home/Ribbon_Panel_Home_Edit/Ribbon_Action_EditPageObject")->checkState(0),
              Qt::Checked);
     QCOMPARE(ItemAt(pTree, "Ribbon_Page_Home/Ribbon_Panel_Home_Edit")->checkState(0), Qt::PartiallyChecked);
@@ -406,15 +415,16 @@ void tst_RibbonCategory::saveChains_data()
     QTest::addColumn<QString>("chain");
 
     QTest::newRow("one command") << "Cat/Pan/Cmd2"
-        << "Category(Cat,0) > Panel(Pan,0) > Control(Cmd2,1)";
+                                 << "Category(Cat,0) > Panel(Pan,0) > Control(Cmd2,1)";
     QTest::newRow("menu entry") << "Cat/Pan/Cmd/Sub2"
-        << "Category(Cat,0) > Panel(Pan,0) > Control(Cmd,0) > SubItem(Sub2,1)";
-    QTest::newRow("entry below an entry") << "Cat/Pan/Cmd/Sub/SubSub2"
+                                << "Category(Cat,0) > Panel(Pan,0) > Control(Cmd,0) > SubItem(Sub2,1)";
+    QTest::newRow("entry below an entry")
+        << "Cat/Pan/Cmd/Sub/SubSub2"
         << "Category(Cat,0) > Panel(Pan,0) > Control(Cmd,0) > SubItem(Sub,0) > SubItem(SubSub2,1)";
     QTest::newRow("command inside a command") << "Cat/Pan/Menu/Inner2"
-        << "Category(Cat,0) > Panel(Pan,0) > Control(Menu,0) > SubItem(Inner2,1)";
+                                              << "Category(Cat,0) > Panel(Pan,0) > Control(Menu,0) > SubItem(Inner2,1)";
     QTest::newRow("toolbar menu entry") << "TabElements/Save/SaveAs"
-        << "TabElements(TabElements,0) > Control(Save,1) > SubItem(SaveAs,1)";
+                                        << "TabElements(TabElements,0) > Control(Save,1) > SubItem(SaveAs,1)";
 }
 
 void tst_RibbonCategory::saveChains()
@@ -443,7 +453,8 @@ void tst_RibbonCategory::saveHiddenToolbar()
     QCOMPARE(toolbar.attribute("Hidden"), QStringLiteral("1"));
     QStringList listChildren;
     for (QDomElement child = toolbar.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        listChildren.append(QStringLiteral("%1(%2,%3)").arg(child.tagName(), child.attribute("Text"), child.attribute("Hidden")));
+        listChildren.append(
+            QStringLiteral("%1(%2,%3)").arg(child.tagName(), child.attribute("Text"), child.attribute("Hidden")));
     QCOMPARE(listChildren, QStringList({"Control(Open,1)", "Control(Save,1)"}));
     QCOMPARE(FirstChain(ribbonUI), QStringLiteral("TabElements(TabElements,1) > Control(Open,1)"));
     QCOMPARE(toolbar.lastChildElement().firstChildElement().tagName(), QStringLiteral("SubItem"));
@@ -455,11 +466,12 @@ void tst_RibbonCategory::loadRestoresSavedStates()
     // levels below a command, a common action with its partner, a toolbar command.
     tab_ribbonset_ribcate source;
     QTreeWidget* pSource = source.TreeWidget();
-    for (const QString& qsPath : QStringList{"Ribbon_Page_Comment/Ribbon_Panel_Comment_Drawing",
-                                  "Ribbon_Page_Convert/Ribbon_Panel_Convert_Export/Ribbon_Action_ToImage/"
-                                  "Ribbon_Menu_Item_ToImageOther/Ribbon_Menu_Item_ToImageBmp",
-                                  "Ribbon_Page_View/Ribbon_Panel_View_Display/Ribbon_Action_RotateView/Ribbon_Menu_Item_RotateLeft",
-                                  "TabElements/Ribbon_Action_Print", "Ribbon_Page_Help"})
+    for (const QString& qsPath :
+         QStringList{"Ribbon_Page_Comment/Ribbon_Panel_Comment_Drawing",
+                     "Ribbon_Page_Convert/Ribbon_Panel_Convert_Export/Ribbon_Action_ToImage/"
+                     "Ribbon_Menu_Item_ToImageOther/Ribbon_Menu_Item_ToImageBmp",
+                     "Ribbon_Page_View/Ribbon_Panel_View_Display/Ribbon_Action_RotateView/Ribbon_Menu_Item_RotateLeft",
+                     "TabElements/Ribbon_Action_Print", "Ribbon_Page_Help"})
         ClickCheckBox(pSource, ItemAt(pSource, qsPath));
     const QStringList listStates = ItemStates(pSource);
     const QDomElement saved = source.SaveToXml();
@@ -470,9 +482,13 @@ void tst_RibbonCategory::loadRestoresSavedStates()
     target.LoadFromXml(saved);
     QCOMPARE(ItemStates(pTarget), listStates);
     QCOMPARE(ItemAt(pTarget, "Ribbon_Page_Convert/Ribbon_Panel_Convert_Export/Ribbon_Action_ToImage/"
-                             "Ribbon_Menu_Item_ToImageOther")->checkState(0), Qt::PartiallyChecked);
+                             "Ribbon_Menu_Item_ToImageOther")
+                 ->checkState(0),
+             Qt::PartiallyChecked);
     QCOMPARE(ItemAt(pTarget, "Ribbon_Page_Home/Ribbon_Panel_Home_Zoom/Ribbon_Action_RotateView/"
-                             "Ribbon_Menu_Item_RotateLeft")->checkState(0), Qt::Checked);
+                             "Ribbon_Menu_Item_RotateLeft")
+                 ->checkState(0),
+             Qt::Checked);
 }
 
 void tst_RibbonCategory::loadSkipsUnknownText()

@@ -27,9 +27,10 @@ class CFakeSubPage : public IRibbonSetHandler
 {
 public:
     CFakeSubPage(int nId, bool bEditorOnly, bool bHasWidget)
-        : m_nId(nId), m_bEditorOnly(bEditorOnly), m_bHasWidget(bHasWidget)
-    {
-    }
+        : m_nId(nId)
+        , m_bEditorOnly(bEditorOnly)
+        , m_bHasWidget(bHasWidget)
+    {}
 
     int GetTabId() override { return m_nId; }
     QString GetTabTitle() const override { return QStringLiteral("Fake %1").arg(m_nId); }
@@ -55,8 +56,7 @@ private:
 QList<QToolButton*> TabButtons(QWidget* pPage)
 {
     QList<QToolButton*> listButtons = pPage->findChildren<QToolButton*>();
-    std::sort(listButtons.begin(), listButtons.end(),
-              [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
+    std::sort(listButtons.begin(), listButtons.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
     return listButtons;
 }
 
@@ -248,8 +248,8 @@ QStringList tst_RibbonSet::ChangeTrees(QWidget* pPage)
 
 QStringList tst_RibbonSet::TreeStates(QWidget* pPage)
 {
-    return ItemStates(pPage->findChild<QWidget*>("tab_ribbonset_ribcate")->findChild<QTreeWidget*>("treeWidget"))
-        + ItemStates(pPage->findChild<QWidget*>("tab_ribbonset_tabelem")->findChild<QTreeWidget*>("treeWidget"));
+    return ItemStates(pPage->findChild<QWidget*>("tab_ribbonset_ribcate")->findChild<QTreeWidget*>("treeWidget")) +
+           ItemStates(pPage->findChild<QWidget*>("tab_ribbonset_tabelem")->findChild<QTreeWidget*>("treeWidget"));
 }
 
 void tst_RibbonSet::forwardsImportAndSave()

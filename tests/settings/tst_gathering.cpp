@@ -14,7 +14,10 @@ class AnsweringPage : public ICutsomizationHandler
 {
 public:
     AnsweringPage(int nId, QVariantMap answers, QStringList* pLog)
-        : m_nId(nId), m_answers(std::move(answers)), m_pLog(pLog) {}
+        : m_nId(nId)
+        , m_answers(std::move(answers))
+        , m_pLog(pLog)
+    {}
 
     int GetTabId() override { return m_nId; }
     QString GetTabName() override { return QStringLiteral("page%1").arg(m_nId); }
@@ -81,24 +84,30 @@ void tst_gathering::init()
 void tst_gathering::everyFieldFromItsPage()
 {
     DlgCustomizationTool_v2 window(true, CONFIGTYPE_PACKAGE);
-    window.Register(std::make_shared<AnsweringPage>(1, QVariantMap{
-        {"cb_defaultpdf", false},
-    }, nullptr));
-    window.Register(std::make_shared<AnsweringPage>(3, QVariantMap{
-        {"checkBox_showStartPg", false},
-        {"checkBox_removeAdvertise", true},
-        {"cb_hidemyapps", true},
-        {"cb_fileattachmentsMode", 2},
-        {"tt_defaultLaunchAttachmentPerms", "version:1|.ade:3|"},
-        {"rb_disableopenfile_all", true},
-        {"cb_aip_options", 2},
-        {"cb_biManageLogin", true},
-        {"cb_allowed_whitelist", true},
-        {"tableView_domains", "example.com;corp.example.org"},
-    }, nullptr));
-    window.Register(std::make_shared<AnsweringPage>(5, QVariantMap{
-        {"listWidget_pluginList", "ocr.dylib;forms.dylib;"},
-    }, nullptr));
+    window.Register(std::make_shared<AnsweringPage>(1,
+                                                    QVariantMap{
+                                                        {"cb_defaultpdf", false},
+                                                    },
+                                                    nullptr));
+    window.Register(std::make_shared<AnsweringPage>(3,
+                                                    QVariantMap{
+                                                        {"checkBox_showStartPg", false},
+                                                        {"checkBox_removeAdvertise", true},
+                                                        {"cb_hidemyapps", true},
+                                                        {"cb_fileattachmentsMode", 2},
+                                                        {"tt_defaultLaunchAttachmentPerms", "version:1|.ade:3|"},
+                                                        {"rb_disableopenfile_all", true},
+                                                        {"cb_aip_options", 2},
+                                                        {"cb_biManageLogin", true},
+                                                        {"cb_allowed_whitelist", true},
+                                                        {"tableView_domains", "example.com;corp.example.org"},
+                                                    },
+                                                    nullptr));
+    window.Register(std::make_shared<AnsweringPage>(5,
+                                                    QVariantMap{
+                                                        {"listWidget_pluginList", "ocr.dylib;forms.dylib;"},
+                                                    },
+                                                    nullptr));
 
     // Values an earlier import left behind are replaced.
     model().m_qsDisableOpenSaveFileAttach = QStringLiteral("1");
@@ -127,9 +136,11 @@ void tst_gathering::everyFieldFromItsPage()
 void tst_gathering::missingPagesGiveNoAnswerValues()
 {
     DlgCustomizationTool_v2 window(false, CONFIGTYPE_PROFILE);
-    window.Register(std::make_shared<AnsweringPage>(3, QVariantMap{
-        {"checkBox_showStartPg", true},
-    }, nullptr));
+    window.Register(std::make_shared<AnsweringPage>(3,
+                                                    QVariantMap{
+                                                        {"checkBox_showStartPg", true},
+                                                    },
+                                                    nullptr));
 
     model().m_bIManageUseOAuth2 = true;
     model().m_qsLoginDomainList = QStringLiteral("example.com");
@@ -185,14 +196,18 @@ void tst_gathering::aipMapping()
 void tst_gathering::invalidAndUnconvertibleAnswersAreSkipped()
 {
     DlgCustomizationTool_v2 window(true, CONFIGTYPE_PACKAGE);
-    window.Register(std::make_shared<AnsweringPage>(1, QVariantMap{
-        {"cb_hidemyapps", QVariant()},
-        {"cb_fileattachmentsMode", QRect(1, 2, 3, 4)},
-    }, nullptr));
-    window.Register(std::make_shared<AnsweringPage>(3, QVariantMap{
-        {"cb_hidemyapps", true},
-        {"cb_fileattachmentsMode", 1},
-    }, nullptr));
+    window.Register(std::make_shared<AnsweringPage>(1,
+                                                    QVariantMap{
+                                                        {"cb_hidemyapps", QVariant()},
+                                                        {"cb_fileattachmentsMode", QRect(1, 2, 3, 4)},
+                                                    },
+                                                    nullptr));
+    window.Register(std::make_shared<AnsweringPage>(3,
+                                                    QVariantMap{
+                                                        {"cb_hidemyapps", true},
+                                                        {"cb_fileattachmentsMode", 1},
+                                                    },
+                                                    nullptr));
 
     window.ReloadEditorXmlData();
     QVERIFY(model().m_bHideMyApps);
@@ -210,10 +225,19 @@ void tst_gathering::questionOrder()
     window.ReloadEditorXmlData();
 
     const QStringList expectedNames = {
-        "checkBox_showStartPg", "checkBox_removeAdvertise", "cb_hidemyapps", "cb_fileattachmentsMode",
-        "tt_defaultLaunchAttachmentPerms", "rb_disableopenfile_all", "cb_aip_options", "listWidget_pluginList",
+        "checkBox_showStartPg",
+        "checkBox_removeAdvertise",
+        "cb_hidemyapps",
+        "cb_fileattachmentsMode",
+        "tt_defaultLaunchAttachmentPerms",
+        "rb_disableopenfile_all",
+        "cb_aip_options",
+        "listWidget_pluginList",
         "OnBeforeSave",
-        "cb_biManageLogin", "cb_allowed_whitelist", "tableView_domains", "cb_defaultpdf",
+        "cb_biManageLogin",
+        "cb_allowed_whitelist",
+        "tableView_domains",
+        "cb_defaultpdf",
     };
     QStringList expected;
     for (const QString& qsName : expectedNames)
@@ -228,8 +252,8 @@ void tst_gathering::identityMadeOnceAndKept()
 
     window.ReloadEditorXmlData();
     const EditorXmlProfileInfo first = model().m_profileInfo;
-    const QRegularExpression uuidPattern(QStringLiteral(
-        "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QRegularExpression uuidPattern(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     QVERIFY2(uuidPattern.match(first.m_qsUUID).hasMatch(), qPrintable(first.m_qsUUID));
     QVERIFY(first.m_qsIdentifier.endsWith(QStringLiteral(".") + first.m_qsUUID));
     QVERIFY(!first.m_qsIdentifier.startsWith(QStringLiteral(".")));

@@ -16,8 +16,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 const QString kListName = QStringLiteral("listWidget_pluginList");
 
@@ -187,11 +186,11 @@ void tst_PluginList::gatherAnswersSwitchedOnLibraries_data()
     QTest::addColumn<QList<int>>("listClicked");
 
     QTest::newRow("editor, none on") << true << QList<int>();
-    QTest::newRow("editor, two on") << true << QList<int>{ 5, 2 };
-    QTest::newRow("editor, first and last on") << true << QList<int>{ 0, 22 };
-    QTest::newRow("editor, one on and off again") << true << QList<int>{ 4, 7, 4 };
+    QTest::newRow("editor, two on") << true << QList<int>{5, 2};
+    QTest::newRow("editor, first and last on") << true << QList<int>{0, 22};
+    QTest::newRow("editor, one on and off again") << true << QList<int>{4, 7, 4};
     QTest::newRow("reader, none on") << false << QList<int>();
-    QTest::newRow("reader, two on") << false << QList<int>{ 1, 15 };
+    QTest::newRow("reader, two on") << false << QList<int>{1, 15};
 }
 
 void tst_PluginList::gatherAnswersSwitchedOnLibraries()
@@ -254,17 +253,16 @@ void tst_PluginList::importSwitchesOnNeverOff_data()
     QTest::addColumn<QList<int>>("listExpectedOn");
 
     // Row 0 is switched on by hand before every import.
-    QTest::newRow("one row") << QList<int>{ 3 } << true << false << QString() << QList<int>{ 0, 3 };
-    QTest::newRow("two rows") << QList<int>{ 5, 3 } << true << false << QString() << QList<int>{ 0, 3, 5 };
-    QTest::newRow("last without separator") << QList<int>{ 3, 5 } << false << false << QString()
-                                            << QList<int>{ 0, 3, 5 };
-    QTest::newRow("row already on") << QList<int>{ 0 } << true << false << QString() << QList<int>{ 0 };
-    QTest::newRow("empty value") << QList<int>() << false << false << QString() << QList<int>{ 0 };
-    QTest::newRow("unknown library") << QList<int>() << false << false
-                                     << QStringLiteral("ovxNoSuchPlugin.dylib;") << QList<int>{ 0 };
-    QTest::newRow("known and unknown") << QList<int>{ 6 } << true << false
-                                       << QStringLiteral("ovxNoSuchPlugin.dylib;") << QList<int>{ 0, 6 };
-    QTest::newRow("case differs") << QList<int>{ 3 } << true << true << QString() << QList<int>{ 0 };
+    QTest::newRow("one row") << QList<int>{3} << true << false << QString() << QList<int>{0, 3};
+    QTest::newRow("two rows") << QList<int>{5, 3} << true << false << QString() << QList<int>{0, 3, 5};
+    QTest::newRow("last without separator") << QList<int>{3, 5} << false << false << QString() << QList<int>{0, 3, 5};
+    QTest::newRow("row already on") << QList<int>{0} << true << false << QString() << QList<int>{0};
+    QTest::newRow("empty value") << QList<int>() << false << false << QString() << QList<int>{0};
+    QTest::newRow("unknown library") << QList<int>() << false << false << QStringLiteral("ovxNoSuchPlugin.dylib;")
+                                     << QList<int>{0};
+    QTest::newRow("known and unknown") << QList<int>{6} << true << false << QStringLiteral("ovxNoSuchPlugin.dylib;")
+                                       << QList<int>{0, 6};
+    QTest::newRow("case differs") << QList<int>{3} << true << true << QString() << QList<int>{0};
 }
 
 void tst_PluginList::importSwitchesOnNeverOff()
@@ -283,8 +281,8 @@ void tst_PluginList::importSwitchesOnNeverOff()
     for (int nRow : listNamed)
         lstNamed.append(bUpperCase ? RowPath(pList, nRow).toUpper() : RowPath(pList, nRow));
     EditorXmlData data;
-    data.m_qsUnloadPluginArray = lstNamed.join(QLatin1Char(';'))
-                                 + (bTrailingSeparator ? QStringLiteral(";") : QString()) + qsExtra;
+    data.m_qsUnloadPluginArray =
+        lstNamed.join(QLatin1Char(';')) + (bTrailingSeparator ? QStringLiteral(";") : QString()) + qsExtra;
 
     QVERIFY(shown.handler.ImportProperty(shown.handler.GetWidget(true), &data));
     QCOMPARE(RowsSwitchedOn(pList), listExpectedOn);
@@ -329,7 +327,8 @@ void tst_PluginList::readerTakesWellFormedFile()
     QCOMPARE(listPlugins.at(0).m_qsPIPath, QStringLiteral("zeta.dylib"));
     QCOMPARE(listPlugins.at(0).m_qsDescription, QStringLiteral("Last by name."));
     QCOMPARE(listPlugins.at(1).m_qsName, QStringLiteral("alpha"));
-    QCOMPARE(listPlugins.at(1).m_qsPIPath, QString(QStringLiteral(" ovx") + QChar(0x200B) + QStringLiteral("alpha.dylib\t")));
+    QCOMPARE(listPlugins.at(1).m_qsPIPath,
+             QString(QStringLiteral(" ovx") + QChar(0x200B) + QStringLiteral("alpha.dylib\t")));
     QCOMPARE(listPlugins.at(2).m_qsName, QStringLiteral("Beta & Gamma"));
     QVERIFY(listPlugins.at(2).m_qsDescription.isEmpty());
 }
@@ -349,8 +348,7 @@ void tst_PluginList::readerRefusesBadFile_data()
     QTest::newRow("mismatched end tag") << head + entry + "</PluginsList>\n";
     QTest::newRow("content after the root") << head + entry + tail + "<Plugin Name=\"B\" PIPath=\"b.dylib\"/>\n";
     QTest::newRow("unknown entity") << head + "  <Plugin Name=\"&nope;\" PIPath=\"a.dylib\"/>\n" + tail;
-    QTest::newRow("larger than a template can be")
-        << head + entry.repeated(1024 * 1024 / entry.size() + 1) + tail;
+    QTest::newRow("larger than a template can be") << head + entry.repeated(1024 * 1024 / entry.size() + 1) + tail;
 }
 
 void tst_PluginList::readerRefusesBadFile()
@@ -374,7 +372,8 @@ void tst_PluginList::readerRefusesMissingFile()
     QVERIFY(dir.isValid());
     const QString qsPath = dir.filePath(QStringLiteral("missing.xml"));
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot open the plugin list template .*missing\\.xml")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Cannot open the plugin list template .*missing\\.xml")));
     QVERIFY(CCommon::EditorXmlReadPluginsTemplateFile(qsPath).isEmpty());
 }
 

@@ -17,8 +17,7 @@
 
 Q_DECLARE_METATYPE(EditorXmlData)
 
-namespace
-{
+namespace {
 
 QStringList g_messages;
 QtMessageHandler g_previousHandler = nullptr;
@@ -52,16 +51,19 @@ QString Dump(const EditorXmlData& data)
           << QStringLiteral("HasMIPCheckPolicy=%1").arg(data.m_bHasMIPCheckPolicy)
           << QStringLiteral("MIPCheckPolicyOnDocSave=%1").arg(data.m_nMIPCheckPolicyOnDocSave)
           << QStringLiteral("HideMyApps=%1").arg(data.m_bHideMyApps)
-          << QStringLiteral("RibbonUI=%1").arg(data.m_domRibbonUI.isNull() ? QStringLiteral("null") : ElementText(data.m_domRibbonUI))
+          << QStringLiteral("RibbonUI=%1")
+                 .arg(data.m_domRibbonUI.isNull() ? QStringLiteral("null") : ElementText(data.m_domRibbonUI))
           << QStringLiteral("QuickAccessBar=%1")
-                 .arg(data.m_domQuickAccessBar.isNull() ? QStringLiteral("null") : ElementText(data.m_domQuickAccessBar))
+                 .arg(data.m_domQuickAccessBar.isNull() ? QStringLiteral("null")
+                                                        : ElementText(data.m_domQuickAccessBar))
           << QStringLiteral("IManageUseOAuth2=%1").arg(data.m_bIManageUseOAuth2)
           << QStringLiteral("LoginDomainMode=%1").arg(data.m_qsLoginDomainMode)
           << QStringLiteral("LoginDomainList=%1").arg(data.m_qsLoginDomainList)
           << QStringLiteral("SetAsDefaultViewer=%1").arg(data.m_bSetAsDefaultViewer)
           << QStringLiteral("Profile=%1|%2|%3|%4|%5")
-                 .arg(data.m_profileInfo.m_qsDisplayName, data.m_profileInfo.m_qsIdentifier, data.m_profileInfo.m_qsUUID,
-                      data.m_profileInfo.m_qsOrganization, data.m_profileInfo.m_qsDescription);
+                 .arg(data.m_profileInfo.m_qsDisplayName, data.m_profileInfo.m_qsIdentifier,
+                      data.m_profileInfo.m_qsUUID, data.m_profileInfo.m_qsOrganization,
+                      data.m_profileInfo.m_qsDescription);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -76,7 +78,8 @@ QDomElement MakeRibbonUI()
 QDomElement MakeQuickAccessBar()
 {
     QDomDocument doc;
-    doc.setContent(QStringLiteral("<QuickAccessBar><control Text=\"Save\" Name=\"ID_SAVE\" Hidden=\"0\"/></QuickAccessBar>"));
+    doc.setContent(
+        QStringLiteral("<QuickAccessBar><control Text=\"Save\" Name=\"ID_SAVE\" Hidden=\"0\"/></QuickAccessBar>"));
     return doc.documentElement();
 }
 
@@ -127,8 +130,7 @@ QDomDocument BuildSettings(bool bIsEditor, const QString& qsVersion)
 QDomElement PreferenceNamed(const QDomDocument& doc, const QString& qsText)
 {
     const QDomNodeList preferences = doc.elementsByTagName(QStringLiteral("Preference"));
-    for (int i = 0; i < preferences.size(); ++i)
-    {
+    for (int i = 0; i < preferences.size(); ++i) {
         const QDomElement preference = preferences.item(i).toElement();
         if (preference.attribute(QStringLiteral("Text")) == qsText)
             return preference;
@@ -165,8 +167,7 @@ QStringList SortAttributesPerLine(const QByteArray& baXml)
     static const QRegularExpression reTag(QStringLiteral("^(\\s*<[^\\s/>?]+)((?:\\s+[^\\s=]+=\"[^\"]*\")*)(\\s*/?>)$"));
     static const QRegularExpression reAttribute(QStringLiteral("\\s+[^\\s=]+=\"[^\"]*\""));
     QStringList lines = QString::fromUtf8(baXml).split(QLatin1Char('\n'));
-    for (QString& qsLine : lines)
-    {
+    for (QString& qsLine : lines) {
         const QRegularExpressionMatch tag = reTag.match(qsLine);
         if (!tag.hasMatch())
             continue;
@@ -175,8 +176,9 @@ QStringList SortAttributesPerLine(const QByteArray& baXml)
         while (it.hasNext())
             attributes << it.next().captured(0).trimmed();
         attributes.sort();
-        qsLine = tag.captured(1) + (attributes.isEmpty() ? QString() : QLatin1Char(' ') + attributes.join(QLatin1Char(' ')))
-            + tag.captured(3);
+        qsLine = tag.captured(1) +
+                 (attributes.isEmpty() ? QString() : QLatin1Char(' ') + attributes.join(QLatin1Char(' '))) +
+                 tag.captured(3);
     }
     return lines;
 }
@@ -273,8 +275,7 @@ void tst_settingsfile::roundTrip_data()
     enabled.m_domRibbonUI = MakeRibbonUI();
     EditorXmlData enabledRead = enabled;
     enabledRead.m_qsDisableOpenSaveFileAttach = QStringLiteral("0");
-    QTest::newRow("attachments enabled, policy 0, one plugin, category tree only")
-        << true << enabled << enabledRead;
+    QTest::newRow("attachments enabled, policy 0, one plugin, category tree only") << true << enabled << enabledRead;
 
     // Without a category tree neither tree is written.
     EditorXmlData quickOnly;
@@ -304,8 +305,12 @@ void tst_settingsfile::rootPerEdition_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("edition");
 
-    QTest::newRow("editor") << true << "OrvexPDFEditor" << "2025.1.0" << "Biz";
-    QTest::newRow("reader ignores the version") << false << "OrvexPDFReader" << "" << "";
+    QTest::newRow("editor") << true << "OrvexPDFEditor"
+                            << "2025.1.0"
+                            << "Biz";
+    QTest::newRow("reader ignores the version") << false << "OrvexPDFReader"
+                                                << ""
+                                                << "";
 }
 
 void tst_settingsfile::rootPerEdition()
@@ -331,15 +336,24 @@ void tst_settingsfile::attachmentWriting_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("no choice") << -1 << "Default" << "";
-    QTest::newRow("choice Default") << 0 << "Default" << "";
-    QTest::newRow("choice Enabled") << 1 << "Default" << "0";
-    QTest::newRow("choice Disabled") << 2 << "Default" << "1";
-    QTest::newRow("choice wins over text") << 1 << "Disabled" << "0";
-    QTest::newRow("text Enabled") << -1 << "Enabled" << "0";
-    QTest::newRow("text Disabled") << 0 << "Disabled" << "1";
-    QTest::newRow("text compared case-sensitively") << -1 << "disabled" << "";
-    QTest::newRow("read text 1 is not a word") << -1 << "1" << "";
+    QTest::newRow("no choice") << -1 << "Default"
+                               << "";
+    QTest::newRow("choice Default") << 0 << "Default"
+                                    << "";
+    QTest::newRow("choice Enabled") << 1 << "Default"
+                                    << "0";
+    QTest::newRow("choice Disabled") << 2 << "Default"
+                                     << "1";
+    QTest::newRow("choice wins over text") << 1 << "Disabled"
+                                           << "0";
+    QTest::newRow("text Enabled") << -1 << "Enabled"
+                                  << "0";
+    QTest::newRow("text Disabled") << 0 << "Disabled"
+                                   << "1";
+    QTest::newRow("text compared case-sensitively") << -1 << "disabled"
+                                                    << "";
+    QTest::newRow("read text 1 is not a word") << -1 << "1"
+                                               << "";
 }
 
 void tst_settingsfile::attachmentWriting()
@@ -378,10 +392,14 @@ void tst_settingsfile::ribbonEnvelopes_data()
     QTest::addColumn<QString>("categoryChild");
     QTest::addColumn<QString>("tabChild");
 
-    QTest::newRow("no trees") << false << false << "" << "";
-    QTest::newRow("category tree only") << true << false << "RibbonUI" << "";
-    QTest::newRow("both trees") << true << true << "RibbonUI" << "QuickAccessBar";
-    QTest::newRow("quick access tree only") << false << true << "" << "";
+    QTest::newRow("no trees") << false << false << ""
+                              << "";
+    QTest::newRow("category tree only") << true << false << "RibbonUI"
+                                        << "";
+    QTest::newRow("both trees") << true << true << "RibbonUI"
+                                << "QuickAccessBar";
+    QTest::newRow("quick access tree only") << false << true << ""
+                                            << "";
 }
 
 void tst_settingsfile::ribbonEnvelopes()
@@ -431,8 +449,8 @@ void tst_settingsfile::parseFile_data()
     // An unchanged field is one the file did not touch.
     const EditorXmlData base = ParseStart();
     const auto Preference = [](const QByteArray& baAttributes) {
-        return "<OrvexPDFEditor><Profstore><Preferences><Preference " + baAttributes
-            + "/></Preferences></Profstore></OrvexPDFEditor>";
+        return "<OrvexPDFEditor><Profstore><Preferences><Preference " + baAttributes +
+               "/></Preferences></Profstore></OrvexPDFEditor>";
     };
 
     QTest::newRow("root only changes nothing") << QByteArray("<OrvexPDFReader/>") << base;
@@ -460,16 +478,15 @@ void tst_settingsfile::parseFile_data()
                        {"attachment 1 is Disabled", "1", 2},
                        {"attachment empty is Default", "", 0},
                        {"attachment 2 keeps the choice", "2", base.m_nFileAttachmentsMode}};
-    for (const auto& attachment : attachments)
-    {
+    for (const auto& attachment : attachments) {
         expected = base;
         expected.m_qsDisableOpenSaveFileAttach = QString::fromLatin1(attachment.pszValue);
         expected.m_nFileAttachmentsMode = attachment.nMode;
         expected.m_qsBuiltInPermList = QString();
         expected.m_bDisableAllActions = false;
         QTest::newRow(attachment.pszName) << Preference(QByteArray("Text=\"DefaultLaunchAttachmentPerms\" "
-                                                                   "DisableOpenSaveFileAttach=\"")
-                                                        + attachment.pszValue + "\"")
+                                                                   "DisableOpenSaveFileAttach=\"") +
+                                                        attachment.pszValue + "\"")
                                           << expected;
     }
 
@@ -523,28 +540,28 @@ void tst_settingsfile::hostileFileLeavesModelUnchanged_data()
     const QString qsNotXml = QStringLiteral("is not well-formed XML");
 
     QTest::newRow("missing") << QByteArray() << false << qint64(0) << "ParseXml: Failed to open file:";
-    QTest::newRow("larger than 64 MiB") << QByteArray() << true << kXmlMaxFileSize + 1 << "is larger than 67108864 bytes";
+    QTest::newRow("larger than 64 MiB") << QByteArray() << true << kXmlMaxFileSize + 1
+                                        << "is larger than 67108864 bytes";
     QTest::newRow("empty") << QByteArray() << true << qint64(0) << qsNotXml;
     QTest::newRow("not XML") << QByteArray("StartPage=1\n") << true << qint64(0) << qsNotXml;
     QTest::newRow("truncated") << baSettings.left(baSettings.size() / 2) << true << qint64(0) << qsNotXml;
     QTest::newRow("no root element") << QByteArray("<?xml version=\"1.0\"?><!-- nothing -->") << true << qint64(0)
                                      << qsNotXml;
     QTest::newRow("nested 50,000 deep") << Nested(50000) << true << qint64(0) << "nested deeper than 256 levels";
-    QTest::newRow("nested one past the bound") << Nested(kXmlMaxDepth + 1) << true << qint64(0)
-                                               << "nested deeper than 256 levels";
-    QTest::newRow("one node past the bound") << Siblings(kXmlMaxNodes) << true << qint64(0)
-                                             << "more than 250000 nodes";
+    QTest::newRow("nested one past the bound")
+        << Nested(kXmlMaxDepth + 1) << true << qint64(0) << "nested deeper than 256 levels";
+    QTest::newRow("one node past the bound") << Siblings(kXmlMaxNodes) << true << qint64(0) << "more than 250000 nodes";
     QByteArray baAttributes = "<r";
     for (int i = 0; i < kXmlMaxNodes; ++i)
         baAttributes += " a" + QByteArray::number(i) + "=\"\"";
-    QTest::newRow("too many attributes in one tag") << baAttributes + "/>" << true << qint64(0)
-                                                    << "more than 250000 nodes";
+    QTest::newRow("too many attributes in one tag")
+        << baAttributes + "/>" << true << qint64(0) << "more than 250000 nodes";
     QByteArray baLaughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol0 \"lol\">\n";
     for (int i = 1; i < 10; ++i)
-        baLaughs += "<!ENTITY lol" + QByteArray::number(i) + " \""
-            + QByteArray("&lol" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
-    QTest::newRow("billion laughs") << baLaughs + "]>\n<lolz>&lol9;</lolz>\n" << true << qint64(0)
-                                    << "DTD with an internal subset";
+        baLaughs += "<!ENTITY lol" + QByteArray::number(i) + " \"" +
+                    QByteArray("&lol" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
+    QTest::newRow("billion laughs") << baLaughs + "]>\n<lolz>&lol9;</lolz>\n"
+                                    << true << qint64(0) << "DTD with an internal subset";
     QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><r/>") << true
                                       << qint64(0) << "unknown encoding \"x-no-such\"";
 }
@@ -558,8 +575,7 @@ void tst_settingsfile::hostileFileLeavesModelUnchanged()
 
     const QString qsPath = m_tempDir.filePath(QStringLiteral("hostile.xml"));
     QFile::remove(qsPath);
-    if (exists)
-    {
+    if (exists) {
         QFile file(qsPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(content), qint64(content.size()));
@@ -576,8 +592,7 @@ void tst_settingsfile::hostileFileLeavesModelUnchanged()
         QVERIFY(g_messages.contains(QStringLiteral("ParseXml: Failed to parse XML content.")));
 
     // The same bytes held in memory are refused the same way and leave the document as it was.
-    if (exists && sparseSize == 0)
-    {
+    if (exists && sparseSize == 0) {
         QDomDocument doc;
         doc.setContent(QStringLiteral("<keep/>"));
         QString qsError;
@@ -593,17 +608,21 @@ void tst_settingsfile::guardAcceptsRealForms_data()
     QTest::addColumn<QString>("rootName");
     QTest::addColumn<QString>("attribute");
 
-    QTest::newRow("nested at the bound") << Nested(kXmlMaxDepth) << "a" << "";
-    QTest::newRow("nodes at the bound") << Siblings(kXmlMaxNodes - 1) << "r" << "";
+    QTest::newRow("nested at the bound") << Nested(kXmlMaxDepth) << "a"
+                                         << "";
+    QTest::newRow("nodes at the bound") << Siblings(kXmlMaxNodes - 1) << "r"
+                                        << "";
     QTest::newRow("external DOCTYPE of a property list")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\"><dict/></plist>")
-        << "plist" << "1.0";
+        << QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\"><dict/></plist>")
+        << "plist"
+        << "1.0";
     QTest::newRow("markup characters inside values, comments and CDATA")
         << QByteArray("<r a=\"/&gt; = ' [\"><!-- <b><c x=\"1\"> --><![CDATA[<d><d a='1'>]]><?pi <e>?></r>") << "r"
         << "/> = ' [";
-    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF<r a=\"\xC3\xA9\"/>") << "r"
-                                                << QStringLiteral("\u00E9");
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBF<r a=\"\xC3\xA9\"/>") << "r" << QStringLiteral("\u00E9");
     QByteArray baUtf16("\xFF\xFE");
     const QString qsUtf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"\u00E9\"/>");
     baUtf16.append(reinterpret_cast<const char*>(qsUtf16.utf16()), qsUtf16.size() * 2);
@@ -656,14 +675,13 @@ void tst_settingsfile::writtenFileReadsWithIndependentParser()
     const QString qsPath = m_tempDir.filePath(QStringLiteral("python.xml"));
     QVERIFY(CCommon::EditorXmlWriteFile(doc, qsPath));
 
-    const QString qsScript = QStringLiteral(
-        "import json, sys, xml.etree.ElementTree as ET\n"
-        "out = []\n"
-        "def walk(e, d):\n"
-        "    out.append([d, e.tag, e.attrib])\n"
-        "    for c in e: walk(c, d + 1)\n"
-        "walk(ET.parse(sys.argv[1]).getroot(), 0)\n"
-        "print(json.dumps(out))\n");
+    const QString qsScript = QStringLiteral("import json, sys, xml.etree.ElementTree as ET\n"
+                                            "out = []\n"
+                                            "def walk(e, d):\n"
+                                            "    out.append([d, e.tag, e.attrib])\n"
+                                            "    for c in e: walk(c, d + 1)\n"
+                                            "walk(ET.parse(sys.argv[1]).getroot(), 0)\n"
+                                            "print(json.dumps(out))\n");
     QProcess python;
     python.start(qsPython, {QStringLiteral("-c"), qsScript, qsPath});
     QVERIFY(python.waitForFinished());

@@ -12,11 +12,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
-namespace PackageFixture
-{
+namespace PackageFixture {
 
-namespace
-{
+namespace {
 
 Q_LOGGING_CATEGORY(lcFixture, "orvex.tests.fixture")
 
@@ -38,8 +36,7 @@ QByteArray ZlibCompress(const QByteArray& baData)
     uLongf nSize = compressBound(uLong(baData.size()));
     QByteArray baOut(int(nSize), '\0');
     if (compress2(reinterpret_cast<Bytef*>(baOut.data()), &nSize, reinterpret_cast<const Bytef*>(baData.constData()),
-                  uLong(baData.size()), Z_BEST_COMPRESSION)
-        != Z_OK)
+                  uLong(baData.size()), Z_BEST_COMPRESSION) != Z_OK)
         qFatal("zlib cannot compress the fixture");
     baOut.truncate(int(nSize));
     return baOut;
@@ -115,33 +112,35 @@ QByteArray PayloadArchive(Edition edition, const PackageOptions& options)
               File(qsApp + QStringLiteral("/Contents/MacOS/") + Title(edition), RandomBytes(4096, 7), 0755),
               Folder(qsApp + QStringLiteral("/Contents/Resources"))};
     if (options.nPayloadFillBytes > 0)
-        tree << File(qsApp + QStringLiteral("/Contents/Resources/fill.bin"), RandomBytes(options.nPayloadFillBytes, 11));
+        tree << File(qsApp + QStringLiteral("/Contents/Resources/fill.bin"),
+                     RandomBytes(options.nPayloadFillBytes, 11));
     return CpioOdcGzip(tree);
 }
 
 QByteArray Distribution(Edition edition)
 {
     const QString qsId = Identifier(edition);
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                          "<installer-gui-script minSpecVersion=\"2\">\n"
-                          "    <title>%1</title>\n"
-                          "    <organization>com.orvex</organization>\n"
-                          "    <welcome file=\"Welcome.rtf\"/>\n"
-                          "    <license file=\"License.rtf\"/>\n"
-                          "    <background file=\"background.png\" alignment=\"bottomleft\" scaling=\"none\"/>\n"
-                          "    <options customize=\"never\" require-scripts=\"false\" hostArchitectures=\"x86_64,arm64\"/>\n"
-                          "    <domains enable_localSystem=\"true\"/>\n"
-                          "    <choices-outline>\n"
-                          "        <line choice=\"default\">\n"
-                          "            <line choice=\"%2\"/>\n"
-                          "        </line>\n"
-                          "    </choices-outline>\n"
-                          "    <choice id=\"default\" title=\"%1\"/>\n"
-                          "    <choice id=\"%2\" visible=\"false\" title=\"%1 Application\">\n"
-                          "        <pkg-ref id=\"%2\"/>\n"
-                          "    </choice>\n"
-                          "    <pkg-ref id=\"%2\" version=\"2025.3.0\" onConclusion=\"none\">#%3</pkg-ref>\n"
-                          "</installer-gui-script>\n")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<installer-gui-script minSpecVersion=\"2\">\n"
+               "    <title>%1</title>\n"
+               "    <organization>com.orvex</organization>\n"
+               "    <welcome file=\"Welcome.rtf\"/>\n"
+               "    <license file=\"License.rtf\"/>\n"
+               "    <background file=\"background.png\" alignment=\"bottomleft\" scaling=\"none\"/>\n"
+               "    <options customize=\"never\" require-scripts=\"false\" hostArchitectures=\"x86_64,arm64\"/>\n"
+               "    <domains enable_localSystem=\"true\"/>\n"
+               "    <choices-outline>\n"
+               "        <line choice=\"default\">\n"
+               "            <line choice=\"%2\"/>\n"
+               "        </line>\n"
+               "    </choices-outline>\n"
+               "    <choice id=\"default\" title=\"%1\"/>\n"
+               "    <choice id=\"%2\" visible=\"false\" title=\"%1 Application\">\n"
+               "        <pkg-ref id=\"%2\"/>\n"
+               "    </choice>\n"
+               "    <pkg-ref id=\"%2\" version=\"2025.3.0\" onConclusion=\"none\">#%3</pkg-ref>\n"
+               "</installer-gui-script>\n")
         .arg(Title(edition), qsId, ComponentFolder(edition))
         .toUtf8();
 }
@@ -177,7 +176,9 @@ QByteArray Preinstall(Edition edition)
 
 QByteArray Rtf(const QString& qsText)
 {
-    return QStringLiteral("{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Helvetica;}}\\f0\\fs24 %1\\par}\n").arg(qsText).toUtf8();
+    return QStringLiteral("{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Helvetica;}}\\f0\\fs24 %1\\par}\n")
+        .arg(qsText)
+        .toUtf8();
 }
 
 // The component package's entries under qsPrefix ("" or "Orvex_PDF_Editor.pkg/").
@@ -185,15 +186,15 @@ void AppendComponent(Tree* pTree, const QString& qsPrefix, Edition edition, cons
 {
     QByteArray baBom("BOMStore");
     baBom += RandomBytes(512, 3);
-    *pTree << File(qsPrefix + QStringLiteral("Bom"), baBom) << File(qsPrefix + QStringLiteral("PackageInfo"), PackageInfo(edition))
+    *pTree << File(qsPrefix + QStringLiteral("Bom"), baBom)
+           << File(qsPrefix + QStringLiteral("PackageInfo"), PackageInfo(edition))
            << File(qsPrefix + QStringLiteral("Payload"), PayloadArchive(edition, options));
 }
 
 Tree ScriptsArchiveTree(Edition edition, const PackageOptions& options)
 {
     Tree tree{Folder(QStringLiteral("."))};
-    for (const TreeItem& item : ScriptsTree(edition, options))
-    {
+    for (const TreeItem& item : ScriptsTree(edition, options)) {
         TreeItem archived = item;
         archived.qsPath = QStringLiteral("./") + item.qsPath;
         tree << archived;
@@ -205,30 +206,27 @@ Tree CommonTree(Edition edition, const PackageOptions& options, bool bExpanded)
 {
     Tree tree;
     QString qsPrefix;
-    if (!options.bComponentOnly)
-    {
+    if (!options.bComponentOnly) {
         qsPrefix = ComponentFolder(edition) + QLatin1Char('/');
-        tree << File(QStringLiteral("Distribution"), Distribution(edition))
-             << Folder(QStringLiteral("Resources"))
-             << File(QStringLiteral("Resources/background.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + RandomBytes(256, 5))
+        tree << File(QStringLiteral("Distribution"), Distribution(edition)) << Folder(QStringLiteral("Resources"))
+             << File(QStringLiteral("Resources/background.png"),
+                     QByteArray("\x89PNG\r\n\x1a\n", 8) + RandomBytes(256, 5))
              << Folder(QStringLiteral("Resources/en.lproj"))
-             << File(QStringLiteral("Resources/en.lproj/License.rtf"), Rtf(QStringLiteral("License of %1").arg(Title(edition))))
-             << File(QStringLiteral("Resources/en.lproj/Welcome.rtf"), Rtf(QStringLiteral("Welcome to %1").arg(Title(edition))))
+             << File(QStringLiteral("Resources/en.lproj/License.rtf"),
+                     Rtf(QStringLiteral("License of %1").arg(Title(edition))))
+             << File(QStringLiteral("Resources/en.lproj/Welcome.rtf"),
+                     Rtf(QStringLiteral("Welcome to %1").arg(Title(edition))))
              << Folder(ComponentFolder(edition));
     }
     AppendComponent(&tree, qsPrefix, edition, options);
-    if (bExpanded)
-    {
+    if (bExpanded) {
         tree << Folder(qsPrefix + QStringLiteral("Scripts"));
-        for (const TreeItem& item : ScriptsTree(edition, options))
-        {
+        for (const TreeItem& item : ScriptsTree(edition, options)) {
             TreeItem script = item;
             script.qsPath = qsPrefix + QStringLiteral("Scripts/") + item.qsPath;
             tree << script;
         }
-    }
-    else
-    {
+    } else {
         tree << File(qsPrefix + QStringLiteral("Scripts"), CpioOdcGzip(ScriptsArchiveTree(edition, options)));
     }
     return tree;
@@ -287,8 +285,10 @@ QByteArray DefaultPostinstall(Edition edition)
 
 Tree ScriptsTree(Edition edition, const PackageOptions& options)
 {
-    const QByteArray baPostinstall = options.baPostinstall.isEmpty() ? DefaultPostinstall(edition) : options.baPostinstall;
-    return {File(QStringLiteral("postinstall"), baPostinstall, 0755), File(QStringLiteral("preinstall"), Preinstall(edition), 0755)};
+    const QByteArray baPostinstall =
+        options.baPostinstall.isEmpty() ? DefaultPostinstall(edition) : options.baPostinstall;
+    return {File(QStringLiteral("postinstall"), baPostinstall, 0755),
+            File(QStringLiteral("preinstall"), Preinstall(edition), 0755)};
 }
 
 Tree FlatTree(Edition edition, const PackageOptions& options)
@@ -311,14 +311,13 @@ QByteArray XarArchive(const Tree& tree, const XarOptions& options)
     // Nesting: each item goes into the longest earlier folder its path starts with.
     QVector<QVector<int>> children(tree.size() + 1);
     QVector<QString> names(tree.size());
-    for (int i = 0; i < tree.size(); ++i)
-    {
+    for (int i = 0; i < tree.size(); ++i) {
         int nParent = -1;
-        for (int j = 0; j < i; ++j)
-        {
+        for (int j = 0; j < i; ++j) {
             const TreeItem& folder = tree.at(j);
-            if (folder.kind == TreeItem::Kind::Directory && tree.at(i).qsPath.startsWith(folder.qsPath + QLatin1Char('/'))
-                && (nParent < 0 || folder.qsPath.size() > tree.at(nParent).qsPath.size()))
+            if (folder.kind == TreeItem::Kind::Directory &&
+                tree.at(i).qsPath.startsWith(folder.qsPath + QLatin1Char('/')) &&
+                (nParent < 0 || folder.qsPath.size() > tree.at(nParent).qsPath.size()))
                 nParent = j;
         }
         names[i] = nParent < 0 ? tree.at(i).qsPath : tree.at(i).qsPath.mid(tree.at(nParent).qsPath.size() + 1);
@@ -337,8 +336,9 @@ QByteArray XarArchive(const Tree& tree, const XarOptions& options)
         const QString qsIndent(nDepth, QLatin1Char(' '));
         qsFiles += QStringLiteral("%1<file id=\"%2\">\n").arg(qsIndent).arg(nIndex + 1);
         qsFiles += QStringLiteral("%1 <name>%2</name>\n").arg(qsIndent, XmlEscaped(names.at(nIndex)));
-        const char* pszType = item.kind == TreeItem::Kind::File ? "file"
-                              : item.kind == TreeItem::Kind::Directory ? "directory" : "symlink";
+        const char* pszType = item.kind == TreeItem::Kind::File        ? "file"
+                              : item.kind == TreeItem::Kind::Directory ? "directory"
+                                                                       : "symlink";
         qsFiles += QStringLiteral("%1 <type>%2</type>\n").arg(qsIndent, QLatin1String(pszType));
         qsFiles += QStringLiteral("%1 <mode>0%2</mode>\n").arg(qsIndent, QString::number(item.nMode, 8));
         qsFiles += QStringLiteral("%1 <uid>0</uid><user>root</user><gid>80</gid><group>admin</group>\n").arg(qsIndent);
@@ -347,31 +347,34 @@ QByteArray XarArchive(const Tree& tree, const XarOptions& options)
                                   "<time>1970-01-01T00:00:00</time></FinderCreateTime>\n")
                        .arg(qsIndent);
         if (item.kind == TreeItem::Kind::Symlink)
-            qsFiles += QStringLiteral("%1 <link type=\"file\">%2</link>\n").arg(qsIndent, XmlEscaped(QString::fromUtf8(item.baData)));
-        if (item.kind == TreeItem::Kind::File)
-        {
+            qsFiles += QStringLiteral("%1 <link type=\"file\">%2</link>\n")
+                           .arg(qsIndent, XmlEscaped(QString::fromUtf8(item.baData)));
+        if (item.kind == TreeItem::Kind::File) {
             const QString qsLeaf = item.qsPath.section(QLatin1Char('/'), -1);
             const bool bStored = qsLeaf == QLatin1String("Payload") || qsLeaf == QLatin1String("Scripts");
             const QByteArray baArchived = bStored ? item.baData : ZlibCompress(item.baData);
             const QByteArray baWrong = hexDigest("wrong");
-            const quint64 nLength = quint64(baArchived.size())
-                                    + (item.qsPath == options.qsOverlongEntry ? kMebibyte : 0);
-            qsFiles += QStringLiteral("%1 <data>\n"
-                                      "%1  <length>%2</length>\n"
-                                      "%1  <offset>%3</offset>\n"
-                                      "%1  <size>%4</size>\n"
-                                      "%1  <encoding style=\"%5\"/>\n"
-                                      "%1  <archived-checksum style=\"%8\">%6</archived-checksum>\n"
-                                      "%1  <extracted-checksum style=\"%8\">%7</extracted-checksum>\n"
-                                      "%1 </data>\n")
-                           .arg(qsIndent)
-                           .arg(nLength)
-                           .arg(baHeap.size())
-                           .arg(bStored ? nLength : quint64(item.baData.size()))
-                           .arg(bStored ? QStringLiteral("application/octet-stream") : QStringLiteral("application/x-gzip"))
-                           .arg(QString::fromLatin1(item.qsPath == options.qsWrongArchivedChecksum ? baWrong : hexDigest(baArchived)))
-                           .arg(QString::fromLatin1(item.qsPath == options.qsWrongExtractedChecksum ? baWrong : hexDigest(item.baData)))
-                           .arg(options.qsChecksumStyle);
+            const quint64 nLength =
+                quint64(baArchived.size()) + (item.qsPath == options.qsOverlongEntry ? kMebibyte : 0);
+            qsFiles +=
+                QStringLiteral("%1 <data>\n"
+                               "%1  <length>%2</length>\n"
+                               "%1  <offset>%3</offset>\n"
+                               "%1  <size>%4</size>\n"
+                               "%1  <encoding style=\"%5\"/>\n"
+                               "%1  <archived-checksum style=\"%8\">%6</archived-checksum>\n"
+                               "%1  <extracted-checksum style=\"%8\">%7</extracted-checksum>\n"
+                               "%1 </data>\n")
+                    .arg(qsIndent)
+                    .arg(nLength)
+                    .arg(baHeap.size())
+                    .arg(bStored ? nLength : quint64(item.baData.size()))
+                    .arg(bStored ? QStringLiteral("application/octet-stream") : QStringLiteral("application/x-gzip"))
+                    .arg(QString::fromLatin1(item.qsPath == options.qsWrongArchivedChecksum ? baWrong
+                                                                                            : hexDigest(baArchived)))
+                    .arg(QString::fromLatin1(item.qsPath == options.qsWrongExtractedChecksum ? baWrong
+                                                                                             : hexDigest(item.baData)))
+                    .arg(options.qsChecksumStyle);
             qsFiles += QStringLiteral("%1 <ea id=\"0\"><name>com.apple.FinderInfo</name><offset>0</offset>"
                                       "<length>32</length><size>32</size></ea>\n")
                            .arg(qsIndent);
@@ -428,15 +431,16 @@ QByteArray CpioOdcGzip(const Tree& tree)
     QByteArray baArchive;
     quint64 nInode = 0;
     const auto appendEntry = [&](const QByteArray& baName, quint32 nMode, const QByteArray& baData) {
-        baArchive += "070707" + Octal(0, 6) + Octal(++nInode, 6) + Octal(nMode, 6) + Octal(0, 6) + Octal(80, 6)
-                     + Octal(1, 6) + Octal(0, 6) + Octal(kModifiedTime, 11) + Octal(quint64(baName.size()) + 1, 6)
-                     + Octal(quint64(baData.size()), 11) + baName + '\0' + baData;
+        baArchive += "070707" + Octal(0, 6) + Octal(++nInode, 6) + Octal(nMode, 6) + Octal(0, 6) + Octal(80, 6) +
+                     Octal(1, 6) + Octal(0, 6) + Octal(kModifiedTime, 11) + Octal(quint64(baName.size()) + 1, 6) +
+                     Octal(quint64(baData.size()), 11) + baName + '\0' + baData;
     };
-    for (const TreeItem& item : tree)
-    {
-        const quint32 nType = item.kind == TreeItem::Kind::File ? S_IFREG
-                              : item.kind == TreeItem::Kind::Directory ? S_IFDIR : S_IFLNK;
-        appendEntry(item.qsPath.toUtf8(), nType | item.nMode, item.kind == TreeItem::Kind::Directory ? QByteArray() : item.baData);
+    for (const TreeItem& item : tree) {
+        const quint32 nType = item.kind == TreeItem::Kind::File        ? S_IFREG
+                              : item.kind == TreeItem::Kind::Directory ? S_IFDIR
+                                                                       : S_IFLNK;
+        appendEntry(item.qsPath.toUtf8(), nType | item.nMode,
+                    item.kind == TreeItem::Kind::Directory ? QByteArray() : item.baData);
     }
     appendEntry("TRAILER!!!", 0, QByteArray());
     return GzipCompress(baArchive);
@@ -465,8 +469,7 @@ QByteArray InflatingZlibStream(quint64 nInflated)
     QByteArray baStream = baZlibHeader;
     baStream.reserve(int(2 + nChunks * quint64(baBlock.size()) + 9));
     uLong nAdler = 1;
-    for (quint64 i = 0; i < nChunks; ++i)
-    {
+    for (quint64 i = 0; i < nChunks; ++i) {
         baStream += baBlock;
         nAdler = adler32_combine(nAdler, nChunkAdler, z_off_t(kMebibyte));
     }
@@ -487,12 +490,10 @@ bool WriteFile(const QString& qsPath, const QByteArray& baContent)
 bool WriteTree(const QString& qsFolder, const Tree& tree)
 {
     QVector<const TreeItem*> folders;
-    for (const TreeItem& item : tree)
-    {
+    for (const TreeItem& item : tree) {
         const QString qsPath = qsFolder + QLatin1Char('/') + item.qsPath;
         const QByteArray baPath = QFile::encodeName(qsPath);
-        switch (item.kind)
-        {
+        switch (item.kind) {
         case TreeItem::Kind::Directory:
             if (!QDir().mkpath(qsPath))
                 return Warn(QStringLiteral("Cannot make the folder %1").arg(qsPath));
@@ -525,33 +526,27 @@ Tree ReadTree(const QString& qsFolder, bool* pbOk)
         const QString qsDir = qsRelative.isEmpty() ? qsFolder : qsFolder + QLatin1Char('/') + qsRelative;
         const QStringList qslNames =
             QDir(qsDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& qsName : qslNames)
-        {
+        for (const QString& qsName : qslNames) {
             const QString qsPath = qsRelative.isEmpty() ? qsName : qsRelative + QLatin1Char('/') + qsName;
             const QString qsDiskPath = qsFolder + QLatin1Char('/') + qsPath;
             struct stat st;
-            if (::lstat(QFile::encodeName(qsDiskPath).constData(), &st) != 0)
-            {
+            if (::lstat(QFile::encodeName(qsDiskPath).constData(), &st) != 0) {
                 bOk = Warn(QStringLiteral("Cannot examine %1").arg(qsDiskPath));
                 continue;
             }
             TreeItem item{qsPath, TreeItem::Kind::File, quint32(st.st_mode & 07777), QByteArray()};
-            if (S_ISDIR(st.st_mode))
-            {
+            if (S_ISDIR(st.st_mode)) {
                 item.kind = TreeItem::Kind::Directory;
                 tree << item;
                 readFolder(qsPath);
                 continue;
             }
-            if (S_ISLNK(st.st_mode))
-            {
+            if (S_ISLNK(st.st_mode)) {
                 item.kind = TreeItem::Kind::Symlink;
                 char aTarget[4096];
                 const ssize_t nLength = ::readlink(QFile::encodeName(qsDiskPath).constData(), aTarget, sizeof(aTarget));
                 item.baData = nLength >= 0 ? QByteArray(aTarget, int(nLength)) : QByteArray();
-            }
-            else
-            {
+            } else {
                 QFile file(qsDiskPath);
                 if (!file.open(QIODevice::ReadOnly))
                     bOk = Warn(QStringLiteral("Cannot read %1").arg(qsDiskPath));
@@ -569,11 +564,9 @@ Tree ReadTree(const QString& qsFolder, bool* pbOk)
 QStringList Describe(const Tree& tree)
 {
     QStringList qslLines;
-    for (const TreeItem& item : tree)
-    {
+    for (const TreeItem& item : tree) {
         const QString qsMode = QString::number(item.nMode, 8).rightJustified(4, QLatin1Char('0'));
-        switch (item.kind)
-        {
+        switch (item.kind) {
         case TreeItem::Kind::Directory:
             qslLines << QStringLiteral("%1 folder %2").arg(item.qsPath, qsMode);
             break;

@@ -20,16 +20,24 @@
 //   PackageFixture::BuildFlatPackage(qsPath, PackageFixture::Edition::Reader);
 //   const auto tree = PackageFixture::ExpandedTree(PackageFixture::Edition::Reader);
 //   QCOMPARE(PackageFixture::Describe(PackageFixture::ReadTree(qsExpanded)), PackageFixture::Describe(tree));
-namespace PackageFixture
-{
+namespace PackageFixture {
 
-enum class Edition { Editor, Reader };
+enum class Edition
+{
+    Editor,
+    Reader
+};
 
 // One item of a tree. Paths are relative and '/'-separated; they are not checked, so
 // that hostile names ("../x", "/abs/x") can be built.
 struct TreeItem
 {
-    enum class Kind { File, Directory, Symlink };
+    enum class Kind
+    {
+        File,
+        Directory,
+        Symlink
+    };
     QString qsPath;
     Kind kind = Kind::File;
     quint32 nMode = 0644;
@@ -69,8 +77,8 @@ struct XarOptions
     QString qsWrongArchivedChecksum;  // path of an entry whose archived checksum is wrong
     QString qsWrongExtractedChecksum; // path of an entry whose extracted checksum is wrong
     bool bWrongTocChecksum = false;
-    QString qsOverlongEntry;          // path of an entry whose data reaches past the end of the file
-    bool bOverlongToc = false;        // the header declares a table of contents longer than the file
+    QString qsOverlongEntry;   // path of an entry whose data reaches past the end of the file
+    bool bOverlongToc = false; // the header declares a table of contents longer than the file
     // When not empty: written instead of the compressed table of contents, with
     // nInflatedToc as its declared inflated size.
     QByteArray baCompressedToc;

@@ -5,8 +5,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-namespace
-{
+namespace {
 
 Q_LOGGING_CATEGORY(lcTestSupport, "orvex.tests.support")
 
@@ -34,8 +33,7 @@ QStringList ReadRecordedArgs(const QString& qsPath, bool* pbOk)
 
     QStringList qslArguments;
     int nPos = 0;
-    while (nPos < baRecord.size())
-    {
+    while (nPos < baRecord.size()) {
         const int nNewline = baRecord.indexOf('\n', nPos);
         if (nNewline < 0)
             return Malformed(qsPath, QStringLiteral("length without newline at byte %1").arg(nPos), pbOk);

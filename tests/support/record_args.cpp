@@ -17,21 +17,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 bool WriteFile(const char* pszPath, const std::string& sContent)
 {
     FILE* pFile = std::fopen(pszPath, "wb");
-    if (!pFile)
-    {
+    if (!pFile) {
         std::fprintf(stderr, "record_args: cannot open %s: %s\n", pszPath, std::strerror(errno));
         return false;
     }
     const bool bWritten = std::fwrite(sContent.data(), 1, sContent.size(), pFile) == sContent.size();
     const bool bClosed = std::fclose(pFile) == 0;
-    if (!bWritten || !bClosed)
-    {
+    if (!bWritten || !bClosed) {
         std::fprintf(stderr, "record_args: cannot write %s\n", pszPath);
         return false;
     }
@@ -42,11 +39,9 @@ bool WriteFile(const char* pszPath, const std::string& sContent)
 
 int main(int argc, char** argv)
 {
-    if (const char* pszRecordFile = std::getenv("ORVEX_RECORD_FILE"))
-    {
+    if (const char* pszRecordFile = std::getenv("ORVEX_RECORD_FILE")) {
         std::string sRecord;
-        for (int nIndex = 1; nIndex < argc; ++nIndex)
-        {
+        for (int nIndex = 1; nIndex < argc; ++nIndex) {
             const std::string sArgument = argv[nIndex];
             sRecord += std::to_string(sArgument.size());
             sRecord += '\n';
@@ -57,11 +52,9 @@ int main(int argc, char** argv)
             return 125;
     }
 
-    if (const char* pszCwdFile = std::getenv("ORVEX_RECORD_CWD_FILE"))
-    {
+    if (const char* pszCwdFile = std::getenv("ORVEX_RECORD_CWD_FILE")) {
         char szCwd[4096];
-        if (!::getcwd(szCwd, sizeof szCwd))
-        {
+        if (!::getcwd(szCwd, sizeof szCwd)) {
             std::fprintf(stderr, "record_args: getcwd failed: %s\n", std::strerror(errno));
             return 125;
         }
@@ -75,8 +68,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const char* pszCrash = std::getenv("ORVEX_RECORD_CRASH");
-    if (pszCrash && std::strcmp(pszCrash, "1") == 0)
-    {
+    if (pszCrash && std::strcmp(pszCrash, "1") == 0) {
         // No core file: the crash is wanted and would only litter the build folder.
         const struct rlimit noCore = {0, 0};
         if (::setrlimit(RLIMIT_CORE, &noCore) != 0)
@@ -89,8 +81,7 @@ int main(int argc, char** argv)
         return 0;
     char* pszEnd = nullptr;
     const long nExit = std::strtol(pszExit, &pszEnd, 10);
-    if (*pszEnd != '\0')
-    {
+    if (*pszEnd != '\0') {
         std::fprintf(stderr, "record_args: ORVEX_RECORD_EXIT is not a number: %s\n", pszExit);
         return 125;
     }

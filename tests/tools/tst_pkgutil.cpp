@@ -13,8 +13,7 @@
 
 using namespace PackageFixture;
 
-namespace
-{
+namespace {
 
 constexpr quint64 kMebibyte = 1 << 20;
 
@@ -139,16 +138,17 @@ private:
 void TestPkgutil::initTestCase()
 {
     QVERIFY(m_sandbox.isValid());
-    QVERIFY2(QFileInfo(StandIn(QStringLiteral("pkgutil"))).isExecutable(), qPrintable(StandIn(QStringLiteral("pkgutil"))));
-    QVERIFY2(QFileInfo(StandIn(QStringLiteral("installer"))).isExecutable(), qPrintable(StandIn(QStringLiteral("installer"))));
+    QVERIFY2(QFileInfo(StandIn(QStringLiteral("pkgutil"))).isExecutable(),
+             qPrintable(StandIn(QStringLiteral("pkgutil"))));
+    QVERIFY2(QFileInfo(StandIn(QStringLiteral("installer"))).isExecutable(),
+             qPrintable(StandIn(QStringLiteral("installer"))));
 }
 
 // Every test starts from a sandbox holding only the folder "outside" with the file
 // "keep", which hostile packages aim at; a removal that followed a link would take it.
 void TestPkgutil::init()
 {
-    for (const QString& qsName : Entries(Sandbox()))
-    {
+    for (const QString& qsName : Entries(Sandbox())) {
         const QString qsPath = Sandbox() + QLatin1Char('/') + qsName;
         QFileInfo info(qsPath);
         if (info.isDir() && !info.isSymLink())
@@ -174,8 +174,8 @@ void TestPkgutil::expand_data()
                                        << ExpandedTree(Edition::Editor, component);
     // More than the copy pipeline's ring of buffers, not a multiple of its chunk.
     const PackageOptions large{false, QByteArray(), int(5 * kMebibyte + 777)};
-    QTest::newRow("payload of many chunks") << XarArchive(FlatTree(Edition::Reader, large))
-                                            << ExpandedTree(Edition::Reader, large);
+    QTest::newRow("payload of many chunks")
+        << XarArchive(FlatTree(Edition::Reader, large)) << ExpandedTree(Edition::Reader, large);
     QTest::newRow("data after the heap") << XarArchive(FlatTree(Edition::Editor)) + QByteArray(20, '\x55')
                                          << ExpandedTree(Edition::Editor);
     XarOptions sha256;
@@ -191,7 +191,8 @@ void TestPkgutil::expand()
     const QString qsFolder = Sandbox() + QStringLiteral("/expanded");
     QVERIFY(WriteFile(qsPackage, baPackage));
 
-    const CommandResult result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
+    const CommandResult result =
+        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
     bool bOk = false;
     const Tree expanded = ReadTree(qsFolder, &bOk);
@@ -223,7 +224,8 @@ void TestPkgutil::flattenIsReadByIndependentReaders()
     const QString qsPackage = Sandbox() + QStringLiteral("/out.pkg");
     QVERIFY(QDir().mkpath(qsTree));
     QVERIFY(WriteTree(qsTree, ExpandedTree(edition)));
-    const CommandResult flatten = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+    const CommandResult flatten =
+        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
     QVERIFY2(flatten.bSuccess, flatten.baStdErr.constData());
 
     // bsdtar lists every entry of the flat package, Scripts as one archive file.
@@ -259,9 +261,11 @@ void TestPkgutil::flattenIsReadByIndependentReaders()
     QCOMPARE(qslCpio.size(), 3);
     QVERIFY2(qslCpio.at(0).startsWith(QLatin1String("drwxr-xr-x")) && qslCpio.at(0).endsWith(QLatin1String(" .")),
              qPrintable(qslCpio.at(0)));
-    QVERIFY2(qslCpio.at(1).startsWith(QLatin1String("-rwxr-xr-x")) && qslCpio.at(1).endsWith(QLatin1String(" ./postinstall")),
+    QVERIFY2(qslCpio.at(1).startsWith(QLatin1String("-rwxr-xr-x")) &&
+                 qslCpio.at(1).endsWith(QLatin1String(" ./postinstall")),
              qPrintable(qslCpio.at(1)));
-    QVERIFY2(qslCpio.at(2).startsWith(QLatin1String("-rwxr-xr-x")) && qslCpio.at(2).endsWith(QLatin1String(" ./preinstall")),
+    QVERIFY2(qslCpio.at(2).startsWith(QLatin1String("-rwxr-xr-x")) &&
+                 qslCpio.at(2).endsWith(QLatin1String(" ./preinstall")),
              qPrintable(qslCpio.at(2)));
 }
 
@@ -282,9 +286,11 @@ void TestPkgutil::roundTrip()
     QVERIFY(QDir().mkpath(qsTree));
     QVERIFY(WriteTree(qsTree, tree));
 
-    const CommandResult flatten = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+    const CommandResult flatten =
+        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
     QVERIFY2(flatten.bSuccess, flatten.baStdErr.constData());
-    const CommandResult expand = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
+    const CommandResult expand =
+        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
     QVERIFY2(expand.bSuccess, expand.baStdErr.constData());
 
     bool bOk = false;
@@ -327,8 +333,7 @@ void TestPkgutil::packageInfo()
 
     const CommandResult result =
         Run(StandIn(QStringLiteral("installer")), {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), qsPackage});
-    if (qslTitles.isEmpty())
-    {
+    if (qslTitles.isEmpty()) {
         QVERIFY(result.bStarted);
         QVERIFY2(result.nExitCode > 0, "a failure is an exit status, not a crash");
         QVERIFY(result.baStdOut.isEmpty());
@@ -351,7 +356,8 @@ void TestPkgutil::hostileExpand_data()
 
     QTest::newRow("entry ../x") << WithExtraEntries({Item(QStringLiteral("../x"))}) << "contains \"..\"";
     QTest::newRow("entry /abs/x") << WithExtraEntries({Item(qsAbsolute)}) << "absolute path";
-    QTest::newRow("entry dir/../../x") << WithExtraEntries({Folder(QStringLiteral("dir")), Item(QStringLiteral("dir/../../x"))})
+    QTest::newRow("entry dir/../../x") << WithExtraEntries(
+                                              {Folder(QStringLiteral("dir")), Item(QStringLiteral("dir/../../x"))})
                                        << "contains \"..\"";
     QTest::newRow("entry under a symbolic link")
         << WithExtraEntries({Link(QStringLiteral("link"), baOutside), Item(QStringLiteral("link/x"))})
@@ -359,37 +365,36 @@ void TestPkgutil::hostileExpand_data()
 
     XarOptions archived;
     archived.qsWrongArchivedChecksum = qsPayload;
-    QTest::newRow("archived checksum mismatch") << XarArchive(FlatTree(Edition::Editor), archived)
-                                                << "does not match its archived checksum";
+    QTest::newRow("archived checksum mismatch")
+        << XarArchive(FlatTree(Edition::Editor), archived) << "does not match its archived checksum";
     XarOptions extracted;
     extracted.qsWrongExtractedChecksum = QStringLiteral("Distribution");
-    QTest::newRow("extracted checksum mismatch") << XarArchive(FlatTree(Edition::Editor), extracted)
-                                                 << "does not match its extracted checksum";
+    QTest::newRow("extracted checksum mismatch")
+        << XarArchive(FlatTree(Edition::Editor), extracted) << "does not match its extracted checksum";
     XarOptions toc;
     toc.bWrongTocChecksum = true;
-    QTest::newRow("table of contents checksum mismatch") << XarArchive(FlatTree(Edition::Editor), toc)
-                                                         << "does not match its checksum";
+    QTest::newRow("table of contents checksum mismatch")
+        << XarArchive(FlatTree(Edition::Editor), toc) << "does not match its checksum";
     QTest::newRow("truncated heap") << baGood.left(baGood.size() - 1000) << "beyond the end of the file";
     XarOptions overlong;
     overlong.qsOverlongEntry = qsPayload;
-    QTest::newRow("entry length beyond the file") << XarArchive(FlatTree(Edition::Editor), overlong)
-                                                  << "beyond the end of the file";
+    QTest::newRow("entry length beyond the file")
+        << XarArchive(FlatTree(Edition::Editor), overlong) << "beyond the end of the file";
     XarOptions overlongToc;
     overlongToc.bOverlongToc = true;
-    QTest::newRow("table of contents longer than the file") << XarArchive(FlatTree(Edition::Editor), overlongToc)
-                                                            << "declares a table of contents of";
+    QTest::newRow("table of contents longer than the file")
+        << XarArchive(FlatTree(Edition::Editor), overlongToc) << "declares a table of contents of";
     XarOptions hugeToc;
     hugeToc.baCompressedToc = InflatingZlibStream(kMebibyte);
     hugeToc.nInflatedToc = 4096 * kMebibyte;
-    QTest::newRow("table of contents declared as 4 GiB") << XarArchive(FlatTree(Edition::Editor), hugeToc)
-                                                         << "at most";
+    QTest::newRow("table of contents declared as 4 GiB") << XarArchive(FlatTree(Edition::Editor), hugeToc) << "at most";
     XarOptions bombToc;
     bombToc.baCompressedToc = InflatingZlibStream(2048 * kMebibyte);
     bombToc.nInflatedToc = kMebibyte;
-    QTest::newRow("table of contents inflating to 2 GiB") << XarArchive(FlatTree(Edition::Editor), bombToc)
-                                                          << "inflates to more than its declared";
-    QTest::newRow("text file named .pkg") << QByteArray("This is a text file, not an installer package.\n")
-                                          << "does not start with a xar header";
+    QTest::newRow("table of contents inflating to 2 GiB")
+        << XarArchive(FlatTree(Edition::Editor), bombToc) << "inflates to more than its declared";
+    QTest::newRow("text file named .pkg")
+        << QByteArray("This is a text file, not an installer package.\n") << "does not start with a xar header";
     QTest::newRow("empty file") << QByteArray() << "not a flat package";
     QTest::newRow("header only") << baGood.left(28) << "declares a table of contents of";
 
@@ -398,8 +403,7 @@ void TestPkgutil::hostileExpand_data()
     QTest::newRow("scripts entry ../x") << scripts({root, Item(QStringLiteral("../x"))}) << "contains \"..\"";
     QTest::newRow("scripts entry /abs/x") << scripts({root, Item(qsAbsolute)}) << "absolute path";
     QTest::newRow("scripts entry ./dir/../../x")
-        << scripts({root, Folder(QStringLiteral("./dir")), Item(QStringLiteral("./dir/../../x"))})
-        << "contains \"..\"";
+        << scripts({root, Folder(QStringLiteral("./dir")), Item(QStringLiteral("./dir/../../x"))}) << "contains \"..\"";
     QTest::newRow("scripts entry under a symbolic link")
         << scripts({root, Link(QStringLiteral("./link"), baOutside), Item(QStringLiteral("./link/x"))})
         << "passes through the symbolic link";
@@ -414,7 +418,8 @@ void TestPkgutil::hostileExpand()
     const QString qsFolder = Sandbox() + QStringLiteral("/expanded");
     QVERIFY(WriteFile(qsPackage, baPackage));
 
-    const CommandResult result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
+    const CommandResult result =
+        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
     QVERIFY(result.bStarted);
     QVERIFY2(result.nExitCode > 0, "a failure is an exit status, not a crash");
     QVERIFY2(QString::fromUtf8(result.baStdErr).contains(qsReason), result.baStdErr.constData());
@@ -445,10 +450,12 @@ void TestPkgutil::expandRefusesExistingTarget()
     else if (qsKind == QLatin1String("file"))
         QVERIFY(WriteFile(qsTarget, "keep me\n"));
     else
-        QVERIFY(QFile::link(qsKind == QLatin1String("link") ? Outside() : Sandbox() + QStringLiteral("/none"), qsTarget));
+        QVERIFY(
+            QFile::link(qsKind == QLatin1String("link") ? Outside() : Sandbox() + QStringLiteral("/none"), qsTarget));
     const QStringList qslBefore = Describe(ReadTree(Sandbox()));
 
-    const CommandResult result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsTarget});
+    const CommandResult result =
+        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsTarget});
     QVERIFY(result.bStarted);
     QVERIFY(result.nExitCode > 0);
     QVERIFY2(result.baStdErr.contains("exists already"), result.baStdErr.constData());
@@ -472,17 +479,18 @@ void TestPkgutil::failedFlattenKeepsOutput()
     QVERIFY(QDir().mkpath(qsOutputFolder));
     const QByteArray baPrevious = XarArchive(FlatTree(Edition::Reader));
     QVERIFY(WriteFile(qsPackage, baPrevious));
-    if (qsFault != QLatin1String("missing"))
-    {
+    if (qsFault != QLatin1String("missing")) {
         QVERIFY(QDir().mkpath(qsTree));
         QVERIFY(WriteTree(qsTree, ExpandedTree(Edition::Editor)));
-        const QString qsFifo = qsFault == QLatin1String("fifo")
-                                   ? qsTree + QStringLiteral("/zz-pipe")
-                                   : qsTree + QLatin1Char('/') + ComponentFolder(Edition::Editor) + QStringLiteral("/Scripts/pipe");
+        const QString qsFifo =
+            qsFault == QLatin1String("fifo")
+                ? qsTree + QStringLiteral("/zz-pipe")
+                : qsTree + QLatin1Char('/') + ComponentFolder(Edition::Editor) + QStringLiteral("/Scripts/pipe");
         QCOMPARE(::mkfifo(QFile::encodeName(qsFifo).constData(), 0644), 0);
     }
 
-    const CommandResult result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+    const CommandResult result =
+        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
     QVERIFY(result.bStarted);
     QVERIFY2(result.nExitCode > 0, result.baStdErr.constData());
     QVERIFY(!result.baStdErr.isEmpty());

@@ -40,14 +40,15 @@ bool WaitForPage(WebViewInQt* pView, const QString& qsName)
 
 bool ClickElement(WebViewInQt* pView, const QString& qsSelector)
 {
-    const QString qsCentre = pView->runJavascript(QStringLiteral(
-        "(function () {"
-        " var element = document.querySelector('%1');"
-        " if (!element) return '';"
-        " element.scrollIntoView({block: 'center'});"
-        " var rect = element.getBoundingClientRect();"
-        " return Math.round(rect.left + rect.width / 2) + ',' + Math.round(rect.top + rect.height / 2);"
-        "})()").arg(qsSelector));
+    const QString qsCentre = pView->runJavascript(
+        QStringLiteral("(function () {"
+                       " var element = document.querySelector('%1');"
+                       " if (!element) return '';"
+                       " element.scrollIntoView({block: 'center'});"
+                       " var rect = element.getBoundingClientRect();"
+                       " return Math.round(rect.left + rect.width / 2) + ',' + Math.round(rect.top + rect.height / 2);"
+                       "})()")
+            .arg(qsSelector));
     const QStringList coordinates = qsCentre.split(QLatin1Char(','));
     QWebEngineView* pEngine = EngineView(pView);
     if (coordinates.size() != 2 || !pEngine || !pEngine->focusProxy())

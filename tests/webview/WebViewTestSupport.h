@@ -26,13 +26,13 @@ bool HasDisplay();
 
 // Like QTEST_MAIN, but without a display the application starts on the offscreen
 // platform, so that initTestCase can skip instead of the platform aborting.
-#define ORVEX_WEBVIEW_TEST_MAIN(TestObject)                 \
-    int main(int argc, char* argv[])                        \
-    {                                                       \
-        if (!HasDisplay())                                  \
-            qputenv("QT_QPA_PLATFORM", "offscreen");        \
-        QApplication app(argc, argv);                       \
-        TestObject testObject;                              \
-        QTEST_SET_MAIN_SOURCE_PATH                          \
-        return QTest::qExec(&testObject, argc, argv);       \
+#define ORVEX_WEBVIEW_TEST_MAIN(TestObject)                                                                            \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        if (!HasDisplay())                                                                                             \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        QApplication app(argc, argv);                                                                                  \
+        TestObject testObject;                                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&testObject, argc, argv);                                                                  \
     }

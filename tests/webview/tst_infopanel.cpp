@@ -159,10 +159,14 @@ void tst_infopanel::helpOfEachPage_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("help");
 
-    QTest::newRow("Installation Options") << "Installation Options" << "Installation%20Options.html";
-    QTest::newRow("Preferences opens on its first sub-page") << "Preferences" << "Preferences.html#Advertisement";
-    QTest::newRow("Ribbon Set names none and shows the start help") << "Ribbon Set" << "Welcome.html";
-    QTest::newRow("Plugins") << "Plugins" << "Plugins.html";
+    QTest::newRow("Installation Options") << "Installation Options"
+                                          << "Installation%20Options.html";
+    QTest::newRow("Preferences opens on its first sub-page") << "Preferences"
+                                                             << "Preferences.html#Advertisement";
+    QTest::newRow("Ribbon Set names none and shows the start help") << "Ribbon Set"
+                                                                    << "Welcome.html";
+    QTest::newRow("Plugins") << "Plugins"
+                             << "Plugins.html";
 }
 
 // Opened on the settings-import page, the panel shows the start help; a category
@@ -177,11 +181,10 @@ void tst_infopanel::helpOfEachPage()
     QVERIFY(WaitForPage(w.Panel(), QStringLiteral("Welcome.html")));
 
     w.Click(button);
-    const std::shared_ptr<ICutsomizationHandler> pHandler =
-        button == QLatin1String("Installation Options") ? w.pInstall
-        : button == QLatin1String("Preferences")        ? w.pPreference
-        : button == QLatin1String("Ribbon Set")         ? w.pRibbon
-                                                        : w.pPlugins;
+    const std::shared_ptr<ICutsomizationHandler> pHandler = button == QLatin1String("Installation Options") ? w.pInstall
+                                                            : button == QLatin1String("Preferences") ? w.pPreference
+                                                            : button == QLatin1String("Ribbon Set")  ? w.pRibbon
+                                                                                                     : w.pPlugins;
     QVERIFY(w.Page(pHandler)->isVisible());
     QVERIFY(w.PanelIsOpenOn(w.Page(pHandler)));
     QVERIFY(WaitForPage(w.Panel(), help));
@@ -195,14 +198,20 @@ void tst_infopanel::preferencesSubPages_data()
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("help");
 
-    QTest::newRow("Advertisement") << "Advertisement" << "Preferences.html#Advertisement";
+    QTest::newRow("Advertisement") << "Advertisement"
+                                   << "Preferences.html#Advertisement";
     QTest::newRow("AIP") << "AIP Default and Mandatory Labeling"
                          << "Preferences.html#AIP%20Default%20and%20Mandatory%20Labeling";
-    QTest::newRow("login domain") << "Configure Login Domain" << "Preferences.html#Configure%20Login%20Domain";
-    QTest::newRow("iManage") << "Enable iManage10 SSO Login" << "Preferences.html#Enable%20iManage10%20SSO%20Login";
-    QTest::newRow("Hide My Apps has no anchor") << "Hide My Apps" << "Preferences.html";
-    QTest::newRow("security title and anchor differ") << "Security Setting" << "Preferences.html#Security%20Settings";
-    QTest::newRow("Start Page") << "Start Page" << "Preferences.html#Start%20Page";
+    QTest::newRow("login domain") << "Configure Login Domain"
+                                  << "Preferences.html#Configure%20Login%20Domain";
+    QTest::newRow("iManage") << "Enable iManage10 SSO Login"
+                             << "Preferences.html#Enable%20iManage10%20SSO%20Login";
+    QTest::newRow("Hide My Apps has no anchor") << "Hide My Apps"
+                                                << "Preferences.html";
+    QTest::newRow("security title and anchor differ") << "Security Setting"
+                                                      << "Preferences.html#Security%20Settings";
+    QTest::newRow("Start Page") << "Start Page"
+                                << "Preferences.html#Start%20Page";
 }
 
 // With the panel open, a sub-page click loads its anchor, and the anchor brings
@@ -228,14 +237,14 @@ void tst_infopanel::preferencesSubPages()
 
     if (!help.contains(QLatin1Char('#')))
         return;
-    const QString qsSectionTop = QStringLiteral(
-        "(function () {"
-        " var section = document.getElementById(decodeURIComponent(location.hash.slice(1)));"
-        " return section ? String(Math.round(section.getBoundingClientRect().top)) : 'missing';"
-        "})()");
-    QTRY_VERIFY_WITH_TIMEOUT(w.Panel()->runJavascript(qsSectionTop) != QLatin1String("missing")
-                                 && w.Panel()->runJavascript(qsSectionTop).toInt() >= 0
-                                 && w.Panel()->runJavascript(qsSectionTop).toInt() < 80,
+    const QString qsSectionTop =
+        QStringLiteral("(function () {"
+                       " var section = document.getElementById(decodeURIComponent(location.hash.slice(1)));"
+                       " return section ? String(Math.round(section.getBoundingClientRect().top)) : 'missing';"
+                       "})()");
+    QTRY_VERIFY_WITH_TIMEOUT(w.Panel()->runJavascript(qsSectionTop) != QLatin1String("missing") &&
+                                 w.Panel()->runJavascript(qsSectionTop).toInt() >= 0 &&
+                                 w.Panel()->runJavascript(qsSectionTop).toInt() < 80,
                              20000);
 }
 
@@ -358,10 +367,14 @@ void tst_infopanel::otherCallsCloseNothing_data()
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("function");
 
-    QTest::newRow("module in other case") << "CloseGuidFun" << "closeguid";
-    QTest::newRow("function in other case") << "closeguidfun" << "closeGuid";
-    QTest::newRow("trailing space") << "closeguidfun " << "closeguid";
-    QTest::newRow("swapped") << "closeguid" << "closeguidfun";
+    QTest::newRow("module in other case") << "CloseGuidFun"
+                                          << "closeguid";
+    QTest::newRow("function in other case") << "closeguidfun"
+                                            << "closeGuid";
+    QTest::newRow("trailing space") << "closeguidfun "
+                                    << "closeguid";
+    QTest::newRow("swapped") << "closeguid"
+                             << "closeguidfun";
 }
 
 // Module and function are compared exactly; any other call leaves panel and guide alone.

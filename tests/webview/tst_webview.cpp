@@ -28,8 +28,8 @@ public:
         m_calls.append(QStringList{QString::fromStdWString(module), QString::fromStdWString(function),
                                    QString::fromStdWString(parameter)});
     }
-    void OnDispatchFunAsync(const std::wstring& module, const std::wstring& function,
-                            const std::wstring& parameter, const std::wstring& callback) override
+    void OnDispatchFunAsync(const std::wstring& module, const std::wstring& function, const std::wstring& parameter,
+                            const std::wstring& callback) override
     {
         m_calls.append(QStringList{QString::fromStdWString(module), QString::fromStdWString(function),
                                    QString::fromStdWString(parameter), QString::fromStdWString(callback)});
@@ -58,7 +58,8 @@ public:
     QStringList m_opened;
 };
 
-const char* const kPage = "<!DOCTYPE html>\n"
+const char* const kPage =
+    "<!DOCTYPE html>\n"
     "<html><head><meta charset=\"utf-8\"><style>a { display: block; height: 30px; }</style></head>\n"
     "<body>\n"
     "<a id=\"mail\" href=\"mailto:help@example.com\">mail</a>\n"
@@ -70,7 +71,8 @@ const char* const kPage = "<!DOCTYPE html>\n"
     "</body></html>\n";
 
 // Reports through the bridge what a sub-frame sees of "external".
-const char* const kFrame = "<!DOCTYPE html>\n"
+const char* const kFrame =
+    "<!DOCTYPE html>\n"
     "<html><body><script>\n"
     "external.DispatchFun(\"frame\", Object.keys(external).join(\",\"),\n"
     "                     typeof external.DispatchFun + \",\" + typeof external.DispatchFunAsync);\n"
@@ -181,34 +183,40 @@ void tst_webview::dispatchFun_data()
     QTest::addColumn<QStringList>("call");
     QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("sync without handler")
-        << "none" << "external.DispatchFun(\"closeguidfun\", \"closeguid\", \"\")" << "{ ret:999 }" << QStringList()
-        << QStringList{"WebViewInQt::DispatchFun-----strModule = closeguidfun",
-                       "WebViewInQt::DispatchFun-----strFuncName = closeguid",
-                       "WebViewInQt::DispatchFun-----strParam = "};
-    QTest::newRow("async without handler")
-        << "none" << "external.DispatchFunAsync(\"m\", \"f\", \"p\", \"done\")" << "{ ret:999 }" << QStringList()
-        << QStringList{"WebViewInQt::DispatchFunAsync-----strModule = m",
-                       "WebViewInQt::DispatchFunAsync-----strFuncName = f",
-                       "WebViewInQt::DispatchFunAsync-----strParam = p",
-                       "WebViewInQt::DispatchFunAsync-----callback = done"};
-    QTest::newRow("callback writes nothing")
-        << "writes nothing" << "external.DispatchFun(\"m\", \"f\", \"p\")" << "" << QStringList{"m", "f", "p"}
-        << QStringList();
+    QTest::newRow("sync without handler") << "none"
+                                          << "external.DispatchFun(\"closeguidfun\", \"closeguid\", \"\")"
+                                          << "{ ret:999 }" << QStringList()
+                                          << QStringList{"WebViewInQt::DispatchFun-----strModule = closeguidfun",
+                                                         "WebViewInQt::DispatchFun-----strFuncName = closeguid",
+                                                         "WebViewInQt::DispatchFun-----strParam = "};
+    QTest::newRow("async without handler") << "none"
+                                           << "external.DispatchFunAsync(\"m\", \"f\", \"p\", \"done\")"
+                                           << "{ ret:999 }" << QStringList()
+                                           << QStringList{"WebViewInQt::DispatchFunAsync-----strModule = m",
+                                                          "WebViewInQt::DispatchFunAsync-----strFuncName = f",
+                                                          "WebViewInQt::DispatchFunAsync-----strParam = p",
+                                                          "WebViewInQt::DispatchFunAsync-----callback = done"};
+    QTest::newRow("callback writes nothing") << "writes nothing"
+                                             << "external.DispatchFun(\"m\", \"f\", \"p\")"
+                                             << "" << QStringList{"m", "f", "p"} << QStringList();
     QTest::newRow("callback answers, texts cross intact")
-        << "answers" << "external.DispatchFun(\"mo\\\"d'\", \"f\\\\n</script>\", \"\\u00e9 \\ud83d\\ude00 \\u2028\")"
+        << "answers"
+        << "external.DispatchFun(\"mo\\\"d'\", \"f\\\\n</script>\", \"\\u00e9 \\ud83d\\ude00 \\u2028\")"
         << QString::fromUtf8("answer \xc3\xa9 \xf0\x9f\x98\x80")
         << QStringList{"mo\"d'", "f\\n</script>", QString::fromUtf8("\xc3\xa9 \xf0\x9f\x98\x80 \xe2\x80\xa8")}
         << QStringList();
     QTest::newRow("missing arguments are empty texts")
-        << "answers" << "external.DispatchFun()" << QString::fromUtf8("answer \xc3\xa9 \xf0\x9f\x98\x80")
-        << QStringList{"", "", ""} << QStringList();
-    QTest::newRow("async with a CWebViewHandler returns at once")
-        << "writes nothing" << "external.DispatchFunAsync(\"m\", \"f\", \"p\", \"done\")" << "" << QStringList()
+        << "answers"
+        << "external.DispatchFun()" << QString::fromUtf8("answer \xc3\xa9 \xf0\x9f\x98\x80") << QStringList{"", "", ""}
         << QStringList();
+    QTest::newRow("async with a CWebViewHandler returns at once")
+        << "writes nothing"
+        << "external.DispatchFunAsync(\"m\", \"f\", \"p\", \"done\")"
+        << "" << QStringList() << QStringList();
     QTest::newRow("async reaches the handler with its callback")
-        << "recording" << "external.DispatchFunAsync(\"m\", \"f\", \"p\", \"done\")" << ""
-        << QStringList{"m", "f", "p", "done"} << QStringList();
+        << "recording"
+        << "external.DispatchFunAsync(\"m\", \"f\", \"p\", \"done\")"
+        << "" << QStringList{"m", "f", "p", "done"} << QStringList();
 }
 
 void tst_webview::dispatchFun()
@@ -221,11 +229,11 @@ void tst_webview::dispatchFun()
 
     QStringList received;
     RecordingHandler recorder;
-    CWebViewHandler silent([&](const std::wstring& module, const std::wstring& function,
-                               const std::wstring& parameter, std::wstring&) {
-        received = QStringList{QString::fromStdWString(module), QString::fromStdWString(function),
-                               QString::fromStdWString(parameter)};
-    });
+    CWebViewHandler silent(
+        [&](const std::wstring& module, const std::wstring& function, const std::wstring& parameter, std::wstring&) {
+            received = QStringList{QString::fromStdWString(module), QString::fromStdWString(function),
+                                   QString::fromStdWString(parameter)};
+        });
     CWebViewHandler answering([&](const std::wstring& module, const std::wstring& function,
                                   const std::wstring& parameter, std::wstring& result) {
         received = QStringList{QString::fromStdWString(module), QString::fromStdWString(function),
@@ -268,11 +276,10 @@ void tst_webview::externalInEveryFrame()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.m_calls.value(0),
                               (QStringList{"frame", "DispatchFun,DispatchFunAsync", "function,function"}), 20000);
 
-    QCOMPARE(pView->runJavascript(QStringLiteral(
-                 "window.prompt = function () { return 'hijacked'; };"
-                 "JSON.stringify = function () { return 'hijacked'; };"
-                 "window.external = null;"
-                 "external.DispatchFun('after', 'replacing', 'prompt')")),
+    QCOMPARE(pView->runJavascript(QStringLiteral("window.prompt = function () { return 'hijacked'; };"
+                                                 "JSON.stringify = function () { return 'hijacked'; };"
+                                                 "window.external = null;"
+                                                 "external.DispatchFun('after', 'replacing', 'prompt')")),
              QString());
     QCOMPARE(recorder.m_calls.last(), (QStringList{"after", "replacing", "prompt"}));
 }
@@ -284,14 +291,12 @@ void tst_webview::navigationPolicy_data()
     // What the action hands to the system; the sentinel click comes after it.
     QTest::addColumn<QStringList>("opened");
 
-    QTest::newRow("mailto link opens the mail handler")
-        << "mail" << QStringList{"mailto:help@example.com", kSentinel};
+    QTest::newRow("mailto link opens the mail handler") << "mail" << QStringList{"mailto:help@example.com", kSentinel};
     QTest::newRow("clicked new-window link opens the browser")
         << "blank" << QStringList{"https://example.invalid/blank", kSentinel};
     QTest::newRow("window without a click opens nothing")
         << "script:String(window.open('https://example.invalid/popup'))" << QStringList{kSentinel};
-    QTest::newRow("clicked link of an unknown scheme goes nowhere")
-        << "unknown" << QStringList{kSentinel};
+    QTest::newRow("clicked link of an unknown scheme goes nowhere") << "unknown" << QStringList{kSentinel};
 }
 
 // None of these leave the page, and none is reported as a load.
@@ -346,7 +351,8 @@ void tst_webview::loadNotifications_data()
     QTest::newRow("page loads") << FileUrl("other.html") << "other.html" << 1;
     QTest::newRow("missing file fails") << FileUrl("missing.html") << "missing.html" << 1;
     // A space is not allowed in an encoded URL.
-    QTest::newRow("invalid URL text loads nothing") << "file:///no such" << "" << 0;
+    QTest::newRow("invalid URL text loads nothing") << "file:///no such"
+                                                    << "" << 0;
 }
 
 void tst_webview::loadNotifications()
@@ -380,14 +386,15 @@ void tst_webview::storageRoundTrip_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QJsonObject>("stored");
 
-    const auto same = [](const QJsonObject& values) {
-        return QJsonDocument(values).toJson(QJsonDocument::Compact);
-    };
+    const auto same = [](const QJsonObject& values) { return QJsonDocument(values).toJson(QJsonDocument::Compact); };
     const QJsonObject quotes{{"it's \"quoted\"", "'); window.hacked = 1; ('"}};
     const QJsonObject backslashes{{"C:\\path\\", "\\\"\\'\\\\"}};
     const QJsonObject scriptEnd{{"</script><script>window.hacked = 1</script>", "</script>"}};
-    const QJsonObject lineBreaks{{"line\nbreak", QString::fromUtf8("a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\r\n")}};
-    const QJsonObject nonAscii{{QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80"),
+    const QJsonObject lineBreaks{{"line\nbreak", QString::fromUtf8("a\xe2\x80\xa8"
+                                                                   "b\xe2\x80\xa9"
+                                                                   "c\r\n")}};
+    const QJsonObject nonAscii{{QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                                                  "e \xf0\x9f\x98\x80"),
                                 QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac")}};
     const QJsonObject prototype{{"__proto__", "kept"}, {"constructor", "kept too"}};
 
@@ -425,13 +432,27 @@ void tst_webview::runJavascriptResult_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("log");
 
-    QTest::newRow("text") << "'abc'" << "abc" << "ret = abc";
-    QTest::newRow("number") << "1 + 2" << "3" << "ret = 3";
-    QTest::newRow("boolean") << "1 < 2" << "true" << "ret = true";
-    QTest::newRow("array") << "[1, 'a']" << "[1,\"a\"]" << "ret = [1,\"a\"]";
-    QTest::newRow("object") << "({a: 1})" << "{\"a\":1}" << "ret = {\"a\":1}";
-    QTest::newRow("no result") << "undefined" << "" << "JavaScript execution error: ";
-    QTest::newRow("exception") << "throw new Error('broken')" << "" << "JavaScript execution error: ";
+    QTest::newRow("text") << "'abc'"
+                          << "abc"
+                          << "ret = abc";
+    QTest::newRow("number") << "1 + 2"
+                            << "3"
+                            << "ret = 3";
+    QTest::newRow("boolean") << "1 < 2"
+                             << "true"
+                             << "ret = true";
+    QTest::newRow("array") << "[1, 'a']"
+                           << "[1,\"a\"]"
+                           << "ret = [1,\"a\"]";
+    QTest::newRow("object") << "({a: 1})"
+                            << "{\"a\":1}"
+                            << "ret = {\"a\":1}";
+    QTest::newRow("no result") << "undefined"
+                               << ""
+                               << "JavaScript execution error: ";
+    QTest::newRow("exception") << "throw new Error('broken')"
+                               << ""
+                               << "JavaScript execution error: ";
 }
 
 void tst_webview::runJavascriptResult()

@@ -5,8 +5,7 @@
 
 #include <QXmlStreamReader>
 
-namespace
-{
+namespace {
 
 // Distribution and PackageInfo are a few kilobytes; a larger one is not read.
 constexpr std::uint64_t kMaxEntrySize = 8 << 20;
@@ -34,8 +33,7 @@ bool CPackageTitles::Read(const QString& qsPackage, QStringList* pqslTitles)
     if (!xml.readNextStartElement())
         return Fail(QStringLiteral("%1 of %2 is not XML: %3").arg(pEntry->qsPath, qsPackage, xml.errorString()));
 
-    if (!pDistribution)
-    {
+    if (!pDistribution) {
         const QString qsIdentifier = xml.attributes().value(QLatin1String("identifier")).toString().trimmed();
         if (xml.name() != QLatin1String("pkg-info") || qsIdentifier.isEmpty())
             return Fail(QStringLiteral("The PackageInfo of %1 names no package identifier").arg(qsPackage));
@@ -47,33 +45,29 @@ bool CPackageTitles::Read(const QString& qsPackage, QStringList* pqslTitles)
         return Fail(QStringLiteral("The Distribution of %1 is not an installer script").arg(qsPackage));
     // The title is a child of the root; choices may sit at any depth.
     int nDepth = 1;
-    while (!xml.atEnd())
-    {
+    while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement)
-        {
+        if (token == QXmlStreamReader::EndElement) {
             --nDepth;
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
         ++nDepth;
-        if (nDepth == 2 && xml.name() == QLatin1String("title"))
-        {
+        if (nDepth == 2 && xml.name() == QLatin1String("title")) {
             const QString qsTitle = xml.readElementText().trimmed();
             --nDepth;
             if (!qsTitle.isEmpty())
                 qslTitles.prepend(qsTitle);
-        }
-        else if (xml.name() == QLatin1String("choice"))
-        {
+        } else if (xml.name() == QLatin1String("choice")) {
             const QString qsTitle = xml.attributes().value(QLatin1String("title")).toString().trimmed();
             if (!qsTitle.isEmpty())
                 qslTitles << qsTitle;
         }
     }
     if (xml.hasError())
-        return Fail(QStringLiteral("The Distribution of %1 is not well-formed XML: %2").arg(qsPackage, xml.errorString()));
+        return Fail(
+            QStringLiteral("The Distribution of %1 is not well-formed XML: %2").arg(qsPackage, xml.errorString()));
     if (qslTitles.isEmpty())
         return Fail(QStringLiteral("The Distribution of %1 has no title").arg(qsPackage));
     *pqslTitles = qslTitles;

@@ -19,8 +19,7 @@ int main(int argc, char* argv[])
     QString qsPackage;
     bool bPackageInfo = false;
     bool bUsage = false;
-    for (int i = 0; i < qslArguments.size() && !bUsage; ++i)
-    {
+    for (int i = 0; i < qslArguments.size() && !bUsage; ++i) {
         if (qslArguments.at(i) == QLatin1String("-pkginfo") && !bPackageInfo)
             bPackageInfo = true;
         else if (qslArguments.at(i) == QLatin1String("-pkg") && qsPackage.isEmpty() && i + 1 < qslArguments.size())
@@ -28,16 +27,14 @@ int main(int argc, char* argv[])
         else
             bUsage = true;
     }
-    if (bUsage || !bPackageInfo || qsPackage.isEmpty())
-    {
+    if (bUsage || !bPackageInfo || qsPackage.isEmpty()) {
         PrintStandInMessage(QStringLiteral("usage: installer -pkginfo -pkg PKG"));
         return 1;
     }
 
     CPackageTitles titles;
     QStringList qslTitles;
-    if (!titles.Read(qsPackage, &qslTitles))
-    {
+    if (!titles.Read(qsPackage, &qslTitles)) {
         PrintStandInMessage(QStringLiteral("Cannot read the package information of %1").arg(qsPackage));
         return 1;
     }

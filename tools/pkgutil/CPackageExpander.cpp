@@ -13,8 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 QString ErrnoText(int nErrno)
 {
@@ -33,8 +32,7 @@ bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
 {
     const QByteArray baFolder = QFile::encodeName(qsFolder);
     struct stat st;
-    if (::lstat(baFolder.constData(), &st) == 0 || errno != ENOENT)
-    {
+    if (::lstat(baFolder.constData(), &st) == 0 || errno != ENOENT) {
         qCWarning(lcPackage).noquote()
             << QStringLiteral("%1 exists already; a package is only expanded into a new folder").arg(qsFolder);
         return false;
@@ -45,9 +43,9 @@ bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
     if (!reader.Open(qsPackage))
         return false;
 
-    if (::mkdir(baFolder.constData(), 0755) != 0)
-    {
-        qCWarning(lcPackage).noquote() << QStringLiteral("Cannot make the folder %1: %2").arg(qsFolder, ErrnoText(errno));
+    if (::mkdir(baFolder.constData(), 0755) != 0) {
+        qCWarning(lcPackage).noquote()
+            << QStringLiteral("Cannot make the folder %1: %2").arg(qsFolder, ErrnoText(errno));
         return false;
     }
     CConfinedDir target;
@@ -56,13 +54,11 @@ bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
         return true;
 
     // Removal goes through the folder's descriptor and never follows a link out of it.
-    if (bOpened && !target.RemoveContents(qsFolder))
-    {
+    if (bOpened && !target.RemoveContents(qsFolder)) {
         qCWarning(lcPackage).noquote() << "Could not empty the half-expanded folder" << qsFolder;
         return false;
     }
-    if (::rmdir(baFolder.constData()) != 0)
-    {
+    if (::rmdir(baFolder.constData()) != 0) {
         qCWarning(lcPackage).noquote()
             << QStringLiteral("Could not remove the half-expanded folder %1: %2").arg(qsFolder, ErrnoText(errno));
         return false;
@@ -76,15 +72,14 @@ bool CPackageExpander::UnpackScripts(const CXarReader& reader, CConfinedDir& tar
     QStringList qslComponents;
     if (IsFile(reader, QStringLiteral("PackageInfo")))
         qslComponents << QString();
-    for (const XarEntry& entry : reader.Entries())
-    {
-        if (entry.type == XarEntry::Type::Directory && !entry.qsPath.contains(QLatin1Char('/'))
-            && entry.qsPath.endsWith(QLatin1String(".pkg")) && IsFile(reader, entry.qsPath + QStringLiteral("/PackageInfo")))
+    for (const XarEntry& entry : reader.Entries()) {
+        if (entry.type == XarEntry::Type::Directory && !entry.qsPath.contains(QLatin1Char('/')) &&
+            entry.qsPath.endsWith(QLatin1String(".pkg")) &&
+            IsFile(reader, entry.qsPath + QStringLiteral("/PackageInfo")))
             qslComponents << entry.qsPath + QLatin1Char('/');
     }
 
-    for (const QString& qsComponent : qslComponents)
-    {
+    for (const QString& qsComponent : qslComponents) {
         const QString qsScripts = qsComponent + QStringLiteral("Scripts");
         if (!IsFile(reader, qsScripts))
             continue;

@@ -16,8 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 QString ErrnoText(int nErrno)
 {
@@ -45,7 +44,7 @@ bool IsRealFolder(const QString& qsPath)
 XarEntry::Encoding EncodingFor(const QString& qsName)
 {
     return qsName == QLatin1String("Payload") || qsName == QLatin1String("Scripts") ? XarEntry::Encoding::Stored
-                                                                                     : XarEntry::Encoding::Zlib;
+                                                                                    : XarEntry::Encoding::Zlib;
 }
 
 } // namespace
@@ -63,10 +62,11 @@ bool CPackageFlattener::Flatten(const QString& qsFolder, const QString& qsPackag
         return false;
 
     const QFileInfo packageInfo(qsPackage);
-    QTemporaryFile output(packageInfo.absolutePath() + QStringLiteral("/.") + packageInfo.fileName()
-                          + QStringLiteral(".XXXXXX"));
+    QTemporaryFile output(packageInfo.absolutePath() + QStringLiteral("/.") + packageInfo.fileName() +
+                          QStringLiteral(".XXXXXX"));
     if (!output.open())
-        return Fail(QStringLiteral("Cannot create a temporary file beside %1: %2").arg(qsPackage, output.errorString()));
+        return Fail(
+            QStringLiteral("Cannot create a temporary file beside %1: %2").arg(qsPackage, output.errorString()));
 
     CXarWriter writer;
     if (!writer.Write(m_items, output.handle()))
@@ -93,16 +93,14 @@ bool CPackageFlattener::CollectItems(const QString& qsRoot, const QString& qsRel
 
     const QStringList qslNames =
         QDir(qsDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& qsName : qslNames)
-    {
+    for (const QString& qsName : qslNames) {
         const QString qsPath = qsRelative.isEmpty() ? qsName : qsRelative + QLatin1Char('/') + qsName;
         const QString qsDiskPath = qsRoot + QLatin1Char('/') + qsPath;
         struct stat st;
         if (!LStat(qsDiskPath, &st))
             return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsDiskPath, ErrnoText(errno)));
 
-        if (bComponent && qsName == QLatin1String("Scripts") && S_ISDIR(st.st_mode))
-        {
+        if (bComponent && qsName == QLatin1String("Scripts") && S_ISDIR(st.st_mode)) {
             if (!AddScriptsArchive(qsDiskPath, qsPath, st.st_mtime))
                 return false;
             continue;
@@ -112,34 +110,27 @@ bool CPackageFlattener::CollectItems(const QString& qsRoot, const QString& qsRel
         item.qsPath = qsPath;
         item.nMode = st.st_mode & 07777;
         item.nModified = st.st_mtime;
-        if (S_ISDIR(st.st_mode))
-        {
+        if (S_ISDIR(st.st_mode)) {
             item.type = XarEntry::Type::Directory;
             m_items.append(item);
             const bool bChildComponents = qsRelative.isEmpty() && qsName.endsWith(QLatin1String(".pkg"));
             if (!CollectItems(qsRoot, qsPath, bChildComponents))
                 return false;
-        }
-        else if (S_ISLNK(st.st_mode))
-        {
+        } else if (S_ISLNK(st.st_mode)) {
             item.type = XarEntry::Type::Symlink;
             QByteArray baTarget(PATH_MAX, '\0');
-            const ssize_t nLength = ::readlink(QFile::encodeName(qsDiskPath).constData(), baTarget.data(),
-                                               std::size_t(baTarget.size()));
+            const ssize_t nLength =
+                ::readlink(QFile::encodeName(qsDiskPath).constData(), baTarget.data(), std::size_t(baTarget.size()));
             if (nLength < 0 || nLength >= baTarget.size())
                 return Fail(QStringLiteral("Cannot read the symbolic link %1: %2").arg(qsDiskPath, ErrnoText(errno)));
             item.qsLinkTarget = QFile::decodeName(baTarget.left(int(nLength)));
             m_items.append(item);
-        }
-        else if (S_ISREG(st.st_mode))
-        {
+        } else if (S_ISREG(st.st_mode)) {
             item.type = XarEntry::Type::File;
             item.qsSourceFile = qsDiskPath;
             item.encoding = EncodingFor(qsName);
             m_items.append(item);
-        }
-        else
-        {
+        } else {
             return Fail(QStringLiteral("%1 is neither a file, a folder nor a symbolic link").arg(qsDiskPath));
         }
     }

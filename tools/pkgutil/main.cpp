@@ -15,16 +15,14 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         qslArguments << QFile::decodeName(argv[i]);
 
-    if (qslArguments.size() == 3 && qslArguments.at(0) == QLatin1String("--expand"))
-    {
+    if (qslArguments.size() == 3 && qslArguments.at(0) == QLatin1String("--expand")) {
         CPackageExpander expander;
         if (expander.Expand(qslArguments.at(1), qslArguments.at(2)))
             return 0;
         PrintStandInMessage(QStringLiteral("Cannot expand %1").arg(qslArguments.at(1)));
         return 1;
     }
-    if (qslArguments.size() == 3 && qslArguments.at(0) == QLatin1String("--flatten"))
-    {
+    if (qslArguments.size() == 3 && qslArguments.at(0) == QLatin1String("--flatten")) {
         CPackageFlattener flattener;
         if (flattener.Flatten(qslArguments.at(1), qslArguments.at(2)))
             return 0;

@@ -17,8 +17,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 using CmsPtr = std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)>;
@@ -46,20 +45,17 @@ bool UnwrapSignedProfile(const QByteArray& baDer, QByteArray* pbaContent, QStrin
 {
     BioPtr input(BIO_new_mem_buf(baDer.constData(), baDer.size()), BIO_free);
     CmsPtr cms(input ? d2i_CMS_bio(input.get(), nullptr) : nullptr, CMS_ContentInfo_free);
-    if (!cms)
-    {
+    if (!cms) {
         *pqsError = QStringLiteral("neither a property list nor CMS data: %1").arg(OpenSslError());
         return false;
     }
-    if (OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed)
-    {
+    if (OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
         *pqsError = QStringLiteral("CMS data that is not signed data");
         return false;
     }
     BioPtr output(BIO_new(BIO_s_mem()), BIO_free);
-    if (!output
-        || CMS_verify(cms.get(), nullptr, nullptr, nullptr, output.get(), CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1)
-    {
+    if (!output ||
+        CMS_verify(cms.get(), nullptr, nullptr, nullptr, output.get(), CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
         *pqsError = QStringLiteral("the signature does not verify: %1").arg(OpenSslError());
         return false;
     }
@@ -73,20 +69,17 @@ bool UnwrapSignedProfile(const QByteArray& baDer, QByteArray* pbaContent, QStrin
 QVariantMap ReadProfile(const QString& qsPath)
 {
     QFile file(qsPath);
-    if (!file.open(QIODevice::ReadOnly))
-    {
+    if (!file.open(QIODevice::ReadOnly)) {
         Complain(qsPath, file.errorString());
         return QVariantMap();
     }
     QByteArray baContent = file.read(qint64(CPropertyList::kMaxInputSize) + 1);
 
     // DER starts with a SEQUENCE tag, which no XML text does.
-    if (baContent.startsWith('\x30'))
-    {
+    if (baContent.startsWith('\x30')) {
         QString qsError;
         QByteArray baUnwrapped;
-        if (!UnwrapSignedProfile(baContent, &baUnwrapped, &qsError))
-        {
+        if (!UnwrapSignedProfile(baContent, &baUnwrapped, &qsError)) {
             Complain(qsPath, qsError);
             return QVariantMap();
         }
@@ -95,13 +88,11 @@ QVariantMap ReadProfile(const QString& qsPath)
 
     QString qsError;
     const QVariant profile = CPropertyList::Parse(baContent, &qsError);
-    if (!profile.isValid())
-    {
+    if (!profile.isValid()) {
         Complain(qsPath, qsError);
         return QVariantMap();
     }
-    if (profile.userType() != QMetaType::QVariantMap)
-    {
+    if (profile.userType() != QMetaType::QVariantMap) {
         Complain(qsPath, QStringLiteral("the property list holds no dictionary"));
         return QVariantMap();
     }
@@ -121,8 +112,7 @@ QVariantMap ListedPayload(const QVariantMap& payload)
 {
     QVariantMap listed;
     QVariantMap settings;
-    for (auto it = payload.cbegin(); it != payload.cend(); ++it)
-    {
+    for (auto it = payload.cbegin(); it != payload.cend(); ++it) {
         if (!it.key().startsWith(QLatin1String("Payload")))
             settings.insert(it.key(), it.value());
     }
@@ -143,8 +133,7 @@ QVariantMap ListedProfile(const QVariantMap& profile)
 
     QVariantList items;
     const QVariantList payloads = profile.value(QStringLiteral("PayloadContent")).toList();
-    for (const QVariant& payload : payloads)
-    {
+    for (const QVariant& payload : payloads) {
         if (payload.userType() == QMetaType::QVariantMap)
             items.append(ListedPayload(payload.toMap()));
     }
@@ -173,8 +162,7 @@ QVariantMap ListInstalledProfiles(const QString& qsDirectory)
             .entryInfoList({QStringLiteral("*.mobileconfig")}, QDir::Files | QDir::CaseSensitive, QDir::Name);
 
     QVariantList profiles;
-    for (const QFileInfo& fileInfo : files)
-    {
+    for (const QFileInfo& fileInfo : files) {
         const QVariantMap profile = ReadProfile(fileInfo.filePath());
         if (!profile.isEmpty())
             profiles.append(ListedProfile(profile));

@@ -17,8 +17,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 int Usage(const QString& qsReason)
 {
@@ -43,8 +42,7 @@ int main(int argc, char* argv[])
     // The two options may come in either order.
     QString qsOutput;
     QString qsType;
-    for (int i = 1; i + 1 < qslArguments.size(); i += 2)
-    {
+    for (int i = 1; i + 1 < qslArguments.size(); i += 2) {
         const QString& qsOption = qslArguments.at(i);
         if (qsOption == QLatin1String("-output") && qsOutput.isNull())
             qsOutput = qslArguments.at(i + 1);
@@ -61,14 +59,12 @@ int main(int argc, char* argv[])
     QString qsError;
     const QByteArray baListing =
         CPropertyList::Serialize(ListInstalledProfiles(InstalledProfilesDirectory()), &qsError);
-    if (baListing.isEmpty())
-    {
+    if (baListing.isEmpty()) {
         PrintStandInMessage(QStringLiteral("cannot write the listing: %1").arg(qsError));
         return 1;
     }
-    if (std::fwrite(baListing.constData(), 1, size_t(baListing.size()), stdout) != size_t(baListing.size())
-        || std::fflush(stdout) != 0)
-    {
+    if (std::fwrite(baListing.constData(), 1, size_t(baListing.size()), stdout) != size_t(baListing.size()) ||
+        std::fflush(stdout) != 0) {
         PrintStandInMessage(QStringLiteral("cannot write to standard output"));
         return 1;
     }

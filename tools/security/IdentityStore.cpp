@@ -13,9 +13,7 @@
 #include <openssl/provider.h>
 #include <openssl/x509v3.h>
 
-
-namespace
-{
+namespace {
 
 // Identity files are small; anything larger is not one.
 constexpr qint64 kMaxIdentityFileBytes = 1024 * 1024;
@@ -49,8 +47,7 @@ void ReadPkcs12(const QString& qsPath, const QByteArray& baContent, std::vector<
     LoadLegacyProviderOnce();
     BioPtr pBio = MemoryBio(baContent);
     PKCS12* pP12 = d2i_PKCS12_bio(pBio.get(), nullptr);
-    if (!pP12)
-    {
+    if (!pP12) {
         PrintStandInMessage(QStringLiteral("%1 is not a PKCS#12 file: %2").arg(qsPath, TakeOpenSslErrors()));
         return;
     }
@@ -58,9 +55,9 @@ void ReadPkcs12(const QString& qsPath, const QByteArray& baContent, std::vector<
     X509* pCert = nullptr;
     const int nParsed = PKCS12_parse(pP12, "", &pKey, &pCert, nullptr);
     PKCS12_free(pP12);
-    if (!nParsed)
-    {
-        PrintStandInMessage(QStringLiteral("cannot open %1 with an empty password: %2").arg(qsPath, TakeOpenSslErrors()));
+    if (!nParsed) {
+        PrintStandInMessage(
+            QStringLiteral("cannot open %1 with an empty password: %2").arg(qsPath, TakeOpenSslErrors()));
         return;
     }
     if (pCert)
@@ -75,18 +72,15 @@ void ReadPem(const QString& qsPath, const QByteArray& baContent, std::vector<Loa
     // One PEM block after the other; blocks of other kinds are skipped.
     bool bAny = false;
     BioPtr pBio = MemoryBio(baContent);
-    for (;;)
-    {
+    for (;;) {
         char* pszName = nullptr;
         char* pszHeader = nullptr;
         unsigned char* pData = nullptr;
         long nLength = 0;
-        if (!PEM_read_bio(pBio.get(), &pszName, &pszHeader, &pData, &nLength))
-        {
+        if (!PEM_read_bio(pBio.get(), &pszName, &pszHeader, &pData, &nLength)) {
             const unsigned long nError = ERR_peek_last_error();
             const bool bEnd = ERR_GET_LIB(nError) == ERR_LIB_PEM && ERR_GET_REASON(nError) == PEM_R_NO_START_LINE;
-            if (!bEnd)
-            {
+            if (!bEnd) {
                 PrintStandInMessage(QStringLiteral("cannot read %1: %2").arg(qsPath, TakeOpenSslErrors()));
                 return;
             }
@@ -96,26 +90,24 @@ void ReadPem(const QString& qsPath, const QByteArray& baContent, std::vector<Loa
         const QByteArray baName(pszName);
         const bool bEncrypted = QByteArray(pszHeader).contains("ENCRYPTED");
         const unsigned char* pCursor = pData;
-        if (baName == PEM_STRING_X509 || baName == PEM_STRING_X509_OLD)
-        {
+        if (baName == PEM_STRING_X509 || baName == PEM_STRING_X509_OLD) {
             if (X509* pCert = d2i_X509(nullptr, &pCursor, nLength))
                 certs.push_back(LoadedCert{X509Ptr(pCert), nullptr});
             else
-                PrintStandInMessage(QStringLiteral("a certificate of %1 is malformed: %2").arg(qsPath, TakeOpenSslErrors()));
+                PrintStandInMessage(
+                    QStringLiteral("a certificate of %1 is malformed: %2").arg(qsPath, TakeOpenSslErrors()));
             bAny = true;
-        }
-        else if (baName == PEM_STRING_PKCS8 || (baName.endsWith("PRIVATE KEY") && bEncrypted))
-        {
-            PrintStandInMessage(QStringLiteral("a private key of %1 has a pass phrase, which is not supported").arg(qsPath));
+        } else if (baName == PEM_STRING_PKCS8 || (baName.endsWith("PRIVATE KEY") && bEncrypted)) {
+            PrintStandInMessage(
+                QStringLiteral("a private key of %1 has a pass phrase, which is not supported").arg(qsPath));
             bAny = true;
-        }
-        else if (baName.endsWith("PRIVATE KEY"))
-        {
+        } else if (baName.endsWith("PRIVATE KEY")) {
             // d2i_AutoPrivateKey() reads PKCS#8 and the traditional RSA and EC forms.
             if (EVP_PKEY* pKey = d2i_AutoPrivateKey(nullptr, &pCursor, nLength))
                 keys.emplace_back(pKey);
             else
-                PrintStandInMessage(QStringLiteral("a private key of %1 is malformed: %2").arg(qsPath, TakeOpenSslErrors()));
+                PrintStandInMessage(
+                    QStringLiteral("a private key of %1 is malformed: %2").arg(qsPath, TakeOpenSslErrors()));
             bAny = true;
         }
         OPENSSL_free(pszName);
@@ -138,8 +130,8 @@ bool HasCodeSigningUsage(X509* pCert)
 
 bool IsWithinValidity(X509* pCert)
 {
-    return X509_cmp_current_time(X509_get0_notBefore(pCert)) < 0
-           && X509_cmp_current_time(X509_get0_notAfter(pCert)) > 0;
+    return X509_cmp_current_time(X509_get0_notBefore(pCert)) < 0 &&
+           X509_cmp_current_time(X509_get0_notAfter(pCert)) > 0;
 }
 
 // The common name, or an empty text when there is none or it holds control
@@ -153,15 +145,13 @@ QString CommonName(X509* pCert)
     ASN1_STRING* pData = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(pSubject, nIndex));
     unsigned char* pszUtf8 = nullptr;
     const int nLength = ASN1_STRING_to_UTF8(&pszUtf8, pData);
-    if (nLength < 0)
-    {
+    if (nLength < 0) {
         ERR_clear_error();
         return QString();
     }
     const QString qsName = QString::fromUtf8(reinterpret_cast<const char*>(pszUtf8), nLength);
     OPENSSL_free(pszUtf8);
-    for (const QChar ch : qsName)
-    {
+    for (const QChar ch : qsName) {
         if (ch.category() == QChar::Other_Control)
             return QString();
     }
@@ -192,13 +182,13 @@ std::vector<SigningIdentity> LoadIdentities()
         return identities;
 
     const QStringList qslPkcs12{QStringLiteral("p12"), QStringLiteral("pfx")};
-    const QStringList qslPem{QStringLiteral("pem"), QStringLiteral("crt"), QStringLiteral("cer"), QStringLiteral("key")};
+    const QStringList qslPem{QStringLiteral("pem"), QStringLiteral("crt"), QStringLiteral("cer"),
+                             QStringLiteral("key")};
 
     std::vector<LoadedCert> certs;
     std::vector<EvpPkeyPtr> keys;
     const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo& fileInfo : files)
-    {
+    for (const QFileInfo& fileInfo : files) {
         const QString qsSuffix = fileInfo.suffix().toLower();
         const bool bPkcs12 = qslPkcs12.contains(qsSuffix);
         if (!bPkcs12 && !qslPem.contains(qsSuffix))
@@ -207,8 +197,7 @@ std::vector<SigningIdentity> LoadIdentities()
         const QString qsPath = fileInfo.filePath();
         QByteArray baContent;
         QString qsError;
-        if (!ReadPrivateFile(qsPath, kMaxIdentityFileBytes, baContent, qsError))
-        {
+        if (!ReadPrivateFile(qsPath, kMaxIdentityFileBytes, baContent, qsError)) {
             PrintStandInMessage(qsError);
             continue;
         }
@@ -219,8 +208,7 @@ std::vector<SigningIdentity> LoadIdentities()
     }
 
     QSet<QByteArray> seen;
-    for (LoadedCert& loaded : certs)
-    {
+    for (LoadedCert& loaded : certs) {
         X509* pCert = loaded.pCert.get();
         if (!HasCodeSigningUsage(pCert) || !IsWithinValidity(pCert))
             continue;
@@ -230,16 +218,11 @@ std::vector<SigningIdentity> LoadIdentities()
             continue;
 
         EvpPkeyPtr pKey;
-        if (loaded.pKey && X509_check_private_key(pCert, loaded.pKey.get()) == 1)
-        {
+        if (loaded.pKey && X509_check_private_key(pCert, loaded.pKey.get()) == 1) {
             pKey = std::move(loaded.pKey);
-        }
-        else
-        {
-            for (const EvpPkeyPtr& pCandidate : keys)
-            {
-                if (X509_check_private_key(pCert, pCandidate.get()) == 1)
-                {
+        } else {
+            for (const EvpPkeyPtr& pCandidate : keys) {
+                if (X509_check_private_key(pCert, pCandidate.get()) == 1) {
                     EVP_PKEY_up_ref(pCandidate.get());
                     pKey.reset(pCandidate.get());
                     break;
@@ -251,10 +234,9 @@ std::vector<SigningIdentity> LoadIdentities()
             continue;
 
         const QString qsName = CommonName(pCert);
-        if (qsName.isEmpty())
-        {
+        if (qsName.isEmpty()) {
             PrintStandInMessage(QStringLiteral("the code-signing certificate %1 has no usable common name")
-                              .arg(QString::fromLatin1(baSha1)));
+                                    .arg(QString::fromLatin1(baSha1)));
             continue;
         }
 

@@ -7,8 +7,7 @@
 QString TakeOpenSslErrors()
 {
     QStringList qslErrors;
-    while (const unsigned long nError = ERR_get_error())
-    {
+    while (const unsigned long nError = ERR_get_error()) {
         char szText[256];
         ERR_error_string_n(nError, szText, sizeof szText);
         qslErrors << QString::fromUtf8(szText);

@@ -10,8 +10,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 // Profiles are small; the limit keeps a wrong or hostile input from
 // exhausting memory.
@@ -41,8 +40,7 @@ int FindIdentities()
 {
     const std::vector<SigningIdentity> identities = LoadIdentities();
     int nIndex = 0;
-    for (const SigningIdentity& identity : identities)
-    {
+    for (const SigningIdentity& identity : identities) {
         std::printf("  %d) %s \"%s\"\n", ++nIndex, identity.baSha1Hex.constData(), qUtf8Printable(identity.qsName));
     }
     std::printf("     %d valid identities found\n", nIndex);
@@ -61,10 +59,8 @@ int SignMessage(const QString& qsName, const QString& qsIn, const QString& qsOut
     std::vector<SigningIdentity> identities = LoadIdentities();
     const SigningIdentity* pIdentity = nullptr;
     int nMatches = 0;
-    for (const SigningIdentity& identity : identities)
-    {
-        if (identity.qsName == qsName)
-        {
+    for (const SigningIdentity& identity : identities) {
+        if (identity.qsName == qsName) {
             pIdentity = &identity;
             ++nMatches;
         }
@@ -109,20 +105,17 @@ int DecodeMessage(const QString& qsIn, const QString& qsOut)
     // No trust store: the signature is checked against the signer
     // certificate the message carries, not the certificate's chain.
     BioPtr pContent(BIO_new(BIO_s_mem()));
-    if (CMS_verify(pCms.get(), nullptr, nullptr, nullptr, pContent.get(),
-                   CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY)
-        != 1)
+    if (CMS_verify(pCms.get(), nullptr, nullptr, nullptr, pContent.get(), CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1)
         return Fail(QStringLiteral("the signature of %1 does not verify: %2").arg(qsIn, TakeOpenSslErrors()));
 
     const QByteArray baContent = TakeMemoryBio(pContent.get());
-    if (!qsOut.isEmpty())
-    {
+    if (!qsOut.isEmpty()) {
         if (WriteFileAtomically(qsOut, baContent, &qsError) != WriteResult::Written)
             return Fail(qsError);
         return 0;
     }
-    if (std::fwrite(baContent.constData(), 1, baContent.size(), stdout) != static_cast<size_t>(baContent.size())
-        || std::fflush(stdout) != 0)
+    if (std::fwrite(baContent.constData(), 1, baContent.size(), stdout) != static_cast<size_t>(baContent.size()) ||
+        std::fflush(stdout) != 0)
         return Fail(QStringLiteral("cannot write the content to standard output"));
     return 0;
 }

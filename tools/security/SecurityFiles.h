@@ -13,4 +13,3 @@ bool ReadInputFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baConten
 // is not a regular file owned by the user, or that others than its owner may
 // read or change.
 bool ReadPrivateFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsError);
-

@@ -15,8 +15,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 constexpr int kUsageError = 2;
 
@@ -34,8 +33,7 @@ int RunFindIdentity(const QStringList& arguments)
 {
     bool bValidOnly = false;
     QString qsPolicy;
-    for (int nIndex = 0; nIndex < arguments.size(); ++nIndex)
-    {
+    for (int nIndex = 0; nIndex < arguments.size(); ++nIndex) {
         const QString& qsArgument = arguments.at(nIndex);
         if (qsArgument == QLatin1String("-v"))
             bValidOnly = true;
@@ -56,8 +54,7 @@ int RunCms(const QStringList& arguments)
     QString qsName;
     QString qsIn;
     QString qsOut;
-    for (int nIndex = 0; nIndex < arguments.size(); ++nIndex)
-    {
+    for (int nIndex = 0; nIndex < arguments.size(); ++nIndex) {
         const QString& qsArgument = arguments.at(nIndex);
         const bool bHasValue = nIndex + 1 < arguments.size();
         if (qsArgument == QLatin1String("-S"))
@@ -77,8 +74,7 @@ int RunCms(const QStringList& arguments)
         return Usage(QStringLiteral("cms needs exactly one of -S and -D"));
     if (qsIn.isEmpty())
         return Usage(QStringLiteral("cms needs -i IN"));
-    if (bDecode)
-    {
+    if (bDecode) {
         if (!qsName.isEmpty())
             return Usage(QStringLiteral("cms -D takes no -N"));
         return DecodeMessage(qsIn, qsOut);

@@ -48,8 +48,8 @@ void CPrompts::ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QStrin
     box.exec();
 }
 
-int CPrompts::Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsText,
-                  const QStringList& buttons, int nDefaultButton)
+int CPrompts::Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsText, const QStringList& buttons,
+                  int nDefaultButton)
 {
     recordMessage(icon, qsText);
     if (!nextAnswers().isEmpty())
@@ -79,9 +79,8 @@ QString CPrompts::GetSaveFileName(QWidget* pParent, const QString& qsProposedPat
     return QFileDialog::getSaveFileName(pParent, QString(), qsProposedPath, qsFilter);
 }
 
-QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsProposedPath,
-                                           const QString& qsFilter, const QString& qsOption,
-                                           bool* pbOptionChecked)
+QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter,
+                                            const QString& qsOption, bool* pbOptionChecked)
 {
     if (!nextFileNames().isEmpty()) {
         const QString qsPath = nextFileNames().dequeue();

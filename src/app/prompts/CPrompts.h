@@ -25,16 +25,15 @@ public:
     static void ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence);
     // Asks a question with the given buttons; returns the index of the button
     // pressed, or -1 when the box was closed without one.
-    static int Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsText,
-                   const QStringList& buttons, int nDefaultButton);
+    static int Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsText, const QStringList& buttons,
+                   int nDefaultButton);
     // File dialogs; an empty result means cancelled.
     static QString GetOpenFileName(QWidget* pParent, const QString& qsDirectory, const QString& qsFilter);
     static QString GetSaveFileName(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter);
     // A save dialog with an extra, enabled check box labelled qsOption; its state
     // on acceptance goes to *pbOptionChecked. Empty unless exactly one file was chosen.
-    static QString GetSaveFileNameWithOption(QWidget* pParent, const QString& qsProposedPath,
-                                             const QString& qsFilter, const QString& qsOption,
-                                             bool* pbOptionChecked);
+    static QString GetSaveFileNameWithOption(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter,
+                                             const QString& qsOption, bool* pbOptionChecked);
 
     // Test hooks: the next prompts return these answers without showing
     // anything, in the order queued (file dialogs take file names, message

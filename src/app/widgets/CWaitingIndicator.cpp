@@ -4,8 +4,7 @@
 #include <QLabel>
 #include <QMovie>
 
-namespace
-{
+namespace {
 constexpr int kIndicatorSize = 64;
 }
 

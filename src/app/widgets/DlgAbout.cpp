@@ -6,8 +6,8 @@ DlgAbout::DlgAbout(QDialog* parent)
     , m_ui(new Ui::DlgAbout)
 {
     m_ui->setupUi(this);
-    setWindowFlags((windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
-                   | Qt::CustomizeWindowHint);
+    setWindowFlags((windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) |
+                   Qt::CustomizeWindowHint);
 }
 
 DlgAbout::~DlgAbout() = default;

@@ -8,8 +8,7 @@
 
 CHandler_InstallOption::CHandler_InstallOption(bool bIsEditor)
     : m_bEditor(bIsEditor)
-{
-}
+{}
 
 int CHandler_InstallOption::GetTabId()
 {
@@ -28,7 +27,8 @@ QString CHandler_InstallOption::GetTabTitle() const
 
 QString CHandler_InstallOption::GetTabTooltip() const
 {
-    return QObject::tr("Allow you to change the default application language, install location, and other common installation settings.");
+    return QObject::tr("Allow you to change the default application language, install location, and other common "
+                       "installation settings.");
 }
 
 QString CHandler_InstallOption::GetTabIcon()
@@ -72,6 +72,4 @@ QString CHandler_InstallOption::GetInfoName()
     return QString::fromLatin1(QUrl(QStringLiteral("Installation Options.html"), QUrl::TolerantMode).toEncoded());
 }
 
-void CHandler_InstallOption::OnBeforeSave()
-{
-}
+void CHandler_InstallOption::OnBeforeSave() {}

@@ -4,8 +4,7 @@
 
 CHandler_Prefer_AIP::CHandler_Prefer_AIP(bool bIsEditor)
     : CPreferSubPageHandler(bIsEditor)
-{
-}
+{}
 
 int CHandler_Prefer_AIP::GetTabId()
 {

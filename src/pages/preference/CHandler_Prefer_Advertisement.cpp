@@ -4,8 +4,7 @@
 
 CHandler_Prefer_Advertisement::CHandler_Prefer_Advertisement(bool bIsEditor)
     : CPreferSubPageHandler(bIsEditor)
-{
-}
+{}
 
 int CHandler_Prefer_Advertisement::GetTabId()
 {

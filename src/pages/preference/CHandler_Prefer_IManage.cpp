@@ -4,8 +4,7 @@
 
 CHandler_Prefer_IManage::CHandler_Prefer_IManage(bool bIsEditor)
     : CPreferSubPageHandler(bIsEditor)
-{
-}
+{}
 
 int CHandler_Prefer_IManage::GetTabId()
 {

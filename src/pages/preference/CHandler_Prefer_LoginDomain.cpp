@@ -7,8 +7,7 @@
 
 CHandler_Prefer_LoginDomain::CHandler_Prefer_LoginDomain(bool bIsEditor)
     : m_bEditor(bIsEditor)
-{
-}
+{}
 
 int CHandler_Prefer_LoginDomain::GetTabId()
 {

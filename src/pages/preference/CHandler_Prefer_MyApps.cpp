@@ -4,8 +4,7 @@
 
 CHandler_Prefer_MyApps::CHandler_Prefer_MyApps(bool bIsEditor)
     : CPreferSubPageHandler(bIsEditor)
-{
-}
+{}
 
 int CHandler_Prefer_MyApps::GetTabId()
 {

@@ -7,8 +7,7 @@
 
 CHandler_Prefer_Security::CHandler_Prefer_Security(bool bIsEditor)
     : m_bEditor(bIsEditor)
-{
-}
+{}
 
 int CHandler_Prefer_Security::GetTabId()
 {

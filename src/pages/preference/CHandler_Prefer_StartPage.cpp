@@ -4,8 +4,7 @@
 
 CHandler_Prefer_StartPage::CHandler_Prefer_StartPage(bool bIsEditor)
     : CPreferSubPageHandler(bIsEditor)
-{
-}
+{}
 
 int CHandler_Prefer_StartPage::GetTabId()
 {

@@ -15,8 +15,7 @@
 
 CHandler_Preference::CHandler_Preference(bool bIsEditor)
     : m_bEditor(bIsEditor)
-{
-}
+{}
 
 int CHandler_Preference::GetTabId()
 {
@@ -118,6 +117,4 @@ QString CHandler_Preference::GetInfoName()
     return QStringLiteral("%1#%2").arg(qsPage, qsEncoded);
 }
 
-void CHandler_Preference::OnBeforeSave()
-{
-}
+void CHandler_Preference::OnBeforeSave() {}

@@ -39,8 +39,7 @@ public:
 protected:
     explicit CPreferSubPageHandler(bool bIsEditor)
         : m_bEditor(bIsEditor)
-    {
-    }
+    {}
 
 private:
     bool m_bEditor;

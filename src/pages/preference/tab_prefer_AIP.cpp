@@ -5,7 +5,12 @@
 
 namespace {
 
-enum AipOption { AipDefault = 0, AipDisabled = 1, AipEnabled = 2 };
+enum AipOption
+{
+    AipDefault = 0,
+    AipDisabled = 1,
+    AipEnabled = 2
+};
 
 } // namespace
 

@@ -48,8 +48,10 @@ tab_prefer_login_domain::tab_prefer_login_domain(QWidget* parent)
     m_pModeGroup->addButton(m_ui->cb_disallowed_blacklist);
 
     connect(m_ui->btn_add_domain, &QPushButton::clicked, this, &tab_prefer_login_domain::on_btn_add_domain_clicked);
-    connect(m_ui->lineEdit_domain, &QLineEdit::returnPressed, this, &tab_prefer_login_domain::on_btn_add_domain_clicked);
-    connect(m_ui->btn_remove_domains, &QPushButton::clicked, this, &tab_prefer_login_domain::on_btn_remove_domains_clicked);
+    connect(m_ui->lineEdit_domain, &QLineEdit::returnPressed, this,
+            &tab_prefer_login_domain::on_btn_add_domain_clicked);
+    connect(m_ui->btn_remove_domains, &QPushButton::clicked, this,
+            &tab_prefer_login_domain::on_btn_remove_domains_clicked);
 }
 
 tab_prefer_login_domain::~tab_prefer_login_domain() = default;
@@ -62,8 +64,8 @@ bool tab_prefer_login_domain::CheckDomain(const QString& qsDomain)
         return false;
     // anchoredPattern() makes it a full match: a plain "$" would also match
     // before a final line break.
-    static const QRegularExpression kDomainPattern(QRegularExpression::anchoredPattern(QStringLiteral(
-        "^@(?=.{1,255}$)(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z]{2,}$")));
+    static const QRegularExpression kDomainPattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("^@(?=.{1,255}$)(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z]{2,}$")));
     return kDomainPattern.match(qsDomain).hasMatch();
 }
 

@@ -47,8 +47,8 @@ void tab_preference::ConnectToMainWindow()
         if (pTopLevel->objectName() != QLatin1String("DlgCustomizationTool_v2"))
             continue;
         if (auto* pWindow = qobject_cast<DlgCustomizationTool_v2*>(pTopLevel))
-            connect(this, &tab_preference::sig_reloadinformation,
-                    pWindow, &DlgCustomizationTool_v2::On_ReloadInformation);
+            connect(this, &tab_preference::sig_reloadinformation, pWindow,
+                    &DlgCustomizationTool_v2::On_ReloadInformation);
         return;
     }
 }

@@ -10,8 +10,7 @@
 
 CHandler_RibbonSet::CHandler_RibbonSet(bool bIsEditor)
     : m_bEditor(bIsEditor)
-{
-}
+{}
 
 int CHandler_RibbonSet::GetTabId()
 {

@@ -14,11 +14,10 @@ constexpr int kMaxSubPageId = 1;
 
 // A transparent line under an unchecked button keeps the text from moving when
 // the purple line appears.
-const char kTabButtonStyle[] =
-    "QToolButton {"
-    " background: none; border: none; border-bottom: 2px solid transparent;"
-    " padding: 0px 12px; color: #000000; font-family: \"SF Pro Text\"; font-size: 14px; }"
-    "QToolButton:pressed, QToolButton:checked { border-bottom: 2px solid #923094; }";
+const char kTabButtonStyle[] = "QToolButton {"
+                               " background: none; border: none; border-bottom: 2px solid transparent;"
+                               " padding: 0px 12px; color: #000000; font-family: \"SF Pro Text\"; font-size: 14px; }"
+                               "QToolButton:pressed, QToolButton:checked { border-bottom: 2px solid #923094; }";
 
 } // namespace
 
