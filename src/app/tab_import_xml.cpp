@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr QLatin1String kSettingsSuffix("xml");
+const QLatin1String kSettingsSuffix("xml");
 
 } // namespace
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr QLatin1String kProfileSuffix("mobileconfig");
+const QLatin1String kProfileSuffix("mobileconfig");
 
 } // namespace
 

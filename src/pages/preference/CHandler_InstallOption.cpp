@@ -6,9 +6,7 @@
 #include <QObject>
 #include <QUrl>
 
-CHandler_InstallOption::CHandler_InstallOption(bool bIsEditor)
-    : m_bEditor(bIsEditor)
-{}
+CHandler_InstallOption::CHandler_InstallOption(bool /*bIsEditor*/) {}
 
 int CHandler_InstallOption::GetTabId()
 {

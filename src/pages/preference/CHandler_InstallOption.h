@@ -10,6 +10,7 @@ class tab_installoption;
 class CHandler_InstallOption : public ICutsomizationHandler
 {
 public:
+    // The page is the same in both editions; the flag is taken like every handler's.
     explicit CHandler_InstallOption(bool bIsEditor);
 
     int GetTabId() override;
@@ -26,6 +27,5 @@ public:
     void OnBeforeSave() override;
 
 private:
-    bool m_bEditor;
     QPointer<tab_installoption> m_pWidget;
 };
