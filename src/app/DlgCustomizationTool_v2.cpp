@@ -19,6 +19,7 @@
 #include "webview/tab_userguide.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QGridLayout>
 #include <QIcon>
 #include <QMenu>
@@ -265,6 +266,8 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
 {
     if (filepath.isEmpty())
         return false;
+    if (!ToolsAvailable({Tool::Shell, Tool::Installer}))
+        return false;
     if (!CCommon::CheckPkg(filepath, m_bEditor)) {
         CPrompts::ShowResult(this, QMessageBox::Warning,
                              m_bEditor ? tr("Please select the installation package for Orvex PDF Editor")
@@ -300,6 +303,19 @@ void DlgCustomizationTool_v2::OnSettingsFileChosen(const QString& qsPath)
     ShowDefaultPage();
 }
 
+bool DlgCustomizationTool_v2::ToolsAvailable(std::initializer_list<Tool> tools)
+{
+    for (const Tool tool : tools) {
+        if (CheckToolPath(tool))
+            continue;
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             tr("The program \"%1\" that this tool needs is missing or cannot be run: %2")
+                                 .arg(ToolName(tool), QDir::toNativeSeparators(ToolPath(tool))));
+        return false;
+    }
+    return true;
+}
+
 void DlgCustomizationTool_v2::ShowDefaultPage()
 {
     const auto it = m_mapHandlers.find(m_nDefaultTabId);
@@ -317,6 +333,8 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
     if (!filepath.isEmpty()) {
         if (!CProfileGenerator::ImportProfile(filepath, m_pEditorXmlData, bIsEditor))
             return false;
+    } else if (!ToolsAvailable({Tool::Profiles})) {
+        return false;
     } else if (!CProfileGenerator::ImportProfile(m_pEditorXmlData, bIsEditor)) {
         CPrompts::ShowResult(this, QMessageBox::Warning,
                              tr("No configuration profiles found, please try another option to continue."));

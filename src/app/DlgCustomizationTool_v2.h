@@ -2,12 +2,14 @@
 
 #include "app/CCommon.h"
 #include "app/ICutsomizationHandler.h"
+#include "platform/ToolLocations.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QScopedPointer>
 #include <QVariant>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -85,6 +87,8 @@ private:
     void Save();
     void OnPackageBuilt(const QString& qsXmlPath);
     void OnSettingsFileChosen(const QString& qsPath);
+    // True when every tool exists; otherwise one warning names the first missing program.
+    bool ToolsAvailable(std::initializer_list<Tool> tools);
     // Shows the page of m_nDefaultTabId, refreshes the help panel and enables the buttons.
     void ShowDefaultPage();
 

@@ -32,6 +32,9 @@ bool CCommon::CheckPkg(QString pkgPath, bool bIsEditor)
 {
     if (!QFileInfo(pkgPath).isFile())
         return false;
+    // The check script runs installer by name; without it the script would only say "not found".
+    if (!CheckToolPath(Tool::Shell) || !CheckToolPath(Tool::Installer))
+        return false;
 
     QFile script(QStringLiteral(":/checkid"));
     if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {

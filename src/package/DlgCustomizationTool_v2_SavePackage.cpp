@@ -41,6 +41,8 @@ bool copySettingsFile(const QString& qsFrom, const QString& qsTo)
 
 void DlgCustomizationTool_v2::On_SavePackage()
 {
+    if (!ToolsAvailable({Tool::Shell, Tool::Installer, Tool::Pkgutil}))
+        return;
     if (!CCommon::CheckPkg(m_qsPkgPath, m_bEditor)) {
         CPrompts::ShowResult(this, QMessageBox::Critical, tr("The input installer package is invalid."));
         qCDebug(lcPackage) << "CheckPkg fail!";

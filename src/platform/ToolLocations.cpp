@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -42,27 +43,12 @@ QString DefaultPath(Tool tool)
     }
     return QStringLiteral("/bin/sh");
 #else
-    QString qsStandIn;
-    switch (tool) {
-    case Tool::Pkgutil:
-        qsStandIn = QStringLiteral("pkgutil");
-        break;
-    case Tool::Installer:
-        qsStandIn = QStringLiteral("installer");
-        break;
-    case Tool::Profiles:
-        qsStandIn = QStringLiteral("profiles");
-        break;
-    case Tool::Security:
-        qsStandIn = QStringLiteral("security");
-        break;
-    case Tool::Shell:
+    if (tool == Tool::Shell)
         return QStringLiteral("/bin/sh");
-    }
     const QString qsDirectory = StandInDirectory();
     if (qsDirectory.isEmpty())
         return QString();
-    return qsDirectory + QLatin1Char('/') + qsStandIn;
+    return qsDirectory + QLatin1Char('/') + ToolName(tool);
 #endif
 }
 
@@ -78,6 +64,42 @@ QString ToolPath(Tool tool)
         }
     }
     return DefaultPath(tool);
+}
+
+QString ToolName(Tool tool)
+{
+    switch (tool) {
+    case Tool::Pkgutil:
+        return QStringLiteral("pkgutil");
+    case Tool::Installer:
+        return QStringLiteral("installer");
+    case Tool::Profiles:
+        return QStringLiteral("profiles");
+    case Tool::Security:
+        return QStringLiteral("security");
+    case Tool::Shell:
+        break;
+    }
+    return QStringLiteral("sh");
+}
+
+bool CheckToolPath(Tool tool)
+{
+    const QString qsPath = ToolPath(tool);
+    const QFileInfo info(qsPath);
+    const char* pszProblem = nullptr;
+    if (qsPath.isEmpty())
+        pszProblem = "has no known location";
+    else if (!info.exists())
+        pszProblem = "does not exist";
+    else if (!info.isFile())
+        pszProblem = "is not a file";
+    else if (!info.isExecutable())
+        pszProblem = "is not executable";
+    if (!pszProblem)
+        return true;
+    qCWarning(lcPlatform).noquote() << "The program" << ToolName(tool) << "at" << qsPath << pszProblem;
+    return false;
 }
 
 QString StandInDirectory()

@@ -16,6 +16,11 @@ enum class Tool
 };
 
 QString ToolPath(Tool tool);
+// The name the administrator knows the program by: "pkgutil", "installer", "profiles", "security", "sh".
+QString ToolName(Tool tool);
+// True when ToolPath(tool) names an executable file. When it does not, the path and
+// what is wrong with it are logged, so the first operation that needs the tool says why.
+bool CheckToolPath(Tool tool);
 // Folder of the stand-ins (empty on macOS); the check script runs with it first on PATH.
 QString StandInDirectory();
 // PATH for a child process: the stand-in folder first, then the tool's own PATH.

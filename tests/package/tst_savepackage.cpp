@@ -115,6 +115,8 @@ private slots:
     void firstPackageShowsImportPage();
     void wrongEditionWarns_data();
     void wrongEditionWarns();
+    void missingToolIsNamed_data();
+    void missingToolIsNamed();
     void brokenSettingsFileShowsNothing();
     void buildWithSettingsCopy();
     void buildWithoutSettingsCopy();
@@ -150,6 +152,7 @@ void tst_savepackage::init()
 void tst_savepackage::cleanup()
 {
     qunsetenv("ORVEX_TOOL_PKGUTIL");
+    qunsetenv("ORVEX_TOOL_INSTALLER");
     delete m_pDir;
     m_pDir = nullptr;
 }
@@ -206,6 +209,46 @@ void tst_savepackage::wrongEditionWarns()
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
     QCOMPARE(messages.first().qsText, warning);
     QVERIFY(!w.button(QStringLiteral("tb_save"))->isEnabled());
+}
+
+void tst_savepackage::missingToolIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("atSave");
+
+    QTest::newRow("installer, when a package is chosen") << QByteArray("ORVEX_TOOL_INSTALLER") << "installer" << false;
+    QTest::newRow("pkgutil, when the package is saved") << QByteArray("ORVEX_TOOL_PKGUTIL") << "pkgutil" << true;
+}
+
+// A program the tool needs that is not in place is named in one warning, instead of
+// the edition message or a failed build.
+void tst_savepackage::missingToolIsNamed()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, program);
+    QFETCH(bool, atSave);
+
+    const QString qsMissing = m_pDir->filePath(QStringLiteral("no such folder/") + program);
+    PackageWindow w(true);
+    if (atSave)
+        QVERIFY(w.window.on_fileloaded(m_qsInput));
+    qputenv(variable.constData(), QFile::encodeName(qsMissing));
+    const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    CPrompts::SetNextFileName(qsOutput);
+    CPrompts::SetNextAnswer(0);
+    if (atSave)
+        QTest::mouseClick(w.button(QStringLiteral("tb_save")), Qt::LeftButton);
+    else
+        QVERIFY(!w.window.on_fileloaded(m_qsInput));
+
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, QMessageBox::Warning);
+    QVERIFY2(messages.first().qsText.contains(QLatin1Char('"') + program + QLatin1Char('"')),
+             qPrintable(messages.first().qsText));
+    QVERIFY(messages.first().qsText.contains(qsMissing));
+    QVERIFY(!QFileInfo::exists(qsOutput));
 }
 
 // A settings file that cannot be read changes nothing and shows nothing.
