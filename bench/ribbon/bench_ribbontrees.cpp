@@ -4,8 +4,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bin/bench_ribbontrees [runs]
 
-#include "app/CCommon.h"
-#include "pages/ribbon/CRibbonTemplate.h"
+#include "common/CCommon.h"
+#include "settings/CRibbonTemplate.h"
 #include "pages/ribbon/tab_ribbonset_ribcate.h"
 #include "pages/ribbon/tab_ribbonset_tabelem.h"
 

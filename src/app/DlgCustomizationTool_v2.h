@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CCommon.h"
-#include "app/ICutsomizationHandler.h"
+#include "common/CCommon.h"
+#include "common/ICutsomizationHandler.h"
 #include "platform/ToolLocations.h"
 
 #include <QDialog>

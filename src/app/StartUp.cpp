@@ -5,7 +5,7 @@
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
-#include "settings/CHandler_Plugins.h"
+#include "pages/plugins/CHandler_Plugins.h"
 
 #include <QApplication>
 #include <QFont>

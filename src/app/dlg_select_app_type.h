@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 
 #include <QDialog>
 #include <QScopedPointer>

@@ -1,4 +1,4 @@
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 
 #include "package/PackageLayout.h"
 #include "package/ScriptEdit.h"

@@ -1,6 +1,6 @@
 #include "profile/PropertyListBridge.h"
 
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 #include "platform/LogCategories.h"
 
 #include <QDomDocument>

@@ -1,4 +1,4 @@
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 
 #include "platform/LogCategories.h"
 #include "settings/EditorXmlData.h"

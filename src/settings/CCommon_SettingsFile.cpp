@@ -1,7 +1,7 @@
 // The settings file ProfStore.xml: building it from the settings model, serializing
 // and writing it, and reading it back.
 
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"

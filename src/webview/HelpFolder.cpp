@@ -1,6 +1,6 @@
 #include "webview/HelpFolder.h"
 
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 
 #include <QUrl>
 

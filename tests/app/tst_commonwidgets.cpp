@@ -1,6 +1,6 @@
-#include "app/widgets/CSwitchCheckBox.h"
-#include "app/widgets/CWaitingIndicator.h"
-#include "app/widgets/DlgAbout.h"
+#include "common/widgets/CSwitchCheckBox.h"
+#include "common/widgets/CWaitingIndicator.h"
+#include "common/widgets/DlgAbout.h"
 
 #include <QDialog>
 #include <QFile>

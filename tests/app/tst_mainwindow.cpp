@@ -1,15 +1,15 @@
-#include "app/CCommon.h"
-#include "app/CTabWidget.h"
+#include "common/CCommon.h"
+#include "common/CTabWidget.h"
 #include "app/DlgCustomizationTool_v2.h"
-#include "app/GetWidgetProperty.h"
-#include "app/ICutsomizationHandler.h"
+#include "common/GetWidgetProperty.h"
+#include "common/ICutsomizationHandler.h"
 #include "app/StartUp.h"
 #include "app/dlg_select_app_type.h"
-#include "app/widgets/CSwitchCheckBox.h"
+#include "common/widgets/CSwitchCheckBox.h"
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
-#include "settings/CHandler_Plugins.h"
+#include "pages/plugins/CHandler_Plugins.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "app/prompts/CPrompts.h"
-#include "app/tab_import_xml.h"
-#include "app/tab_welcome.h"
-#include "app/tab_welcome_profile.h"
+#include "common/prompts/CPrompts.h"
+#include "pages/start/tab_import_xml.h"
+#include "pages/start/tab_welcome.h"
+#include "pages/start/tab_welcome_profile.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/EditorXmlData.h"
 

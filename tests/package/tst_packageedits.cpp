@@ -1,4 +1,4 @@
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

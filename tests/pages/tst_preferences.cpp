@@ -1,12 +1,12 @@
 #include "app/DlgCustomizationTool_v2.h"
-#include "app/IPreferenceHandler.h"
+#include "common/IPreferenceHandler.h"
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Prefer_StartPage.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/preference/tab_installoption.h"
 #include "pages/preference/tab_preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
-#include "settings/CHandler_Plugins.h"
+#include "pages/plugins/CHandler_Plugins.h"
 #include "settings/EditorXmlData.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "app/GetWidgetProperty.h"
-#include "app/prompts/CPrompts.h"
+#include "common/GetWidgetProperty.h"
+#include "common/prompts/CPrompts.h"
 #include "pages/preference/CHandler_Prefer_LoginDomain.h"
 #include "pages/preference/CHandler_Prefer_Security.h"
 #include "pages/preference/tab_prefer_login_domain.h"

@@ -1,7 +1,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
-#include "profile/dlg_sign_profile.h"
+#include "common/dlg_sign_profile.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "app/DlgCustomizationTool_v2.h"
-#include "app/prompts/CPrompts.h"
+#include "common/prompts/CPrompts.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "platform/CPropertyList.h"
 #include "profile/CProfileGenerator.h"
-#include "settings/CHandler_Plugins.h"
+#include "pages/plugins/CHandler_Plugins.h"
 #include "settings/EditorXmlData.h"
 #include "ProfileTestHelpers.h"
 

@@ -1,9 +1,9 @@
 #include "RibbonTestSupport.h"
 
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 #include "app/DlgCustomizationTool_v2.h"
 #include "pages/ribbon/CHandler_RibbonSet_TabElem.h"
-#include "pages/ribbon/CRibbonTemplate.h"
+#include "settings/CRibbonTemplate.h"
 #include "pages/ribbon/tab_ribbonset_tabelem.h"
 #include "settings/EditorXmlData.h"
 

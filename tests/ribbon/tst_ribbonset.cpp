@@ -1,8 +1,8 @@
 #include "RibbonTestSupport.h"
 
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 #include "app/DlgCustomizationTool_v2.h"
-#include "app/IRibbonSetHandler.h"
+#include "common/IRibbonSetHandler.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "pages/ribbon/tab_ribbonset.h"
 #include "profile/CProfileGenerator.h"

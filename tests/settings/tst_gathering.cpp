@@ -1,5 +1,5 @@
 #include "app/DlgCustomizationTool_v2.h"
-#include "app/ICutsomizationHandler.h"
+#include "common/ICutsomizationHandler.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/EditorXmlData.h"
 

@@ -1,8 +1,8 @@
-#include "app/CCommon.h"
-#include "app/widgets/CSwitchCheckBox.h"
-#include "settings/CHandler_Plugins.h"
+#include "common/CCommon.h"
+#include "common/widgets/CSwitchCheckBox.h"
+#include "pages/plugins/CHandler_Plugins.h"
 #include "settings/EditorXmlData.h"
-#include "settings/tab_plugins.h"
+#include "pages/plugins/tab_plugins.h"
 
 #include <QFile>
 #include <QHash>

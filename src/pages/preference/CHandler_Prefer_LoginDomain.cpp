@@ -1,6 +1,6 @@
 #include "pages/preference/CHandler_Prefer_LoginDomain.h"
 
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 #include "pages/preference/tab_prefer_login_domain.h"
 
 #include <QObject>

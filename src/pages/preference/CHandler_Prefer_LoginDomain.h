@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IPreferenceHandler.h"
+#include "common/IPreferenceHandler.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "pages/preference/CHandler_Prefer_Security.h"
 
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 #include "pages/preference/tab_prefer_security.h"
 
 #include <QObject>

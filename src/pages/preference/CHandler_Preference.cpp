@@ -1,6 +1,6 @@
 #include "pages/preference/CHandler_Preference.h"
 
-#include "app/GetWidgetProperty.h"
+#include "common/GetWidgetProperty.h"
 #include "pages/preference/CHandler_Prefer_AIP.h"
 #include "pages/preference/CHandler_Prefer_Advertisement.h"
 #include "pages/preference/CHandler_Prefer_IManage.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CCommon.h"
-#include "app/IPreferenceHandler.h"
+#include "common/CCommon.h"
+#include "common/IPreferenceHandler.h"
 #include "settings/EditorXmlData.h"
 
 #include <QPointer>

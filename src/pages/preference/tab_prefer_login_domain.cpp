@@ -1,7 +1,7 @@
 #include "pages/preference/tab_prefer_login_domain.h"
 #include "ui_tab_prefer_login_domain.h"
 
-#include "app/prompts/CPrompts.h"
+#include "common/prompts/CPrompts.h"
 #include "settings/EditorXmlData.h"
 
 #include <QButtonGroup>

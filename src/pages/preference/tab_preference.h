@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CTabWidget.h"
-#include "app/IPreferenceHandler.h"
+#include "common/CTabWidget.h"
+#include "common/IPreferenceHandler.h"
 
 #include <QScopedPointer>
 

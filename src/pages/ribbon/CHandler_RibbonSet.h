@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ICutsomizationHandler.h"
+#include "common/ICutsomizationHandler.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "pages/ribbon/CHandler_RibbonSet_TabElem.h"
 
-#include "app/CCommon.h"
+#include "common/CCommon.h"
 #include "pages/ribbon/tab_ribbonset_tabelem.h"
 #include "settings/EditorXmlData.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IRibbonSetHandler.h"
+#include "common/IRibbonSetHandler.h"
 
 #include <QPointer>
 

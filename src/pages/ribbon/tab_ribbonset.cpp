@@ -1,7 +1,7 @@
 #include "pages/ribbon/tab_ribbonset.h"
 #include "ui_tab_ribbonset.h"
 
-#include "app/IRibbonSetHandler.h"
+#include "common/IRibbonSetHandler.h"
 
 #include <QButtonGroup>
 #include <QSplitter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CTabWidget.h"
+#include "common/CTabWidget.h"
 
 #include <QScopedPointer>
 

@@ -2,6 +2,7 @@
 #include "ui_tab_ribbonset_ribcate.h"
 
 #include "app/DlgCustomizationTool_v2.h"
+#include "common/CCommon.h"
 #include "settings/EditorXmlData.h"
 
 #include <QDomDocument>
@@ -131,7 +132,7 @@ void tab_ribbonset_ribcate::parseXml(const QDomNode& node, QTreeWidgetItem* pare
     if (!node.isElement())
         return;
     const QDomElement element = node.toElement();
-    if (!CRibbonTemplate::IsInEdition(element))
+    if (!CRibbonTemplate::IsInEdition(element, CCommon::GetZRKAppType() == APPTYPE_EDITOR))
         return;
 
     auto* pItem = new QTreeWidgetItem(parent);

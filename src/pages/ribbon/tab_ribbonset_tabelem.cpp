@@ -2,6 +2,7 @@
 #include "ui_tab_ribbonset_tabelem.h"
 
 #include "app/DlgCustomizationTool_v2.h"
+#include "common/CCommon.h"
 #include "settings/EditorXmlData.h"
 
 #include <QDomDocument>
@@ -46,7 +47,7 @@ QVector<QDomElement> ChildElements(const QDomElement& element, const QString& qs
     QVector<QDomElement> vecChildren;
     for (QDomElement child = element.firstChildElement(qsTag); !child.isNull();
          child = child.nextSiblingElement(qsTag)) {
-        if (CRibbonTemplate::IsInEdition(child))
+        if (CRibbonTemplate::IsInEdition(child, CCommon::GetZRKAppType() == APPTYPE_EDITOR))
             vecChildren.append(child);
     }
     return vecChildren;
@@ -106,7 +107,7 @@ void tab_ribbonset_tabelem::parseXml(const QDomNode& node, QTreeWidgetItem* pare
     if (!node.isElement())
         return;
     const QDomElement element = node.toElement();
-    if (!CRibbonTemplate::IsInEdition(element))
+    if (!CRibbonTemplate::IsInEdition(element, CCommon::GetZRKAppType() == APPTYPE_EDITOR))
         return;
 
     // Each group is filled detached from the view and then added in one step.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/ribbon/CRibbonTemplate.h"
+#include "settings/CRibbonTemplate.h"
 
 #include <QDomElement>
 #include <QScopedPointer>

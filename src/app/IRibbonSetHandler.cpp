@@ -1,8 +1,0 @@
-#include "app/IRibbonSetHandler.h"
-
-#include "app/GetWidgetProperty.h"
-
-QVariant IRibbonSetHandler::GetProperty(const QString& name)
-{
-    return GetWidgetProperty(GetWidget(false), name);
-}

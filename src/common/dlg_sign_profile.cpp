@@ -1,0 +1,122 @@
+#include "common/dlg_sign_profile.h"
+#include "ui_dlg_sign_profile.h"
+
+#include "platform/FileOperations.h"
+#include "platform/LogCategories.h"
+#include "platform/PrivateTempDir.h"
+#include "profile/CProfileGenerator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryFile>
+
+namespace {
+
+QByteArray ReadWholeFile(const QString& qsPath, bool& bOk)
+{
+    QFile file(qsPath);
+    bOk = file.open(QIODevice::ReadOnly);
+    if (!bOk)
+        return QByteArray();
+    const QByteArray baContent = file.readAll();
+    bOk = file.error() == QFileDevice::NoError;
+    return baContent;
+}
+
+// Copies the profile into backup, a new file in the private temporary folder
+// (never a predictable name in the shared one).
+bool BackUpProfile(const QString& qsPath, QTemporaryFile& backup)
+{
+    QString qsError;
+    const QString qsPrivateDir = PrivateTempDir(&qsError);
+    if (qsPrivateDir.isEmpty()) {
+        qCWarning(lcProfile).noquote() << "Cannot back up the profile before signing:" << qsError;
+        return false;
+    }
+    bool bRead = false;
+    const QByteArray baProfile = ReadWholeFile(qsPath, bRead);
+    backup.setFileTemplate(qsPrivateDir + QStringLiteral("/backup-XXXXXX-") + QFileInfo(qsPath).fileName());
+    if (!bRead || !backup.open() || backup.write(baProfile) != baProfile.size() || !backup.flush()) {
+        qCWarning(lcProfile).noquote() << "Cannot back up the profile before signing:" << qsPath;
+        return false;
+    }
+    return true;
+}
+
+// Puts the backup back when the profile no longer equals it; the profile is
+// replaced in one step, so it is never left half-written.
+bool RestoreProfile(const QString& qsPath, const QString& qsBackupPath)
+{
+    bool bBackupRead = false;
+    const QByteArray baBackup = ReadWholeFile(qsBackupPath, bBackupRead);
+    if (!bBackupRead)
+        return false;
+    bool bProfileRead = false;
+    if (ReadWholeFile(qsPath, bProfileRead) == baBackup && bProfileRead)
+        return true;
+
+    return WriteFileAtomically(qsPath, baBackup) == WriteResult::Written;
+}
+
+} // namespace
+
+dlg_sign_profile::dlg_sign_profile(const QString& path, const QStringList& identities, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(new Ui::dlg_sign_profile)
+    , m_qsPath(path)
+    , m_qslIdentities(identities)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    QPushButton* pSign = m_ui->buttonBox->button(QDialogButtonBox::Ok);
+    pSign->setText(tr("Sign"));
+    pSign->setObjectName(QStringLiteral("btnSign"));
+    QPushButton* pDontSign = m_ui->buttonBox->button(QDialogButtonBox::Cancel);
+    pDontSign->setText(tr("Don't Sign"));
+    pDontSign->setObjectName(QStringLiteral("btnDontSign"));
+
+    if (m_qslIdentities.isEmpty()) {
+        m_ui->cb_identity->addItem(tr("None"));
+        pSign->setEnabled(false);
+    } else {
+        m_ui->cb_identity->addItems(m_qslIdentities);
+        m_ui->cb_identity->setCurrentIndex(0);
+    }
+
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &dlg_sign_profile::OnSign);
+    connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+dlg_sign_profile::~dlg_sign_profile() = default;
+
+bool dlg_sign_profile::IsSignedSuccess() const
+{
+    return m_bSignedSuccess;
+}
+
+void dlg_sign_profile::OnSign()
+{
+    // "None" stands for an empty identity list; an identity that happens to be
+    // named "None" can still be chosen.
+    const QString qsIdentity = m_ui->cb_identity->currentText();
+    if (m_qslIdentities.isEmpty() || qsIdentity.isEmpty())
+        return;
+
+    QTemporaryFile backup;
+    if (!BackUpProfile(m_qsPath, backup)) {
+        m_bSignedSuccess = false;
+        accept();
+        return;
+    }
+
+    m_bSignedSuccess = CProfileGenerator::SignProfile(m_qsPath, qsIdentity);
+    if (!m_bSignedSuccess && !RestoreProfile(m_qsPath, backup.fileName())) {
+        // Losing the administrator's profile is worse than a leftover file.
+        backup.setAutoRemove(false);
+        qCWarning(lcProfile).noquote() << "Cannot restore the unsigned profile" << m_qsPath << "; its copy is kept in"
+                                       << backup.fileName();
+    }
+    accept();
+}
