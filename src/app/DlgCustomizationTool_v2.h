@@ -28,6 +28,7 @@ class tab_welcome;
 class tab_welcome_profile;
 class tab_userguide;
 struct EditorXmlData;
+struct PreferenceKey;
 
 namespace Ui {
 class DlgCustomizationTool_v2;
@@ -87,6 +88,10 @@ private:
     void Save();
     void OnPackageBuilt(const QString& qsXmlPath);
     void OnSettingsFileChosen(const QString& qsPath);
+    // Steps of ReloadEditorXmlData: one value of the preference table, and the plugin
+    // list with the pages' own saving.
+    void GatherValue(const PreferenceKey& key);
+    void SavePluginsAndPages();
     // True when every tool exists; otherwise one warning names the first missing program.
     bool ToolsAvailable(std::initializer_list<Tool> tools);
     // Shows the page of m_nDefaultTabId, refreshes the help panel and enables the buttons.

@@ -2,6 +2,10 @@
 
 #include "profile/CProfileGenerator.h"
 #include "settings/EditorXmlData.h"
+#include "settings/PreferenceKeys.h"
+
+#include <algorithm>
+#include <vector>
 
 QString DlgCustomizationTool_v2::EditorXmlGetPluginList()
 {
@@ -19,31 +23,61 @@ void DlgCustomizationTool_v2::ReloadEditorXmlData()
 
     pData->Clear();
 
-    pData->m_bShowStartPage = GetHandlerProperty<bool>(QStringLiteral("checkBox_showStartPg"));
-    pData->m_bRemoveAdvertise = GetHandlerProperty<bool>(QStringLiteral("checkBox_removeAdvertise"));
-    pData->m_bHideMyApps = GetHandlerProperty<bool>(QStringLiteral("cb_hidemyapps"));
-    pData->m_nFileAttachmentsMode = GetHandlerProperty<int>(QStringLiteral("cb_fileattachmentsMode"));
-    pData->m_qsBuiltInPermList = GetHandlerProperty<QString>(QStringLiteral("tt_defaultLaunchAttachmentPerms"));
-    pData->m_bDisableAllActions = GetHandlerProperty<bool>(QStringLiteral("rb_disableopenfile_all"));
-
-    // AIP choice: 0 "Default" sets no policy, 1 "Disabled" gives 0, 2 "Enabled" gives 1.
-    pData->m_bHasMIPCheckPolicy = false;
-    pData->m_nMIPCheckPolicyOnDocSave = -1;
-    const int nAipIndex = GetHandlerProperty<int>(QStringLiteral("cb_aip_options"));
-    if (nAipIndex == 1 || nAipIndex == 2) {
-        pData->m_bHasMIPCheckPolicy = true;
-        pData->m_nMIPCheckPolicyOnDocSave = nAipIndex - 1;
+    // The preference values in the order of their steps; the plugin list and the pages'
+    // own saving come between steps 8 and 9, the default viewer last.
+    std::vector<const PreferenceKey*> keys;
+    for (const PreferenceKey& key : PreferenceKeys())
+        keys.push_back(&key);
+    std::stable_sort(keys.begin(), keys.end(), [](const PreferenceKey* pA, const PreferenceKey* pB) {
+        return pA->nGatherStep < pB->nGatherStep;
+    });
+    bool bPagesSaved = false;
+    for (const PreferenceKey* pKey : keys) {
+        if (pKey->nGatherStep > 8 && !bPagesSaved) {
+            SavePluginsAndPages();
+            bPagesSaved = true;
+        }
+        GatherValue(*pKey);
     }
+    if (!bPagesSaved)
+        SavePluginsAndPages();
+    pData->m_bSetAsDefaultViewer = GetHandlerProperty<bool>(QStringLiteral("cb_defaultpdf"));
+}
 
-    pData->m_qsUnloadPluginArray = EditorXmlGetPluginList();
-
+void DlgCustomizationTool_v2::SavePluginsAndPages()
+{
+    m_pEditorXmlData->m_qsUnloadPluginArray = EditorXmlGetPluginList();
     // The ribbon pages store their trees into the model here.
     for (const auto& entry : m_mapHandlers)
         entry.second->OnBeforeSave();
+}
 
-    pData->m_bIManageUseOAuth2 = GetHandlerProperty<bool>(QStringLiteral("cb_biManageLogin"));
-    pData->m_qsLoginDomainMode =
-        GetHandlerProperty<bool>(QStringLiteral("cb_allowed_whitelist")) ? QStringLiteral("1") : QStringLiteral("2");
-    pData->m_qsLoginDomainList = GetHandlerProperty<QString>(QStringLiteral("tableView_domains"));
-    pData->m_bSetAsDefaultViewer = GetHandlerProperty<bool>(QStringLiteral("cb_defaultpdf"));
+void DlgCustomizationTool_v2::GatherValue(const PreferenceKey& key)
+{
+    EditorXmlData* pData = m_pEditorXmlData;
+    switch (key.kind) {
+    case PreferenceKey::Kind::Flag:
+        pData->*key.pbFlag = GetHandlerProperty<bool>(key.qsControl);
+        break;
+    case PreferenceKey::Kind::Text:
+        pData->*key.pqsText = GetHandlerProperty<QString>(key.qsControl);
+        break;
+    case PreferenceKey::Kind::ListMode:
+        pData->*key.pqsText = GetHandlerProperty<bool>(key.qsControl) ? QStringLiteral("1") : QStringLiteral("2");
+        break;
+    case PreferenceKey::Kind::AttachmentPerms:
+        pData->m_nFileAttachmentsMode = GetHandlerProperty<int>(key.qsControl);
+        break;
+    case PreferenceKey::Kind::AipPolicy: {
+        // AIP choice: 0 "Default" sets no policy, 1 "Disabled" gives 0, 2 "Enabled" gives 1.
+        pData->m_bHasMIPCheckPolicy = false;
+        pData->m_nMIPCheckPolicyOnDocSave = -1;
+        const int nAipIndex = GetHandlerProperty<int>(key.qsControl);
+        if (nAipIndex == 1 || nAipIndex == 2) {
+            pData->m_bHasMIPCheckPolicy = true;
+            pData->m_nMIPCheckPolicyOnDocSave = nAipIndex - 1;
+        }
+        break;
+    }
+    }
 }

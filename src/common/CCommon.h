@@ -25,9 +25,10 @@ enum ZRK_CONFIGTYPE : qint32
     CONFIGTYPE_PROFILE = 1,
 };
 
-// Static helpers shared by the subsystems. Each group of members is defined in
-// the files of its subsystem; this header stays free of widget headers so the
-// widget-free code can use it.
+// Static helpers of the widgets: the edition and mode of this run, ReLayout, and the
+// settings-file, plugin-template and package members, which call the widget-free
+// engine (CSettingsFile, CPluginsTemplate, CPackageCommands, CPackageEdits) with the
+// settings of this run. The engine, the command line and the stand-ins never use it.
 class CCommon
 {
 public:
@@ -67,7 +68,7 @@ public:
     // Settings file ProfStore.xml.
     // The writer fills doc from g_editorXmlData. Called in this order:
     // EditorXmlCreateEmptyXml, EditorXmlSavePreferences, EditorXmlSavePlugins,
-    // EditorXmlSaveInstallation, EditorXmlSaveRibbonSet (which moves the model's
+    // EditorXmlSaveInstallation, EditorXmlSaveRibbonSet (which copies the model's
     // ribbon trees into doc).
     static void EditorXmlCreateEmptyXml(QDomDocument& doc, bool bIsEditor);
     static void EditorXmlSavePreferences(QDomDocument& doc, QString qsVersion);
@@ -90,7 +91,3 @@ private:
     static ZRK_CONFIGTYPE m_ConfigType;
     static ZRK_APPTYPE m_AppType;
 };
-
-// Appends an element named qsTag to parent, with an attribute for every item of the
-// form "name:value" (exactly one colon; other items are skipped).
-void CreateItem(QString qsTag, QStringList& items, QDomDocument& doc, QDomElement& parent);

@@ -4,6 +4,7 @@
 #include "platform/LogCategories.h"
 #include "profile/PropertyListBridge.h"
 #include "settings/EditorXmlData.h"
+#include "settings/PreferenceKeys.h"
 
 #include <QUuid>
 #include <QVariantList>
@@ -15,31 +16,36 @@ QString Flag(bool bOn)
     return bOn ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-// One entry of Preferences: {Preference: {Text: qsText, ...values}}.
-QVariantMap PreferenceEntry(const QString& qsText, QVariantMap values)
+// The profile's value for one value of the model.
+QVariant ProfileValue(const PreferenceKey& key, const EditorXmlData& data)
 {
-    values.insert(QStringLiteral("Text"), qsText);
-    return QVariantMap{{QStringLiteral("Preference"), values}};
+    switch (key.kind) {
+    case PreferenceKey::Kind::Flag:
+        return Flag(data.*key.pbFlag);
+    case PreferenceKey::Kind::Text:
+    case PreferenceKey::Kind::ListMode:
+        return data.*key.pqsText;
+    case PreferenceKey::Kind::AipPolicy:
+        return data.m_bHasMIPCheckPolicy ? QVariant(qlonglong(data.m_nMIPCheckPolicyOnDocSave)) : QVariant(QString());
+    case PreferenceKey::Kind::AttachmentPerms:
+        return QString::number(data.m_nFileAttachmentsMode);
+    }
+    return QVariant();
 }
 
+// One entry per preference, in file order: {Preference: {Text: name, ...values}}.
 QVariantList Preferences(const EditorXmlData& data)
 {
-    const QVariant labelingMode =
-        data.m_bHasMIPCheckPolicy ? QVariant(qlonglong(data.m_nMIPCheckPolicyOnDocSave)) : QVariant(QString());
-    return QVariantList{
-        PreferenceEntry(QStringLiteral("StartPage"), {{QStringLiteral("Mode"), Flag(data.m_bShowStartPage)}}),
-        PreferenceEntry(QStringLiteral("Advertise"), {{QStringLiteral("Disable"), Flag(data.m_bRemoveAdvertise)}}),
-        PreferenceEntry(QStringLiteral("bMIPCheckPolicyOnDocSave"), {{QStringLiteral("Mode"), labelingMode}}),
-        PreferenceEntry(QStringLiteral("DefaultLaunchAttachmentPerms"),
-                        {{QStringLiteral("Mode"), Flag(data.m_bDisableAllActions)},
-                         {QStringLiteral("DisableOpenSaveFileAttach"), QString::number(data.m_nFileAttachmentsMode)},
-                         {QStringLiteral("BuiltInPermList"), data.m_qsBuiltInPermList}}),
-        PreferenceEntry(QStringLiteral("HideMyApps"), {{QStringLiteral("Mode"), Flag(data.m_bHideMyApps)}}),
-        PreferenceEntry(QStringLiteral("iManage10loginMethod"),
-                        {{QStringLiteral("UseOAuth2"), Flag(data.m_bIManageUseOAuth2)}}),
-        PreferenceEntry(QStringLiteral("LoginDomain"), {{QStringLiteral("String"), data.m_qsLoginDomainMode}}),
-        PreferenceEntry(QStringLiteral("LoginDomainList"), {{QStringLiteral("String"), data.m_qsLoginDomainList}}),
-    };
+    QVariantList preferences;
+    for (const QString& qsName : PreferenceNames()) {
+        QVariantMap values{{QStringLiteral("Text"), qsName}};
+        for (const PreferenceKey& key : PreferenceKeys()) {
+            if (key.qsText == qsName)
+                values.insert(key.qsAttribute, ProfileValue(key, data));
+        }
+        preferences.append(QVariantMap{{QStringLiteral("Preference"), values}});
+    }
+    return preferences;
 }
 
 } // namespace

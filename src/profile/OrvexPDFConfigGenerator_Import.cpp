@@ -6,6 +6,7 @@
 #include "platform/ToolLocations.h"
 #include "profile/PropertyListBridge.h"
 #include "settings/EditorXmlData.h"
+#include "settings/PreferenceKeys.h"
 
 #include <QVariantList>
 
@@ -104,6 +105,30 @@ void SetProfileInfo(EditorXmlProfileInfo& info, const QVariantMap& source, const
     qCDebug(lcProfile).noquote() << QStringLiteral("Profile UUID: %1").arg(info.m_qsUUID);
     qCDebug(lcProfile).noquote() << QStringLiteral("Profile Organization: %1").arg(info.m_qsOrganization);
     qCDebug(lcProfile).noquote() << QStringLiteral("Profile Description: %1").arg(info.m_qsDescription);
+}
+
+// Stores one value of a profile's Preference into the model.
+void ReadValue(const PreferenceKey& key, const QVariant& value, EditorXmlData& data)
+{
+    switch (key.kind) {
+    case PreferenceKey::Kind::Flag:
+        data.*key.pbFlag = IntegerOf(value) != 0;
+        break;
+    case PreferenceKey::Kind::Text:
+    case PreferenceKey::Kind::ListMode:
+        data.*key.pqsText = StringOf(value);
+        break;
+    case PreferenceKey::Kind::AipPolicy: {
+        const bool bNoValue =
+            !value.isValid() || (value.userType() == QMetaType::QString && value.toString().isEmpty());
+        data.m_bHasMIPCheckPolicy = !bNoValue;
+        data.m_nMIPCheckPolicyOnDocSave = bNoValue ? -1 : IntegerOf(value);
+        break;
+    }
+    case PreferenceKey::Kind::AttachmentPerms:
+        data.m_nFileAttachmentsMode = IntegerOf(value);
+        break;
+    }
 }
 
 } // namespace
@@ -226,28 +251,9 @@ void OrvexPDFConfigGenerator::FillContent(EditorXmlData& data, const QVariantMap
     for (const QVariant& entry : preferences) {
         const QVariantMap preference = entry.toMap().value(QStringLiteral("Preference")).toMap();
         const QString qsText = StringOf(preference.value(QStringLiteral("Text")));
-        const QVariant mode = preference.value(QStringLiteral("Mode"));
-        if (qsText == QLatin1String("StartPage")) {
-            data.m_bShowStartPage = IntegerOf(mode) != 0;
-        } else if (qsText == QLatin1String("Advertise")) {
-            data.m_bRemoveAdvertise = IntegerOf(preference.value(QStringLiteral("Disable"))) != 0;
-        } else if (qsText == QLatin1String("bMIPCheckPolicyOnDocSave")) {
-            const bool bNoValue =
-                !mode.isValid() || (mode.userType() == QMetaType::QString && mode.toString().isEmpty());
-            data.m_bHasMIPCheckPolicy = !bNoValue;
-            data.m_nMIPCheckPolicyOnDocSave = bNoValue ? -1 : IntegerOf(mode);
-        } else if (qsText == QLatin1String("DefaultLaunchAttachmentPerms")) {
-            data.m_bDisableAllActions = IntegerOf(mode) != 0;
-            data.m_nFileAttachmentsMode = IntegerOf(preference.value(QStringLiteral("DisableOpenSaveFileAttach")));
-            data.m_qsBuiltInPermList = StringOf(preference.value(QStringLiteral("BuiltInPermList")));
-        } else if (qsText == QLatin1String("HideMyApps")) {
-            data.m_bHideMyApps = IntegerOf(mode) != 0;
-        } else if (qsText == QLatin1String("iManage10loginMethod")) {
-            data.m_bIManageUseOAuth2 = IntegerOf(preference.value(QStringLiteral("UseOAuth2"))) != 0;
-        } else if (qsText == QLatin1String("LoginDomain")) {
-            data.m_qsLoginDomainMode = StringOf(preference.value(QStringLiteral("String")));
-        } else if (qsText == QLatin1String("LoginDomainList")) {
-            data.m_qsLoginDomainList = StringOf(preference.value(QStringLiteral("String")));
+        for (const PreferenceKey& key : PreferenceKeys()) {
+            if (key.qsText == qsText)
+                ReadValue(key, preference.value(key.qsAttribute), data);
         }
     }
 
@@ -258,11 +264,12 @@ void OrvexPDFConfigGenerator::FillContent(EditorXmlData& data, const QVariantMap
             data.m_qsUnloadPluginArray = StringOf(plugin.value(QStringLiteral("UnloadPluginArray")));
     }
 
-    // The bridge always gives an element, so an absent tree becomes an empty one.
-    data.m_domRibbonUI = QDomElementFromNSDictionary(
+    // The bridge always gives an element, so an absent tree becomes an empty one. The
+    // model keeps copies of its own: the bridge's document ends here.
+    data.SetRibbonUI(QDomElementFromNSDictionary(
         QStringLiteral("RibbonUI"),
-        content.value(QStringLiteral("RibbonSetRibbonCategory")).toMap().value(QStringLiteral("RibbonUI")));
-    data.m_domQuickAccessBar = QDomElementFromNSDictionary(
+        content.value(QStringLiteral("RibbonSetRibbonCategory")).toMap().value(QStringLiteral("RibbonUI"))));
+    data.SetQuickAccessBar(QDomElementFromNSDictionary(
         QStringLiteral("QuickAccessBar"),
-        content.value(QStringLiteral("RibbonSetTabElements")).toMap().value(QStringLiteral("QuickAccessBar")));
+        content.value(QStringLiteral("RibbonSetTabElements")).toMap().value(QStringLiteral("QuickAccessBar"))));
 }

@@ -1,7 +1,7 @@
 #include "profile/PropertyListBridge.h"
 
-#include "common/CCommon.h"
 #include "platform/LogCategories.h"
+#include "settings/CSettingsFile.h"
 
 #include <QDomDocument>
 #include <QDomNamedNodeMap>
@@ -149,6 +149,6 @@ QDomElement QDomElementFromNSDictionary(const QString& name, const QVariant& dic
     QDomDocument document(name);
     QDomElement element = dictToQDomElement(document, name, dictionary);
     document.appendChild(element);
-    CCommon::printDomElement(name + QStringLiteral("[debug] ==== QDomElementFromNSDictionary :"), element);
+    CSettingsFile::PrintDomElement(name + QStringLiteral("[debug] ==== QDomElementFromNSDictionary :"), element);
     return element;
 }

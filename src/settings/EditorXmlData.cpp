@@ -32,6 +32,23 @@ void EditorXmlData::Clear()
     m_domQuickAccessBar = QDomElement();
 }
 
+void EditorXmlData::SetRibbonUI(const QDomElement& element)
+{
+    m_domRibbonUI = OwnCopy(element);
+}
+
+void EditorXmlData::SetQuickAccessBar(const QDomElement& element)
+{
+    m_domQuickAccessBar = OwnCopy(element);
+}
+
+QDomElement EditorXmlData::OwnCopy(const QDomElement& element)
+{
+    if (element.isNull())
+        return QDomElement();
+    return m_domTrees.importNode(element, true).toElement();
+}
+
 bool EditorXmlCompareFunc(const EditorXmlPuginData_& a, const EditorXmlPuginData_& b)
 {
     return QString::compare(a.m_qsName, b.m_qsName, Qt::CaseInsensitive) < 0;

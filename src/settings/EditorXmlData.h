@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDomDocument>
 #include <QDomElement>
 #include <QString>
 
@@ -25,6 +26,12 @@ struct EditorXmlData
     // profile identity keep theirs.
     void Clear();
 
+    // Keep a deep copy of element (null clears the tree). The copies belong to a
+    // document of the model's own, so they stay valid however long the model lives,
+    // whatever happens to the document the element came from.
+    void SetRibbonUI(const QDomElement& element);
+    void SetQuickAccessBar(const QDomElement& element);
+
     bool m_bShowStartPage;
     bool m_bRemoveAdvertise;
     QString m_qsDisableOpenSaveFileAttach;
@@ -42,6 +49,12 @@ struct EditorXmlData
     QString m_qsLoginDomainList;
     bool m_bSetAsDefaultViewer;
     EditorXmlProfileInfo m_profileInfo;
+
+private:
+    QDomElement OwnCopy(const QDomElement& element);
+
+    // Owns m_domRibbonUI and m_domQuickAccessBar; copies of the model share it.
+    QDomDocument m_domTrees;
 };
 
 // The settings of this run; reached through DlgCustomizationTool_v2::m_pEditorXmlData.

@@ -122,7 +122,7 @@ private slots:
     void buildWithoutSettingsCopy();
     void existingSettingsCopyAsksAgain();
     void optionsOffMakeNoEdits();
-    void staleUnpackFolderRemovedFirst();
+    void staleUnpackFolderNeverUsed();
     void invalidInputStopsAtOnce();
     void failedStepKeepsFiles_data();
     void failedStepKeepsFiles();
@@ -367,7 +367,9 @@ void tst_savepackage::optionsOffMakeNoEdits()
     QCOMPARE(readFile(qsScripts + QStringLiteral("postinstall")), baExpected);
 }
 
-void tst_savepackage::staleUnpackFolderRemovedFirst()
+// Each build works in a folder of its own: what another build left under the input's
+// name in the private folder never reaches the output.
+void tst_savepackage::staleUnpackFolderNeverUsed()
 {
     const QString qsStale = PrivateTempDir() + QStringLiteral("/Orvex Editor.pkg");
     QVERIFY(QDir().mkpath(qsStale + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts")));
@@ -380,7 +382,9 @@ void tst_savepackage::staleUnpackFolderRemovedFirst()
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
     QCOMPARE(w.save().first().qsText, kShortSuccess);
-    QVERIFY(!QFileInfo::exists(qsStale));
+    const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
+    QVERIFY(expand(m_pDir->filePath(QStringLiteral("Custom.pkg")), qsExpanded));
+    QVERIFY(readFile(qsExpanded + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/ProfStore.xml")).startsWith("<?xml"));
 }
 
 void tst_savepackage::invalidInputStopsAtOnce()

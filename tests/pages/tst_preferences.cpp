@@ -284,8 +284,8 @@ void tst_preferences::connectsToMainWindowByName()
         CHandler_Preference handler(true);
         QScopedPointer<tab_preference> pPage(buildPage(handler));
         DlgCustomizationTool_v2 laterWindow(true, CONFIGTYPE_PACKAGE);
-        QVERIFY(!QObject::disconnect(pPage.data(), &tab_preference::sig_reloadinformation, &laterWindow,
-                                     &DlgCustomizationTool_v2::On_ReloadInformation));
+        QVERIFY(!QObject::disconnect(pPage.data(), SIGNAL(sig_reloadinformation()), &laterWindow,
+                                     SLOT(On_ReloadInformation())));
     }
 
     DlgCustomizationTool_v2 window(true, CONFIGTYPE_PROFILE);
@@ -297,8 +297,7 @@ void tst_preferences::connectsToMainWindowByName()
     auto* pPage = qobject_cast<tab_preference*>(pHandler->GetWidget(false));
     QVERIFY(pPage);
     QCOMPARE(pPage->window(), &window);
-    QVERIFY(QObject::disconnect(pPage, &tab_preference::sig_reloadinformation, &window,
-                                &DlgCustomizationTool_v2::On_ReloadInformation));
+    QVERIFY(QObject::disconnect(pPage, SIGNAL(sig_reloadinformation()), &window, SLOT(On_ReloadInformation())));
 }
 
 void tst_preferences::infoNameBeforeBuilt()

@@ -1,4 +1,5 @@
 #include "common/CCommon.h"
+#include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "settings/SafeXml.h"
 

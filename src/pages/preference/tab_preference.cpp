@@ -1,8 +1,6 @@
 #include "pages/preference/tab_preference.h"
 #include "ui_tab_preference.h"
 
-#include "app/DlgCustomizationTool_v2.h"
-
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QSplitter>
@@ -41,14 +39,13 @@ tab_preference::~tab_preference() = default;
 
 void tab_preference::ConnectToMainWindow()
 {
-    // The main window refreshes its information panel for the sub-page on show.
+    // The main window refreshes its information panel for the sub-page on show. It is
+    // found and connected by name: the page sits below the window and knows no more of it.
     const QWidgetList listTopLevel = QApplication::topLevelWidgets();
     for (QWidget* pTopLevel : listTopLevel) {
         if (pTopLevel->objectName() != QLatin1String("DlgCustomizationTool_v2"))
             continue;
-        if (auto* pWindow = qobject_cast<DlgCustomizationTool_v2*>(pTopLevel))
-            connect(this, &tab_preference::sig_reloadinformation, pWindow,
-                    &DlgCustomizationTool_v2::On_ReloadInformation);
+        connect(this, SIGNAL(sig_reloadinformation()), pTopLevel, SLOT(On_ReloadInformation()));
         return;
     }
 }

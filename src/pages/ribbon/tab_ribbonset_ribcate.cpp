@@ -1,7 +1,6 @@
 #include "pages/ribbon/tab_ribbonset_ribcate.h"
 #include "ui_tab_ribbonset_ribcate.h"
 
-#include "app/DlgCustomizationTool_v2.h"
 #include "common/CCommon.h"
 #include "settings/EditorXmlData.h"
 
@@ -215,7 +214,7 @@ bool tab_ribbonset_ribcate::hasAnyCheckedChild(QTreeWidgetItem* item)
 
 void tab_ribbonset_ribcate::OnBeforeSave()
 {
-    DlgCustomizationTool_v2::m_pEditorXmlData->m_domRibbonUI = SaveToXml();
+    g_editorXmlData.SetRibbonUI(SaveToXml());
 }
 
 QDomElement tab_ribbonset_ribcate::SaveToXml()

@@ -1,7 +1,6 @@
 #include "pages/ribbon/tab_ribbonset_tabelem.h"
 #include "ui_tab_ribbonset_tabelem.h"
 
-#include "app/DlgCustomizationTool_v2.h"
 #include "common/CCommon.h"
 #include "settings/EditorXmlData.h"
 
@@ -135,7 +134,7 @@ void tab_ribbonset_tabelem::parseXml(const QDomNode& node, QTreeWidgetItem* pare
 
 void tab_ribbonset_tabelem::OnBeforeSave()
 {
-    DlgCustomizationTool_v2::m_pEditorXmlData->m_domQuickAccessBar = SaveToXml();
+    g_editorXmlData.SetQuickAccessBar(SaveToXml());
 }
 
 QDomElement tab_ribbonset_tabelem::SaveToXml()

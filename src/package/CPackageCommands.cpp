@@ -1,4 +1,4 @@
-#include "common/CCommon.h"
+#include "package/CPackageCommands.h"
 
 #include "package/PackageLayout.h"
 #include "platform/CommandRunner.h"
@@ -28,7 +28,7 @@ QString assignedValue(const QString& qsScript, const QString& qsKey)
 
 } // namespace
 
-bool CCommon::CheckPkg(QString pkgPath, bool bIsEditor)
+bool CPackageCommands::CheckPkg(const QString& pkgPath, bool bIsEditor)
 {
     if (!QFileInfo(pkgPath).isFile())
         return false;
@@ -68,7 +68,7 @@ bool CCommon::CheckPkg(QString pkgPath, bool bIsEditor)
     return RunCommand(ToolPath(Tool::Shell), arguments, options).bSuccess;
 }
 
-bool CCommon::ExpandPkg(QString pkgPath, QString destDir)
+bool CPackageCommands::ExpandPkg(const QString& pkgPath, const QString& destDir)
 {
     const QStringList arguments = {QStringLiteral("--expand"), pkgPath, destDir};
     qCDebug(lcPackage) << "ExpandPkg qscmd:" << ToolPath(Tool::Pkgutil) << arguments;
@@ -77,14 +77,14 @@ bool CCommon::ExpandPkg(QString pkgPath, QString destDir)
     return bOk;
 }
 
-bool CCommon::FlattenUnPkg(QString srcDir, QString outPkg)
+bool CPackageCommands::FlattenUnPkg(const QString& srcDir, const QString& outPkg)
 {
     const bool bOk = RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), srcDir, outPkg}).bSuccess;
     qCDebug(lcPackage) << "finish FlattenUnPkg";
     return bOk;
 }
 
-QString CCommon::GetAppVersion(QString pkgPath, bool bIsEditor)
+QString CPackageCommands::GetAppVersion(const QString& pkgPath, bool bIsEditor)
 {
     const QString qsScripts = InstallScriptsFolder(pkgPath, bIsEditor, true);
     qCDebug(lcPackage).noquote() << "qsTemp:" << qsScripts;

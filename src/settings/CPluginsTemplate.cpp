@@ -1,4 +1,4 @@
-#include "common/CCommon.h"
+#include "settings/CPluginsTemplate.h"
 
 #include "platform/LogCategories.h"
 #include "settings/EditorXmlData.h"
@@ -17,12 +17,12 @@ constexpr qint64 kMaxTemplateSize = 1024 * 1024;
 
 } // namespace
 
-QList<EditorXmlPuginData_> CCommon::EditorXmlReadPluginsTemplate(bool bIsEditor)
+QList<EditorXmlPuginData_> CPluginsTemplate::Read(bool bIsEditor)
 {
-    return EditorXmlReadPluginsTemplateFile(bIsEditor ? kEditorTemplate : kReaderTemplate);
+    return ReadFile(bIsEditor ? kEditorTemplate : kReaderTemplate);
 }
 
-QList<EditorXmlPuginData_> CCommon::EditorXmlReadPluginsTemplateFile(const QString& qsPath)
+QList<EditorXmlPuginData_> CPluginsTemplate::ReadFile(const QString& qsPath)
 {
     QFile file(qsPath);
     if (!file.open(QIODevice::ReadOnly)) {

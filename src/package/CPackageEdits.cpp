@@ -1,11 +1,11 @@
-#include "common/CCommon.h"
+#include "package/CPackageEdits.h"
 
+#include "package/CPackageCommands.h"
 #include "package/PackageLayout.h"
 #include "package/ScriptEdit.h"
 #include "platform/LogCategories.h"
-#include "platform/PrivateTempDir.h"
+#include "settings/CSettingsFile.h"
 
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,7 +27,7 @@ static void registerDutiResource()
     Q_UNUSED(s_bRegistered);
 }
 
-bool CCommon::EditorXmlAddfileToPkg(QString xmlFile, QString pkgPath, bool bIsEditor)
+bool CPackageEdits::AddfileToPkg(const QString& xmlFile, const QString& pkgPath, bool bIsEditor)
 {
     const QString qsScripts = InstallScriptsFolder(pkgPath, bIsEditor, true);
     qCDebug(lcPackage).noquote() << "qsTemp:" << qsScripts;
@@ -41,7 +41,8 @@ bool CCommon::EditorXmlAddfileToPkg(QString xmlFile, QString pkgPath, bool bIsEd
                            QByteArrayLiteral("editorXmlFileCopy=1"), ReplaceScope::EveryOccurrence);
 }
 
-bool CCommon::RegistryToPkg(QString path, QString key, QString value, QString pkgPath, bool bIsEditor)
+bool CPackageEdits::RegistryToPkg(const QString& path, const QString& key, const QString& value, const QString& pkgPath,
+                                  bool bIsEditor)
 {
     const QString qsScripts = InstallScriptsFolder(pkgPath, bIsEditor, true);
     const QString qsEntry = QStringLiteral("%1/%2:%3;").arg(path, key, value);
@@ -50,7 +51,7 @@ bool CCommon::RegistryToPkg(QString path, QString key, QString value, QString pk
                            QByteArrayLiteral("plistValue=\"") + qsEntry.toUtf8(), ReplaceScope::FirstOnEachLine);
 }
 
-bool CCommon::SetDefaultPDF(QString pkgPath)
+bool CPackageEdits::SetDefaultPDF(const QString& pkgPath)
 {
     const QString qsScripts = InstallScriptsFolder(pkgPath, true, false);
     const QString qsDuti = qsScripts + QStringLiteral("duti");
@@ -70,30 +71,13 @@ bool CCommon::SetDefaultPDF(QString pkgPath)
                            QByteArrayLiteral("setdefaultpdf=1"), ReplaceScope::EveryOccurrence);
 }
 
-bool CCommon::EditorXmlConfigfileToPkg(QString pkgPath, bool bIsEditor, const QString& qsXmlPath)
+bool CPackageEdits::ConfigfileToPkg(const QString& pkgPath, bool bIsEditor, const EditorXmlData& data,
+                                    const QString& qsXmlPath)
 {
-    const QString qsVersion = GetAppVersion(pkgPath, bIsEditor);
-
-    QDomDocument doc;
-    EditorXmlCreateEmptyXml(doc, bIsEditor);
-    EditorXmlSavePreferences(doc, qsVersion);
-    EditorXmlSavePlugins(doc);
-    EditorXmlSaveInstallation(doc, qsVersion);
-    EditorXmlSaveRibbonSet(doc);
-
-    // Without a chosen path the file goes to the private temporary folder, where no
-    // other user can plant or read it.
-    QString qsFile = qsXmlPath;
-    if (qsFile.isEmpty()) {
-        const QString qsTempDir = PrivateTempDir();
-        if (qsTempDir.isEmpty())
-            return false;
-        qsFile = qsTempDir + QStringLiteral("/ProfStore.xml");
-    }
-    if (!EditorXmlWriteFile(doc, qsFile))
+    const QString qsVersion = CPackageCommands::GetAppVersion(pkgPath, bIsEditor);
+    if (!CSettingsFile::WriteFile(CSettingsFile::Build(data, bIsEditor, qsVersion), qsXmlPath))
         return false;
-
-    const bool bOk = EditorXmlAddfileToPkg(qsFile, pkgPath, bIsEditor);
-    qCDebug(lcPackage).noquote() << "xmlFilePath : " << qsFile;
+    const bool bOk = AddfileToPkg(qsXmlPath, pkgPath, bIsEditor);
+    qCDebug(lcPackage).noquote() << "xmlFilePath : " << qsXmlPath;
     return bOk;
 }

@@ -1,26 +1,24 @@
 // The settings file ProfStore.xml: building it from the settings model, serializing
 // and writing it, and reading it back.
 
-#include "common/CCommon.h"
+#include "settings/CSettingsFile.h"
 
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "settings/EditorXmlData.h"
+#include "settings/PreferenceKeys.h"
 #include "settings/SafeXml.h"
 
-#include <QByteArray>
-#include <QDomDocument>
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QFile>
-#include <QList>
-#include <QPair>
 #include <QStringList>
 #include <QTextStream>
 
 namespace {
 
 const QString kFormatVersion = QStringLiteral("2025.3.0");
+const QString kTextAttribute = QStringLiteral("Text");
 
 QString Flag(bool bValue)
 {
@@ -104,6 +102,53 @@ int DropNonXmlCharacters(QString* pqsText)
     return nDropped;
 }
 
+// The settings file's text for one value of the model.
+QString AttributeValue(const PreferenceKey& key, const EditorXmlData& data)
+{
+    switch (key.kind) {
+    case PreferenceKey::Kind::Flag:
+        return Flag(data.*key.pbFlag);
+    case PreferenceKey::Kind::Text:
+    case PreferenceKey::Kind::ListMode:
+        return data.*key.pqsText;
+    case PreferenceKey::Kind::AipPolicy:
+        return QString::number(data.m_nMIPCheckPolicyOnDocSave);
+    case PreferenceKey::Kind::AttachmentPerms:
+        return EncodeAttachmentPerms(data);
+    }
+    return QString();
+}
+
+// Stores one attribute of a settings file into the model.
+void ReadAttribute(const PreferenceKey& key, const QString& qsValue, EditorXmlData* pData)
+{
+    switch (key.kind) {
+    case PreferenceKey::Kind::Flag:
+        pData->*key.pbFlag = qsValue == QLatin1String("1");
+        break;
+    case PreferenceKey::Kind::Text:
+    case PreferenceKey::Kind::ListMode:
+        pData->*key.pqsText = qsValue;
+        break;
+    case PreferenceKey::Kind::AipPolicy: {
+        bool bOk = false;
+        const int nPolicy = qsValue.toInt(&bOk, 10);
+        pData->m_bHasMIPCheckPolicy = bOk;
+        pData->m_nMIPCheckPolicyOnDocSave = bOk ? nPolicy : -1;
+        break;
+    }
+    case PreferenceKey::Kind::AttachmentPerms:
+        pData->m_qsDisableOpenSaveFileAttach = qsValue;
+        if (qsValue == QLatin1String("0"))
+            pData->m_nFileAttachmentsMode = 1;
+        else if (qsValue == QLatin1String("1"))
+            pData->m_nFileAttachmentsMode = 2;
+        else if (qsValue.isEmpty())
+            pData->m_nFileAttachmentsMode = 0;
+        break;
+    }
+}
+
 } // namespace
 
 void CreateItem(QString qsTag, QStringList& items, QDomDocument& doc, QDomElement& parent)
@@ -120,10 +165,13 @@ void CreateItem(QString qsTag, QStringList& items, QDomDocument& doc, QDomElemen
     }
 }
 
-void CCommon::EditorXmlCreateEmptyXml(QDomDocument& doc, bool bIsEditor)
+QString CSettingsFile::FormatVersion()
 {
-    const EditorXmlData& data = g_editorXmlData;
+    return kFormatVersion;
+}
 
+void CSettingsFile::CreateEmptyXml(QDomDocument& doc, const EditorXmlData& data, bool bIsEditor)
+{
     QDomElement root =
         doc.createElement(bIsEditor ? QStringLiteral("OrvexPDFEditor") : QStringLiteral("OrvexPDFReader"));
     root.setAttribute(QStringLiteral("version"), QString());
@@ -134,31 +182,21 @@ void CCommon::EditorXmlCreateEmptyXml(QDomDocument& doc, bool bIsEditor)
     QDomElement profstore = AppendElement(doc, root, QStringLiteral("Profstore"));
     QDomElement preferences = AppendElement(doc, profstore, QStringLiteral("Preferences"));
 
-    // The first five are completed by EditorXmlSavePreferences; the last three are final.
-    const QList<QList<QPair<QString, QString>>> presets = {
-        {{QStringLiteral("Text"), QStringLiteral("StartPage")}, {QStringLiteral("Mode"), QString()}},
-        {{QStringLiteral("Text"), QStringLiteral("Advertise")}, {QStringLiteral("Disable"), QStringLiteral("0")}},
-        {{QStringLiteral("Text"), QStringLiteral("bMIPCheckPolicyOnDocSave")}, {QStringLiteral("Mode"), QString()}},
-        {{QStringLiteral("Text"), QStringLiteral("DefaultLaunchAttachmentPerms")},
-         {QStringLiteral("Mode"), QStringLiteral("0")},
-         {QStringLiteral("BuiltInPermList"), QString()},
-         {QStringLiteral("DisableOpenSaveFileAttach"), QString()}},
-        {{QStringLiteral("Text"), QStringLiteral("HideMyApps")}, {QStringLiteral("Mode"), QString()}},
-        {{QStringLiteral("Text"), QStringLiteral("iManage10loginMethod")},
-         {QStringLiteral("UseOAuth2"), Flag(data.m_bIManageUseOAuth2)}},
-        {{QStringLiteral("Text"), QStringLiteral("LoginDomain")}, {QStringLiteral("String"), data.m_qsLoginDomainMode}},
-        {{QStringLiteral("Text"), QStringLiteral("LoginDomainList")},
-         {QStringLiteral("String"), data.m_qsLoginDomainList}},
-    };
-    for (const auto& attributes : presets) {
+    // Values with a preset are completed by SavePreferences; the others are final here.
+    for (const QString& qsName : PreferenceNames()) {
         QDomElement preference = AppendElement(doc, preferences, QStringLiteral("Preference"));
-        for (const auto& attribute : attributes)
-            preference.setAttribute(attribute.first, attribute.second);
+        preference.setAttribute(kTextAttribute, qsName);
+        for (const PreferenceKey& key : PreferenceKeys()) {
+            if (key.qsText != qsName)
+                continue;
+            preference.setAttribute(key.qsAttribute,
+                                    key.pszPreset ? QString::fromLatin1(key.pszPreset) : AttributeValue(key, data));
+        }
     }
 
     QDomElement plugins = AppendElement(doc, profstore, QStringLiteral("Plugins"));
     QDomElement plugin = AppendElement(doc, plugins, QStringLiteral("Plugin"));
-    plugin.setAttribute(QStringLiteral("Text"), QStringLiteral("Plugin"));
+    plugin.setAttribute(kTextAttribute, QStringLiteral("Plugin"));
     plugin.setAttribute(QStringLiteral("UnloadPluginArray"), QString());
 
     QDomElement installationOptions = AppendElement(doc, profstore, QStringLiteral("Installation_Options"));
@@ -170,7 +208,7 @@ void CCommon::EditorXmlCreateEmptyXml(QDomDocument& doc, bool bIsEditor)
     AppendElement(doc, profstore, QStringLiteral("RibbonSetTabElements"));
 }
 
-void CCommon::EditorXmlSavePreferences(QDomDocument& doc, QString qsVersion)
+void CSettingsFile::SavePreferences(QDomDocument& doc, const EditorXmlData& data, const QString& qsVersion)
 {
     const QDomElement preferences = FirstElement(doc, QStringLiteral("Preferences"));
     if (preferences.isNull() || !preferences.hasChildNodes())
@@ -180,44 +218,32 @@ void CCommon::EditorXmlSavePreferences(QDomDocument& doc, QString qsVersion)
         if (!child.hasAttributes())
             continue;
         QDomNamedNodeMap attributes = child.attributes();
-        EditorXmlFillPreValue(attributes.namedItem(QStringLiteral("Text")).nodeValue(), attributes);
+        FillPreValue(attributes.namedItem(kTextAttribute).nodeValue(), attributes, data);
     }
     SetEditorVersion(doc, qsVersion);
 }
 
-void CCommon::EditorXmlFillPreValue(QString qsName, QDomNamedNodeMap& attributes)
+void CSettingsFile::FillPreValue(const QString& qsName, QDomNamedNodeMap& attributes, const EditorXmlData& data)
 {
-    const EditorXmlData& data = g_editorXmlData;
-    const auto Is = [&qsName](const char* pszKnown) {
-        return qsName.compare(QLatin1String(pszKnown), Qt::CaseInsensitive) == 0;
-    };
-
-    if (Is("StartPage")) {
-        SetExistingAttribute(attributes, QStringLiteral("Mode"), Flag(data.m_bShowStartPage));
-    } else if (Is("HideMyApps")) {
-        SetExistingAttribute(attributes, QStringLiteral("Mode"), Flag(data.m_bHideMyApps));
-    } else if (Is("Advertise")) {
-        SetExistingAttribute(attributes, QStringLiteral("Disable"), Flag(data.m_bRemoveAdvertise));
-    } else if (Is("bMIPCheckPolicyOnDocSave")) {
-        if (data.m_bHasMIPCheckPolicy)
-            SetExistingAttribute(attributes, QStringLiteral("Mode"), QString::number(data.m_nMIPCheckPolicyOnDocSave));
-    } else if (Is("DefaultLaunchAttachmentPerms")) {
-        SetExistingAttribute(attributes, QStringLiteral("DisableOpenSaveFileAttach"), EncodeAttachmentPerms(data));
-        SetExistingAttribute(attributes, QStringLiteral("BuiltInPermList"), data.m_qsBuiltInPermList);
-        SetExistingAttribute(attributes, QStringLiteral("Mode"), Flag(data.m_bDisableAllActions));
+    for (const PreferenceKey& key : PreferenceKeys()) {
+        if (!key.pszPreset || qsName.compare(key.qsText, Qt::CaseInsensitive) != 0)
+            continue;
+        // Without a policy the label check keeps its empty preset.
+        if (key.kind == PreferenceKey::Kind::AipPolicy && !data.m_bHasMIPCheckPolicy)
+            continue;
+        SetExistingAttribute(attributes, key.qsAttribute, AttributeValue(key, data));
     }
 }
 
-void CCommon::EditorXmlSavePlugins(QDomDocument& doc)
+void CSettingsFile::SavePlugins(QDomDocument& doc, const EditorXmlData& data)
 {
-    const EditorXmlData& data = g_editorXmlData;
     if (data.m_qsUnloadPluginArray.isEmpty())
         return;
     QDomNamedNodeMap attributes = FirstElement(doc, QStringLiteral("Plugins")).firstChild().attributes();
     SetExistingAttribute(attributes, QStringLiteral("UnloadPluginArray"), data.m_qsUnloadPluginArray);
 }
 
-void CCommon::EditorXmlSaveInstallation(QDomDocument& doc, QString qsVersion)
+void CSettingsFile::SaveInstallation(QDomDocument& doc, const QString& qsVersion)
 {
     const QDomElement installationOptions = FirstElement(doc, QStringLiteral("Installation_Options"));
     if (installationOptions.isNull() || !installationOptions.hasChildNodes())
@@ -225,22 +251,31 @@ void CCommon::EditorXmlSaveInstallation(QDomDocument& doc, QString qsVersion)
     SetEditorVersion(doc, qsVersion);
 }
 
-void CCommon::EditorXmlSaveRibbonSet(QDomDocument& doc)
+void CSettingsFile::SaveRibbonSet(QDomDocument& doc, const EditorXmlData& data)
 {
-    EditorXmlData& data = g_editorXmlData;
-    // Without a category tree neither tree is written.
     if (data.m_domRibbonUI.isNull())
         return;
-
+    // Copies: the model keeps its trees for the next save.
     QDomElement category = FirstElement(doc, QStringLiteral("RibbonSetRibbonCategory"));
     if (!category.isNull())
-        category.appendChild(data.m_domRibbonUI);
+        category.appendChild(doc.importNode(data.m_domRibbonUI, true));
     QDomElement tabElements = FirstElement(doc, QStringLiteral("RibbonSetTabElements"));
     if (!tabElements.isNull() && !data.m_domQuickAccessBar.isNull())
-        tabElements.appendChild(data.m_domQuickAccessBar);
+        tabElements.appendChild(doc.importNode(data.m_domQuickAccessBar, true));
 }
 
-QByteArray CCommon::EditorXmlSerialize(const QDomDocument& doc)
+QDomDocument CSettingsFile::Build(const EditorXmlData& data, bool bIsEditor, const QString& qsVersion)
+{
+    QDomDocument doc;
+    CreateEmptyXml(doc, data, bIsEditor);
+    SavePreferences(doc, data, qsVersion);
+    SavePlugins(doc, data);
+    SaveInstallation(doc, qsVersion);
+    SaveRibbonSet(doc, data);
+    return doc;
+}
+
+QByteArray CSettingsFile::Serialize(const QDomDocument& doc)
 {
     QString qsText;
     QTextStream stream(&qsText);
@@ -255,16 +290,16 @@ QByteArray CCommon::EditorXmlSerialize(const QDomDocument& doc)
     return qsText.toUtf8();
 }
 
-bool CCommon::EditorXmlWriteFile(const QDomDocument& doc, const QString& qsPath)
+bool CSettingsFile::WriteFile(const QDomDocument& doc, const QString& qsPath)
 {
     QString qsError;
-    if (WriteFileAtomically(qsPath, EditorXmlSerialize(doc), &qsError) == WriteResult::Written)
+    if (WriteFileAtomically(qsPath, Serialize(doc), &qsError) == WriteResult::Written)
         return true;
     qCWarning(lcSettings).noquote() << "EditorXmlWriteFile:" << qsError;
     return false;
 }
 
-void CCommon::printDomElement(const QString& qsLabel, const QDomElement& element)
+void CSettingsFile::PrintDomElement(const QString& qsLabel, const QDomElement& element)
 {
     QString qsText;
     QTextStream stream(&qsText);
@@ -273,67 +308,48 @@ void CCommon::printDomElement(const QString& qsLabel, const QDomElement& element
     qCDebug(lcSettings).noquote().nospace() << qsLabel << " element:" << qsText;
 }
 
-bool CCommon::ParseXml(const QString& qsPath, EditorXmlData* pData)
+bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* pqsReason)
 {
+    const auto Fail = [pqsReason](const QString& qsReason) {
+        if (pqsReason)
+            *pqsReason = qsReason;
+        return false;
+    };
     if (!pData) {
         qCDebug(lcSettings) << "ParseXml: pData is null.";
-        return false;
+        return Fail(QStringLiteral("there is no settings model to read into"));
     }
 
     QFile file(qsPath);
     if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(lcSettings).noquote() << "ParseXml: Failed to open file:" << qsPath;
-        return false;
+        return Fail(file.errorString());
     }
     // The whole file is checked and parsed before any field is written, so a file
     // that fails leaves the model as it was.
     QDomDocument doc;
-    const bool bParsed = ReadXmlDocument(&file, &doc);
+    QString qsError;
+    const bool bParsed = ReadXmlDocument(&file, &doc, &qsError);
     file.close();
     if (!bParsed) {
         qCDebug(lcSettings) << "ParseXml: Failed to parse XML content.";
-        return false;
+        return Fail(qsError);
     }
 
     const QDomElement root = doc.documentElement();
     if (root.isNull()) {
         qCDebug(lcSettings) << "ParseXml: Root element is null.";
-        return false;
+        return Fail(QStringLiteral("it has no root element"));
     }
 
     // Names are compared case-sensitively here, unlike on writing.
     const QDomElement preferences = FirstElement(root, QStringLiteral("Preferences"));
     for (QDomElement preference = preferences.firstChildElement(); !preference.isNull();
          preference = preference.nextSiblingElement()) {
-        const QString qsName = preference.attribute(QStringLiteral("Text"));
-        if (qsName == QLatin1String("StartPage")) {
-            pData->m_bShowStartPage = preference.attribute(QStringLiteral("Mode")) == QLatin1String("1");
-        } else if (qsName == QLatin1String("HideMyApps")) {
-            pData->m_bHideMyApps = preference.attribute(QStringLiteral("Mode")) == QLatin1String("1");
-        } else if (qsName == QLatin1String("Advertise")) {
-            pData->m_bRemoveAdvertise = preference.attribute(QStringLiteral("Disable")) == QLatin1String("1");
-        } else if (qsName == QLatin1String("bMIPCheckPolicyOnDocSave")) {
-            bool bOk = false;
-            const int nPolicy = preference.attribute(QStringLiteral("Mode")).toInt(&bOk, 10);
-            pData->m_bHasMIPCheckPolicy = bOk;
-            pData->m_nMIPCheckPolicyOnDocSave = bOk ? nPolicy : -1;
-        } else if (qsName == QLatin1String("DefaultLaunchAttachmentPerms")) {
-            const QString qsPerms = preference.attribute(QStringLiteral("DisableOpenSaveFileAttach"));
-            pData->m_qsDisableOpenSaveFileAttach = qsPerms;
-            if (qsPerms == QLatin1String("0"))
-                pData->m_nFileAttachmentsMode = 1;
-            else if (qsPerms == QLatin1String("1"))
-                pData->m_nFileAttachmentsMode = 2;
-            else if (qsPerms.isEmpty())
-                pData->m_nFileAttachmentsMode = 0;
-            pData->m_qsBuiltInPermList = preference.attribute(QStringLiteral("BuiltInPermList"));
-            pData->m_bDisableAllActions = preference.attribute(QStringLiteral("Mode")) == QLatin1String("1");
-        } else if (qsName == QLatin1String("iManage10loginMethod")) {
-            pData->m_bIManageUseOAuth2 = preference.attribute(QStringLiteral("UseOAuth2")) == QLatin1String("1");
-        } else if (qsName == QLatin1String("LoginDomain")) {
-            pData->m_qsLoginDomainMode = preference.attribute(QStringLiteral("String"));
-        } else if (qsName == QLatin1String("LoginDomainList")) {
-            pData->m_qsLoginDomainList = preference.attribute(QStringLiteral("String"));
+        const QString qsName = preference.attribute(kTextAttribute);
+        for (const PreferenceKey& key : PreferenceKeys()) {
+            if (key.qsText == qsName)
+                ReadAttribute(key, preference.attribute(key.qsAttribute), pData);
         }
     }
 
@@ -348,20 +364,21 @@ bool CCommon::ParseXml(const QString& qsPath, EditorXmlData* pData)
     const QDomElement installationOptions = FirstElement(root, QStringLiteral("Installation_Options"));
     for (QDomElement option = installationOptions.firstChildElement(); !option.isNull();
          option = option.nextSiblingElement()) {
-        if (option.attribute(QStringLiteral("Text")) == QLatin1String("SetAsDefaultViewer"))
+        if (option.attribute(kTextAttribute) == QLatin1String("SetAsDefaultViewer"))
             pData->m_bSetAsDefaultViewer = option.attribute(QStringLiteral("Disable")) == QLatin1String("0");
     }
 
-    // An envelope that is present replaces the tree, even by a null element.
+    // An envelope that is present replaces the tree, even by a null element. The model
+    // keeps copies of its own: this document ends here.
     const QDomElement category = FirstElement(root, QStringLiteral("RibbonSetRibbonCategory"));
     if (!category.isNull()) {
-        pData->m_domRibbonUI = category.firstChildElement(QStringLiteral("RibbonUI"));
-        printDomElement(QStringLiteral("CCommon::ParseXml ribbon category"), pData->m_domRibbonUI);
+        pData->SetRibbonUI(category.firstChildElement(QStringLiteral("RibbonUI")));
+        PrintDomElement(QStringLiteral("CCommon::ParseXml ribbon category"), pData->m_domRibbonUI);
     }
     const QDomElement tabElements = FirstElement(root, QStringLiteral("RibbonSetTabElements"));
     if (!tabElements.isNull()) {
-        pData->m_domQuickAccessBar = tabElements.firstChildElement(QStringLiteral("QuickAccessBar"));
-        printDomElement(QStringLiteral("CCommon::ParseXml element"), pData->m_domQuickAccessBar);
+        pData->SetQuickAccessBar(tabElements.firstChildElement(QStringLiteral("QuickAccessBar")));
+        PrintDomElement(QStringLiteral("CCommon::ParseXml element"), pData->m_domQuickAccessBar);
     }
     return true;
 }

@@ -1,0 +1,113 @@
+#include "package/CPackageBuilder.h"
+
+#include "package/CPackageCommands.h"
+#include "package/CPackageEdits.h"
+#include "package/PackageLayout.h"
+#include "platform/FileOperations.h"
+#include "platform/LogCategories.h"
+#include "platform/PrivateTempDir.h"
+#include "settings/EditorXmlData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+PackageBuildResult Failure(const char* pszDebugLine, const QString& qsReason)
+{
+    qCDebug(lcPackage) << pszDebugLine;
+    return PackageBuildResult{false, qsReason};
+}
+
+// Copies the written settings file next to the output, through a temporary file.
+bool CopySettingsFile(const QString& qsFrom, const QString& qsTo)
+{
+    QFile source(qsFrom);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPackage).noquote() << "cannot read" << qsFrom << ":" << source.errorString();
+        return false;
+    }
+    return WriteFileAtomically(qsTo, source.readAll()) == WriteResult::Written;
+}
+
+// Removes a folder when the build ends, on every path, through RemoveTree: links are
+// removed and never followed, read-only folders opened up.
+class CRemovedAtEnd
+{
+public:
+    explicit CRemovedAtEnd(const QString& qsPath)
+        : m_qsPath(qsPath)
+    {}
+    ~CRemovedAtEnd()
+    {
+        if (!RemoveTree(m_qsPath))
+            qCDebug(lcPackage) << "qsUnPkgFile remove fail!";
+    }
+    CRemovedAtEnd(const CRemovedAtEnd&) = delete;
+    CRemovedAtEnd& operator=(const CRemovedAtEnd&) = delete;
+
+private:
+    QString m_qsPath;
+};
+
+} // namespace
+
+PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
+{
+    if (!request.pData)
+        return Failure("Build: no settings", QStringLiteral("there are no settings to build with"));
+
+    // The work folder lives in the private temporary folder, where nobody else can
+    // plant a file or link, under a name of this build alone; it goes when the build ends.
+    const QString qsTempDir = PrivateTempDir();
+    if (qsTempDir.isEmpty())
+        return Failure("qsUnPkgFile exist and remove fail!",
+                       QStringLiteral("the private temporary folder is unusable"));
+    QTemporaryDir work(qsTempDir + QStringLiteral("/build-XXXXXX"));
+    if (!work.isValid()) {
+        qCWarning(lcPackage).noquote() << "cannot make a work folder in" << qsTempDir << ":" << work.errorString();
+        return Failure("qsUnPkgFile exist and remove fail!", QStringLiteral("cannot make a work folder"));
+    }
+    work.setAutoRemove(false);
+    const CRemovedAtEnd removeWork(work.path());
+    const QString qsUnPkgFile = work.filePath(QFileInfo(request.qsInputPackage).fileName());
+    const QString qsSettingsFile = work.filePath(QStringLiteral("ProfStore.xml"));
+
+    if (!CPackageCommands::ExpandPkg(request.qsInputPackage, qsUnPkgFile))
+        return Failure("ExpandPkg fail!", QStringLiteral("the package cannot be expanded"));
+
+    const QString qsPkgPath = qsUnPkgFile + QLatin1Char('/') + ProductPackageName(request.bIsEditor);
+    qCDebug(lcPackage).noquote() << "qsUnPkgFile_pkg: " << qsPkgPath;
+
+    const EditorXmlData& data = *request.pData;
+    if (!CPackageEdits::ConfigfileToPkg(qsPkgPath, request.bIsEditor, data, qsSettingsFile))
+        return Failure("EditorXmlConfigfileToPkg fail!",
+                       QStringLiteral("the settings file cannot be added to the package"));
+    if (data.m_bSetAsDefaultViewer && !CPackageEdits::SetDefaultPDF(qsPkgPath))
+        return Failure("SetDefaultPDF fail!", QStringLiteral("duti cannot be added to the package"));
+    if (data.m_bIManageUseOAuth2 &&
+        !CPackageEdits::RegistryToPkg(QStringLiteral("iManage10/loginMethod"), QStringLiteral("UseOAuth2"),
+                                      QStringLiteral("1"), qsPkgPath, request.bIsEditor))
+        return Failure("set iManageLogin fail!", QStringLiteral("the iManage login method cannot be set"));
+
+    // Flattened into a hidden folder beside the output and moved over it only when
+    // complete, so an existing output package is replaced only by a whole one. The
+    // settings copy is written first: a failure before the move changes nothing.
+    const QFileInfo output(request.qsOutputPackage);
+    QTemporaryDir staging(output.absolutePath() + QStringLiteral("/.orvex-package-XXXXXX"));
+    if (!staging.isValid()) {
+        qCWarning(lcPackage).noquote() << "cannot make a staging folder beside" << request.qsOutputPackage << ":"
+                                       << staging.errorString();
+        return Failure("FlattenUnPkg fail!", QStringLiteral("cannot write beside the output package"));
+    }
+    const QString qsStaged = staging.filePath(output.fileName());
+    if (!CPackageCommands::FlattenUnPkg(qsUnPkgFile, qsStaged))
+        return Failure("FlattenUnPkg fail!", QStringLiteral("the package cannot be flattened"));
+    if (!request.qsSettingsCopy.isEmpty() && !CopySettingsFile(qsSettingsFile, request.qsSettingsCopy))
+        return Failure("copy ProfStore.xml fail!", QStringLiteral("the settings copy cannot be written"));
+    if (!ReplaceFile(qsStaged, request.qsOutputPackage))
+        return Failure("FlattenUnPkg fail!", QStringLiteral("the output package cannot be replaced"));
+    return PackageBuildResult{true, QString()};
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+struct EditorXmlData;
+
+// What one package build needs: the vendor's package, where the customized one goes,
+// the settings to carry, and optionally where to keep a copy of the settings file.
+struct PackageBuildRequest
+{
+    QString qsInputPackage;
+    QString qsOutputPackage;
+    QString qsSettingsCopy;
+    bool bIsEditor = true;
+    const EditorXmlData* pData = nullptr;
+};
+
+struct PackageBuildResult
+{
+    bool bOk = false;
+    // Which step failed, in words for the administrator; the log has the details.
+    QString qsReason;
+};
+
+// Builds a customized package: expands the input into a work folder of its own in the
+// private temporary folder, writes ProfStore.xml and the install-script edits into the
+// product package, flattens the result beside the output and moves it over the output
+// only when complete. An existing output and settings copy are replaced only by whole
+// files; the input is never written; the work folder is removed on every path.
+class CPackageBuilder
+{
+public:
+    CPackageBuilder() = delete;
+
+    static PackageBuildResult Build(const PackageBuildRequest& request);
+};
