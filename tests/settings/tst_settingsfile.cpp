@@ -218,6 +218,8 @@ private slots:
     void createItem();
     void parseFile_data();
     void parseFile();
+    void treesOutliveTheirFile_data();
+    void treesOutliveTheirFile();
     void hostileFileLeavesModelUnchanged_data();
     void hostileFileLeavesModelUnchanged();
     void guardAcceptsRealForms_data();
@@ -527,6 +529,49 @@ void tst_settingsfile::parseFile()
     EditorXmlData data = ParseStart();
     QVERIFY(CCommon::ParseXml(qsPath, &data));
     QCOMPARE(Dump(data), Dump(expected));
+}
+
+void tst_settingsfile::treesOutliveTheirFile_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::newRow("comment and text after the trees")
+        << QByteArray("<R><RibbonSetRibbonCategory><RibbonUI><category Text=\"Home\" Hidden=\"1\"/></RibbonUI>"
+                      "<!-- c --></RibbonSetRibbonCategory><RibbonSetTabElements><QuickAccessBar/>text"
+                      "</RibbonSetTabElements></R>");
+    QTest::newRow("elements before and after the trees")
+        << QByteArray("<R><RibbonSetRibbonCategory><!-- before --><RibbonUI/><RibbonUI/></RibbonSetRibbonCategory>"
+                      "<RibbonSetTabElements><Extra/><QuickAccessBar><control Text=\"Save\" Hidden=\"1\"/>"
+                      "</QuickAccessBar><Extra/></RibbonSetTabElements></R>");
+}
+
+// The trees the model keeps belong to it, not to the document of the file they came
+// from: nothing beside them in the file is reached after the reader has returned.
+void tst_settingsfile::treesOutliveTheirFile()
+{
+    QFETCH(QByteArray, xml);
+    const QString qsPath = m_tempDir.filePath(QStringLiteral("trees.xml"));
+    QVERIFY(WriteBytes(qsPath, xml));
+    EditorXmlData data;
+    QVERIFY(CCommon::ParseXml(qsPath, &data));
+    for (const QDomElement& tree : {data.m_domRibbonUI, data.m_domQuickAccessBar}) {
+        QVERIFY(!tree.isNull());
+        QVERIFY(tree.parentNode().isNull());
+        QVERIFY(tree.previousSibling().isNull());
+        QVERIFY(tree.nextSibling().isNull());
+        QVERIFY(!tree.ownerDocument().isNull());
+    }
+
+    g_editorXmlData = data;
+    const QString qsFirst = m_tempDir.filePath(QStringLiteral("first.xml"));
+    const QString qsSecond = m_tempDir.filePath(QStringLiteral("second.xml"));
+    QVERIFY(CCommon::EditorXmlWriteFile(BuildSettings(true, QString()), qsFirst));
+    QVERIFY(CCommon::EditorXmlWriteFile(BuildSettings(true, QString()), qsSecond));
+    QCOMPARE(ReadBytes(qsSecond), ReadBytes(qsFirst));
+    // Read back and written again, the file is the same.
+    QVERIFY(CCommon::ParseXml(qsFirst, &g_editorXmlData));
+    QVERIFY(CCommon::EditorXmlWriteFile(BuildSettings(true, QString()), qsSecond));
+    QCOMPARE(ReadBytes(qsSecond), ReadBytes(qsFirst));
+    QVERIFY(ReadBytes(qsFirst).contains("RibbonUI"));
 }
 
 void tst_settingsfile::hostileFileLeavesModelUnchanged_data()
