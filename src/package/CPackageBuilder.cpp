@@ -15,10 +15,11 @@
 
 namespace {
 
-PackageBuildResult Failure(const char* pszDebugLine, const QString& qsReason)
+PackageBuildResult Failure(const char* pszDebugLine, const QString& qsReason,
+                           PackageBuildResult::Failure failure = PackageBuildResult::Failure::WorkFailed)
 {
     qCDebug(lcPackage) << pszDebugLine;
-    return PackageBuildResult{false, qsReason};
+    return PackageBuildResult{false, failure, qsReason};
 }
 
 // Copies the written settings file next to the output, through a temporary file.
@@ -57,7 +58,8 @@ private:
 PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
 {
     if (!request.pData)
-        return Failure("Build: no settings", QStringLiteral("there are no settings to build with"));
+        return Failure("Build: no settings", QStringLiteral("there are no settings to build with"),
+                       PackageBuildResult::Failure::BadInput);
 
     // The work folder lives in the private temporary folder, where nobody else can
     // plant a file or link, under a name of this build alone; it goes when the build ends.
@@ -76,7 +78,8 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     const QString qsSettingsFile = work.filePath(QStringLiteral("ProfStore.xml"));
 
     if (!CPackageCommands::ExpandPkg(request.qsInputPackage, qsUnPkgFile))
-        return Failure("ExpandPkg fail!", QStringLiteral("the package cannot be expanded"));
+        return Failure("ExpandPkg fail!", QStringLiteral("the package cannot be expanded"),
+                       PackageBuildResult::Failure::BadInput);
 
     const QString qsPkgPath = qsUnPkgFile + QLatin1Char('/') + ProductPackageName(request.bIsEditor);
     qCDebug(lcPackage).noquote() << "qsUnPkgFile_pkg: " << qsPkgPath;
@@ -109,5 +112,5 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
         return Failure("copy ProfStore.xml fail!", QStringLiteral("the settings copy cannot be written"));
     if (!ReplaceFile(qsStaged, request.qsOutputPackage))
         return Failure("FlattenUnPkg fail!", QStringLiteral("the output package cannot be replaced"));
-    return PackageBuildResult{true, QString()};
+    return PackageBuildResult{true, PackageBuildResult::Failure::None, QString()};
 }
