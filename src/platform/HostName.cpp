@@ -6,7 +6,11 @@
 
 QString LocalHostName()
 {
-    const QString qsFullName = QSysInfo::machineHostName();
+    return LocalHostNameFrom(QSysInfo::machineHostName());
+}
+
+QString LocalHostNameFrom(const QString& qsFullName)
+{
     const QString qsName = qsFullName.section(QLatin1Char('.'), 0, 0);
     if (qsName.isEmpty()) {
         qCDebug(lcPlatform).noquote() << "No usable host name in" << qsFullName << "- using localhost";

@@ -149,11 +149,14 @@ private slots:
     void childSearchPath_data();
     void childSearchPath();
 
+    void privateTempDirIsThisRunsOwn();
     void privateTempDirCreated();
     void privateTempDirRefused_data();
     void privateTempDirRefused();
 
+    void localHostName_data();
     void localHostName();
+    void localHostNameOfThisMachine();
 };
 
 void TestPlatform::initTestCase()
@@ -436,6 +439,16 @@ void TestPlatform::childSearchPath()
     QCOMPARE(ChildSearchPath(), StandInDirectory() + ':' + expectedTail);
 }
 
+// Under ctest every run of a test has a temporary folder of its own.
+void TestPlatform::privateTempDirIsThisRunsOwn()
+{
+    if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ISOLATED"))
+        QSKIP("run by hand, outside the suite's launcher");
+    QVERIFY2(QFileInfo(QDir::tempPath()).fileName().startsWith(QLatin1String("orvex-test.")),
+             qPrintable(QDir::tempPath()));
+    QVERIFY(PrivateTempDir().startsWith(QDir::tempPath() + QLatin1Char('/')));
+}
+
 void TestPlatform::privateTempDirCreated()
 {
     QTemporaryDir tempDir;
@@ -525,13 +538,38 @@ void TestPlatform::privateTempDirRefused()
         QVERIFY(!QFileInfo::exists(qsTarget) && !QFileInfo::exists(qsTmpdir + '/' + PrivateDirName()));
 }
 
+void TestPlatform::localHostName_data()
+{
+    QTest::addColumn<QString>("fullName");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("qualified") << "mac-01.corp.example.com"
+                               << "mac-01";
+    QTest::newRow("plain") << "mac-01"
+                           << "mac-01";
+    QTest::newRow("trailing dot") << "mac-01."
+                                  << "mac-01";
+    QTest::newRow("empty") << ""
+                           << "localhost";
+    QTest::newRow("only a domain") << ".corp.example.com"
+                                   << "localhost";
+}
+
 void TestPlatform::localHostName()
 {
-    const QString qsName = LocalHostName();
-    QVERIFY(!qsName.isEmpty());
-    QVERIFY(!qsName.contains('.'));
-    if (qsName != QStringLiteral("localhost"))
-        QVERIFY(QSysInfo::machineHostName().startsWith(qsName));
+    QFETCH(QString, fullName);
+    QFETCH(QString, expected);
+    QCOMPARE(LocalHostNameFrom(fullName), expected);
+}
+
+// The machine's own name, asked of the system without Qt, cut at its first dot.
+void TestPlatform::localHostNameOfThisMachine()
+{
+    char szName[256] = {};
+    QVERIFY(::gethostname(szName, sizeof szName - 1) == 0);
+    QString qsExpected = QString::fromLocal8Bit(szName).section(QLatin1Char('.'), 0, 0);
+    if (qsExpected.isEmpty())
+        qsExpected = QStringLiteral("localhost");
+    QCOMPARE(LocalHostName(), qsExpected);
 }
 
 // A tree with read-only folders and links out of it is removed; what the links
