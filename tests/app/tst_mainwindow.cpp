@@ -10,6 +10,7 @@
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "pages/plugins/CHandler_Plugins.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,32 +98,15 @@ QToolButton* button(const QWidget& window, const QString& qsName)
     return window.findChild<QToolButton*>(qsName);
 }
 
-// Runs `answer` on the dialog that is about to open modally.
-void whenModal(std::function<void(QWidget*)> answer)
+// The main window once start-up has shown it.
+QWidget* shownMainWindow()
 {
-    QTimer::singleShot(0, [answer]() {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (!pModal) {
-            whenModal(answer);
-            return;
-        }
-        answer(pModal);
-    });
-}
-
-// Runs `act` on the main window once start-up has shown it.
-void whenMainWindowShown(std::function<void(DlgCustomizationTool_v2*)> act)
-{
-    QTimer::singleShot(0, [act]() {
-        for (QWidget* pTop : QApplication::topLevelWidgets()) {
-            auto* pWindow = qobject_cast<DlgCustomizationTool_v2*>(pTop);
-            if (pWindow && pWindow->isVisible()) {
-                act(pWindow);
-                return;
-            }
-        }
-        whenMainWindowShown(act);
-    });
+    for (QWidget* pTop : QApplication::topLevelWidgets()) {
+        auto* pWindow = qobject_cast<DlgCustomizationTool_v2*>(pTop);
+        if (pWindow && pWindow->isVisible())
+            return pWindow;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -220,7 +204,7 @@ void tst_mainwindow::selectionDialogReturnAcceptsFirst()
 void tst_mainwindow::startUpCancelExitsWithoutWindow()
 {
     bool bMainWindowSeen = false;
-    whenModal([&bMainWindowSeen](QWidget* pModal) {
+    CWhenShown cancel(CWhenShown::ActiveModal, [&bMainWindowSeen](QWidget* pModal) {
         QVERIFY(qobject_cast<dlg_select_app_type*>(pModal));
         for (QWidget* pTop : QApplication::topLevelWidgets())
             bMainWindowSeen |= qobject_cast<DlgCustomizationTool_v2*>(pTop) != nullptr;
@@ -228,6 +212,7 @@ void tst_mainwindow::startUpCancelExitsWithoutWindow()
     });
 
     QCOMPARE(RunStartUp(*qApp), 1);
+    QVERIFY(cancel.Done());
     QVERIFY(!bMainWindowSeen);
     for (QWidget* pTop : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<DlgCustomizationTool_v2*>(pTop));
@@ -236,16 +221,18 @@ void tst_mainwindow::startUpCancelExitsWithoutWindow()
 void tst_mainwindow::startUpProfileMode()
 {
     QStringList buttonsSeen;
-    whenModal([](QWidget* pModal) {
+    CWhenShown choose(CWhenShown::ActiveModal, [](QWidget* pModal) {
         pModal->findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(3);
         QTest::mouseClick(pModal->findChild<QPushButton*>(QStringLiteral("pushButton_OK")), Qt::LeftButton);
     });
-    whenMainWindowShown([&buttonsSeen](DlgCustomizationTool_v2* pWindow) {
-        buttonsSeen = categoryButtons(*pWindow);
+    CWhenShown look(shownMainWindow, [&buttonsSeen](QWidget* pWindow) {
+        buttonsSeen = categoryButtons(*qobject_cast<DlgCustomizationTool_v2*>(pWindow));
         pWindow->close();
     });
 
     QCOMPARE(RunStartUp(*qApp), 0);
+    QVERIFY(choose.Done());
+    QVERIFY(look.Done());
     QCOMPARE(buttonsSeen, QStringList({"Preferences", "Ribbon Set", "Plugins"}));
     QCOMPARE(CCommon::GetZRKConfigType(), CONFIGTYPE_PROFILE);
     QCOMPARE(CCommon::GetZRKAppType(), APPTYPE_READER);
@@ -354,11 +341,12 @@ void tst_mainwindow::saveDisabledDuringItsCall()
     QToolButton* pSave = button(window, QStringLiteral("tb_save"));
 
     bool bEnabledDuringCall = true;
-    whenModal([&bEnabledDuringCall, pSave](QWidget* pModal) {
+    CWhenShown reject(CWhenShown::ActiveModal, [&bEnabledDuringCall, pSave](QWidget* pModal) {
         bEnabledDuringCall = pSave->isEnabled();
         qobject_cast<QDialog*>(pModal)->reject();
     });
     QTest::mouseClick(pSave, Qt::LeftButton);
+    QVERIFY(reject.Done());
     QVERIFY(!bEnabledDuringCall);
     QVERIFY(pSave->isEnabled());
 }
