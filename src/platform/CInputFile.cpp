@@ -17,20 +17,20 @@ constexpr qint64 kGrowthStep = 64 * 1024;
 bool CInputFile::Open(const QString& qsPath, Links links)
 {
     m_qsPath = qsPath;
-    m_qsError.clear();
+    m_qsReason.clear();
     int nFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (links == Links::Refuse)
         nFlags |= O_NOFOLLOW;
     m_fd.Reset(::open(QFile::encodeName(qsPath).constData(), nFlags));
     if (!m_fd.IsValid()) {
         if (errno == ELOOP && links == Links::Refuse)
-            return Fail(QStringLiteral("%1 is a symbolic link").arg(qsPath));
-        return Fail(QStringLiteral("cannot open %1: %2").arg(qsPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return Fail(QStringLiteral("a symbolic link"));
+        return Fail(QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
     if (::fstat(m_fd.Get(), &m_status) != 0)
-        return Fail(QStringLiteral("cannot examine %1: %2").arg(qsPath, QString::fromLocal8Bit(std::strerror(errno))));
+        return Fail(QStringLiteral("cannot examine: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISREG(m_status.st_mode))
-        return Fail(QStringLiteral("%1 is not a regular file").arg(qsPath));
+        return Fail(QStringLiteral("not a regular file"));
     return true;
 }
 
@@ -38,8 +38,8 @@ bool CInputFile::ReadAll(qint64 nMaxBytes, QByteArray* pbaContent)
 {
     Q_ASSERT(nMaxBytes < INT_MAX);
     if (!m_fd.IsValid())
-        return Fail(QStringLiteral("%1 is not open").arg(m_qsPath));
-    const QString qsTooLarge = QStringLiteral("%1 is larger than %2 bytes").arg(m_qsPath).arg(nMaxBytes);
+        return Fail(QStringLiteral("not open"));
+    const QString qsTooLarge = QStringLiteral("larger than %1 bytes").arg(nMaxBytes);
     if (m_status.st_size > nMaxBytes)
         return Fail(qsTooLarge);
 
@@ -56,8 +56,7 @@ bool CInputFile::ReadAll(qint64 nMaxBytes, QByteArray* pbaContent)
         if (nChunk < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail(
-                QStringLiteral("cannot read %1: %2").arg(m_qsPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return Fail(QStringLiteral("cannot read: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         }
         if (nChunk == 0)
             break;
@@ -72,7 +71,7 @@ bool CInputFile::ReadAll(qint64 nMaxBytes, QByteArray* pbaContent)
 
 bool CInputFile::Fail(const QString& qsReason)
 {
-    m_qsError = qsReason;
+    m_qsReason = qsReason;
     return false;
 }
 

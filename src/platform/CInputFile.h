@@ -28,7 +28,10 @@ public:
     // follows the file's size, not the bound.
     bool ReadAll(qint64 nMaxBytes, QByteArray* pbaContent);
 
-    QString ErrorString() const { return m_qsError; }
+    // Why the last step failed, without the path ("not a regular file"), and the
+    // same after the path ("/x/fifo: not a regular file").
+    QString Reason() const { return m_qsReason; }
+    QString ErrorString() const { return m_qsPath + QStringLiteral(": ") + m_qsReason; }
 
 private:
     bool Fail(const QString& qsReason);
@@ -36,9 +39,9 @@ private:
     CScopedFd m_fd;
     QString m_qsPath;
     struct stat m_status = {};
-    QString m_qsError;
+    QString m_qsReason;
 };
 
-// Opens qsPath with CInputFile and reads it whole; false with the reason in *pqsError.
+// Opens qsPath with CInputFile and reads it whole; false with ErrorString() in *pqsError.
 bool ReadInputFile(const QString& qsPath, CInputFile::Links links, qint64 nMaxBytes, QByteArray* pbaContent,
                    QString* pqsError);

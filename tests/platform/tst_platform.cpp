@@ -500,9 +500,9 @@ void TestPlatform::privateTempDirRefused_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("link to a private folder") << "link"
-                                              << "is a symbolic link";
+                                              << "a symbolic link";
     QTest::newRow("dangling link") << "dangling link"
-                                   << "is a symbolic link";
+                                   << "a symbolic link";
     QTest::newRow("regular file") << "file"
                                   << "is not a folder";
     QTest::newRow("mode 0777") << "0777"
@@ -625,14 +625,14 @@ void TestPlatform::inputFile_data()
 
     QTest::newRow("regular file") << "file" << true << 5 << QString();
     QTest::newRow("empty file") << "empty" << true << 0 << QString();
-    QTest::newRow("larger than the bound") << "file" << true << 4 << "is larger than 4 bytes";
-    QTest::newRow("fifo") << "fifo" << false << 5 << "is not a regular file";
-    QTest::newRow("link to a fifo, followed") << "link-to-fifo" << false << 5 << "is not a regular file";
-    QTest::newRow("link to a fifo, refused") << "link-to-fifo" << true << 5 << "is a symbolic link";
+    QTest::newRow("larger than the bound") << "file" << true << 4 << "larger than 4 bytes";
+    QTest::newRow("fifo") << "fifo" << false << 5 << "not a regular file";
+    QTest::newRow("link to a fifo, followed") << "link-to-fifo" << false << 5 << "not a regular file";
+    QTest::newRow("link to a fifo, refused") << "link-to-fifo" << true << 5 << "a symbolic link";
     QTest::newRow("link to a file, followed") << "link-to-file" << false << 5 << QString();
-    QTest::newRow("link to a file, refused") << "link-to-file" << true << 5 << "is a symbolic link";
-    QTest::newRow("folder") << "folder" << false << 5 << "is not a regular file";
-    QTest::newRow("character device") << "/dev/null" << false << 5 << "is not a regular file";
+    QTest::newRow("link to a file, refused") << "link-to-file" << true << 5 << "a symbolic link";
+    QTest::newRow("folder") << "folder" << false << 5 << "not a regular file";
+    QTest::newRow("character device") << "/dev/null" << false << 5 << "not a regular file";
     QTest::newRow("missing") << "missing" << false << 5 << "cannot open";
 }
 
@@ -663,8 +663,7 @@ void TestPlatform::inputFile()
         QCOMPARE(qsError, QString());
     } else {
         QCOMPARE(baContent, QByteArray("untouched"));
-        QVERIFY2(qsError.startsWith(qsReason) || qsError.contains(QLatin1Char(' ') + qsReason), qPrintable(qsError));
-        QVERIFY2(qsError.contains(qsPath), qPrintable(qsError));
+        QVERIFY2(qsError.startsWith(qsPath + QStringLiteral(": ") + qsReason), qPrintable(qsError));
     }
 }
 
