@@ -106,6 +106,9 @@ private slots:
     void standInJudgesEachFile();
     void standInKeepsListingReadable();
     void failingProfilesCommand();
+    void macosListings_data();
+    void macosListings();
+    void standInPrintsMacosListing();
 
 private:
     QString ProfilesFolder() const;
@@ -915,6 +918,87 @@ void tst_ProfileImport::failingProfilesCommand()
     QCOMPARE(ReadRecordedArgs(qsRecord, &bOk),
              (QStringList{"show", "-output", "stdout-xml", "-type", "configuration"}));
     QVERIFY(bOk);
+}
+
+void tst_ProfileImport::macosListings_data()
+{
+    QTest::addColumn<QString>("qsFixture");
+    QTest::addColumn<QString>("qsIdentifier");
+    QTest::addColumn<QString>("qsUuid");
+
+    QTest::newRow("device profile") << "profiles-show-computerlevel.xml"
+                                    << "mac-mini.6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F"
+                                    << "6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F";
+    QTest::newRow("device and user profiles") << "profiles-show-computer-and-user.xml"
+                                              << "user-mac.2B3C4D5E-6F70-4182-93A4-B5C6D7E8F901"
+                                              << "2B3C4D5E-6F70-4182-93A4-B5C6D7E8F901";
+    QTest::newRow("nothing installed, with the line after the listing")
+        << "profiles-show-empty.xml" << QString() << QString();
+    QTest::newRow("nothing installed") << "profiles-show-empty-no-text.xml" << QString() << QString();
+}
+
+// What the profiles command prints on macOS, through a stub, read by the tool.
+void tst_ProfileImport::macosListings()
+{
+    QFETCH(QString, qsFixture);
+    QFETCH(QString, qsIdentifier);
+    QFETCH(QString, qsUuid);
+
+    const QString qsListing = QFINDTESTDATA(QStringLiteral("../fixtures/macos/") + qsFixture);
+    QVERIFY(!qsListing.isEmpty());
+    const QString qsStub = m_tempDir.filePath(QStringLiteral("profiles-stub"));
+    QVERIFY(WriteFile(qsStub, QStringLiteral("#!/bin/sh\nexec cat '%1'\n").arg(qsListing).toUtf8()));
+    QVERIFY(QFile::setPermissions(qsStub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const ScopedEnv tool("ORVEX_TOOL_PROFILES", QFile::encodeName(qsStub));
+
+    EditorXmlData data;
+    LogCapture log;
+    const bool bImported = CProfileGenerator::ImportProfile(&data, true);
+    QCOMPARE(bImported, !qsIdentifier.isEmpty());
+    QString qsSystemUuid;
+    QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsSystemUuid, true), qsIdentifier);
+    if (!bImported) {
+        // An empty listing is no read error, so Retrieve says that nothing is installed.
+        QVERIFY(log.Messages().contains(QStringLiteral("Error parsing system profiles: no profile info")));
+        QVERIFY(!log.Has(QStringLiteral("parsePlistXML failure")));
+        return;
+    }
+    QCOMPARE(qsSystemUuid, qsUuid);
+    QCOMPARE(data.m_profileInfo.m_qsIdentifier, qsIdentifier);
+    QCOMPARE(data.m_profileInfo.m_qsUUID, qsUuid);
+    QCOMPARE(data.m_profileInfo.m_qsDisplayName, QStringLiteral("Orvex PDF Editor"));
+    QCOMPARE(data.m_profileInfo.m_qsOrganization, QStringLiteral("Orvex Software Inc."));
+    QCOMPARE(data.m_profileInfo.m_qsDescription, QStringLiteral("Settings for Orvex PDF Editor"));
+    QCOMPARE(data.m_bShowStartPage, false);
+    QCOMPARE(data.m_qsLoginDomainList, QStringLiteral("example.com;Zoë.example"));
+    QCOMPARE(data.m_qsUnloadPluginArray, QStringLiteral("Spelling Checker.fpi;"));
+}
+
+// The stand-in prints the same listing, byte for byte, for the profile behind it.
+void tst_ProfileImport::standInPrintsMacosListing()
+{
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const QStringList qslShow{"show", "-output", "stdout-xml", "-type", "configuration"};
+    const CommandResult empty = RunCommand(ToolPath(Tool::Profiles), qslShow, options);
+    QVERIFY(empty.bSuccess);
+    QCOMPARE(QString::fromUtf8(empty.baStdOut),
+             QString::fromUtf8(ReadFile(QFINDTESTDATA("../fixtures/macos/profiles-show-empty.xml"))));
+
+    if (!m_bCanSign)
+        QSKIP("openssl could not make a signing identity");
+    const QString qsInstalled = QDir(ProfilesFolder()).filePath(QStringLiteral("editor.mobileconfig"));
+    QVERIFY(SignWithOpenSsl(QFINDTESTDATA("../fixtures/macos/installed-editor.mobileconfig"), qsInstalled, m_qsCert,
+                            m_qsKey));
+    const QDateTime installed(QDate(2025, 10, 17), QTime(21, 36, 52), Qt::UTC);
+    const utimbuf times{installed.toSecsSinceEpoch(), installed.toSecsSinceEpoch()};
+    QVERIFY(::utime(QFile::encodeName(qsInstalled).constData(), &times) == 0);
+
+    const CommandResult listing = RunCommand(ToolPath(Tool::Profiles), qslShow, options);
+    QVERIFY2(listing.bSuccess, listing.baStdErr.constData());
+    QCOMPARE(listing.baStdErr, QByteArray());
+    QCOMPARE(QString::fromUtf8(listing.baStdOut),
+             QString::fromUtf8(ReadFile(QFINDTESTDATA("../fixtures/macos/profiles-show-computerlevel.xml"))));
 }
 
 QTEST_GUILESS_MAIN(tst_ProfileImport)

@@ -220,6 +220,11 @@ private slots:
     void dialogExplainsSkipped_data();
     void dialogExplainsSkipped();
 
+    void macosListings_data();
+    void macosListings();
+    void standInPrintsMacosListings_data();
+    void standInPrintsMacosListings();
+
 private:
     // Makes an identity in the identities folder qsDir; a copy of its
     // certificate and key stays in the material folder.
@@ -1224,6 +1229,117 @@ void tst_ProfileSigning::dialogExplainsSkipped()
         // Right under the identities, and the dialog grew to show all of it.
         QVERIFY(pSkipped->geometry().top() > pCombo->geometry().bottom());
         QVERIFY(dialog.rect().contains(pSkipped->geometry()));
+    }
+}
+
+void tst_ProfileSigning::macosListings_data()
+{
+    QTest::addColumn<QString>("qsFixture");
+    QTest::addColumn<QStringList>("qslLabels");
+    QTest::addColumn<QStringList>("qslSkipped");
+
+    const QString qsOrg = QStringLiteral("Developer ID Application: Example Org (%1)");
+    const QString qsZoe = QStringLiteral("Developer ID Application: Zoë Example, Inc. (ABCDE12345)");
+    QTest::newRow("valid and revoked") << "find-identity-v.txt"
+                                       << QStringList{QStringLiteral("Example Signing"), qsOrg.arg("FGHIJ67890")}
+                                       << QStringList{"\"" + qsOrg.arg("ABCDE12345") + "\": certificate revoked"};
+    QTest::newRow("expired") << "find-identity-v-expired.txt" << QStringList{QStringLiteral("Example Signing")}
+                             << QStringList{QStringLiteral("\"Example Expired Signing\": certificate expired")};
+    QTest::newRow("one name, three certificates")
+        << "find-identity-v-same-name.txt"
+        << QStringList{qsZoe + QStringLiteral(" (SHA-1 01234567…)"), qsZoe + QStringLiteral(" (SHA-1 FEDCBA98…)")}
+        << QStringList{"\"" + qsZoe + "\": certificate expired"};
+    QTest::newRow("no identity") << "find-identity-v-none.txt" << QStringList() << QStringList();
+}
+
+// What find-identity prints on macOS, through a stub, read by the tool.
+void tst_ProfileSigning::macosListings()
+{
+    QFETCH(QString, qsFixture);
+    QFETCH(QStringList, qslLabels);
+    QFETCH(QStringList, qslSkipped);
+
+    const QString qsListing = QFINDTESTDATA(QStringLiteral("../fixtures/macos/") + qsFixture);
+    QVERIFY(!qsListing.isEmpty());
+    const QString qsStub = MakeStub(QStringLiteral("macos"), QStringLiteral("exec cat '%1'").arg(qsListing));
+    QVERIFY(!qsStub.isEmpty());
+    const ScopedEnv tool("ORVEX_TOOL_SECURITY", QFile::encodeName(qsStub));
+
+    const CSignIdentities identities = CProfileGenerator::ListSignIdentities();
+    QStringList qslOffered;
+    for (const CSignIdentities::Identity& identity : identities.Offered())
+        qslOffered << identities.Label(identity);
+    QCOMPARE(qslOffered, qslLabels);
+    QCOMPARE(identities.Skipped(), qslSkipped);
+
+    // A name that several identities carry is refused before anything is signed.
+    if (qsFixture == QLatin1String("find-identity-v-same-name.txt")) {
+        const QString qsProfile = NewProfile();
+        ProfileLog log;
+        QVERIFY(!CProfileGenerator::SignProfile(qsProfile, identities.Offered().first().m_qsName));
+        QVERIFY(ProfileLog::LineStartingWith(QStringLiteral("Failed to sign profile: 3 identities are named")) !=
+                QString());
+        QCOMPARE(ReadAll(qsProfile), kProfile);
+    }
+}
+
+void tst_ProfileSigning::standInPrintsMacosListings_data()
+{
+    QTest::addColumn<QString>("qsFixture");
+    QTest::addColumn<bool>("bValidOnly");
+
+    QTest::newRow("-v: valid and expired") << "find-identity-v-expired.txt" << true;
+    QTest::newRow("-v: no identity") << "find-identity-v-none.txt" << true;
+    QTest::newRow("without -v: valid and untrusted") << "find-identity.txt" << false;
+}
+
+// The stand-in prints the fixture's lines for identities of the same names; only
+// the hashes are those of the certificates made here.
+void tst_ProfileSigning::standInPrintsMacosListings()
+{
+    QFETCH(QString, qsFixture);
+    QFETCH(bool, bValidOnly);
+
+    const QString qsDataHome = m_work.filePath(QStringLiteral("macos-") + qsFixture);
+    const QString qsDir = qsDataHome + QStringLiteral("/orvex-customization-tool/identities");
+    QVERIFY(QDir().mkpath(qsDir));
+    QString qsExpected = QString::fromUtf8(ReadAll(QFINDTESTDATA(QStringLiteral("../fixtures/macos/") + qsFixture)));
+    QVERIFY(!qsExpected.isEmpty());
+    if (qsExpected.contains(QStringLiteral("\"Example Signing\"")))
+        QVERIFY(MakeIdentity(qsDir, QStringLiteral("a-example"), QStringLiteral("Example Signing"), Kind::PemPair));
+    if (qsExpected.contains(QStringLiteral("\"Example Expired Signing\"")))
+        QVERIFY(
+            MakeIdentity(qsDir, QStringLiteral("b-expired"), QStringLiteral("Example Expired Signing"), Kind::Expired));
+    if (qsExpected.contains(QStringLiteral("\"Example Self-Signed\""))) {
+        QVERIFY(MakeIdentity(qsDir, QStringLiteral("c-self"), QStringLiteral("Example Self-Signed"), Kind::PemPair));
+        QVERIFY(QFile::remove(qsDir + QStringLiteral("/trusted/c-self.crt")));
+    }
+    const QRegularExpression reLine(QStringLiteral("^(  \\d+\\) )([0-9A-F]{40})( \"([^\"]*)\".*)$"),
+                                    QRegularExpression::MultilineOption);
+    QRegularExpressionMatchIterator it = reLine.globalMatch(QString(qsExpected));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        qsExpected.replace(match.captured(0),
+                           match.captured(1) + Fingerprint(m_certOf.value(match.captured(4))) + match.captured(3));
+    }
+    const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(qsDataHome));
+
+    const CommandResult result =
+        Run(m_qsStandIn, bValidOnly ? kFindIdentity
+                                    : QStringList{QStringLiteral("find-identity"), QStringLiteral("-p"),
+                                                  QStringLiteral("codesigning")});
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    QCOMPARE(QString::fromUtf8(result.baStdOut), qsExpected);
+    QCOMPARE(result.baStdErr, QByteArray());
+
+    // With -v the untrusted identity is left out, and the tool learns why.
+    if (!bValidOnly) {
+        const CSignIdentities identities = CProfileGenerator::ListSignIdentities();
+        QCOMPARE(identities.Offered().size(), 1);
+        QCOMPARE(identities.Offered().first().m_qsName, QStringLiteral("Example Signing"));
+        QCOMPARE(identities.Skipped(),
+                 QStringList{QStringLiteral("\"Example Self-Signed\": certificate not trusted (no chain to a "
+                                            "certificate of identities/trusted/ or of the system)")});
     }
 }
 
