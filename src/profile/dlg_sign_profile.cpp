@@ -111,6 +111,10 @@ void dlg_sign_profile::SetUp(const QStringList& qslLabels, const QStringList& qs
         m_ui->label_skipped->setText(
             qslSkipped.size() == 1 ? tr("1 identity is not offered: %1.").arg(qsReasons)
                                    : tr("%1 identities are not offered: %2.").arg(qslSkipped.size()).arg(qsReasons));
+        // The line may wrap; the dialog grows to show all of it.
+        const int nNeeded = heightForWidth(width());
+        if (nNeeded > height())
+            resize(width(), nNeeded);
     }
 
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &dlg_sign_profile::OnSign);

@@ -663,8 +663,8 @@ void tst_ProfileSigning::refusesFilesOpenToOthers()
         QCOMPARE(qsStdErr,
                  QStringLiteral("security: skipped identity: %1: %2\n")
                      .arg(qsFile, bOtherUser
-                                      ? QStringLiteral("owned by user 65534, not by you")
-                                      : QStringLiteral("open to other users (mode 0%1, needs 0600)").arg(nMode, 0, 8)));
+                                      ? QStringLiteral("owned by user 65534")
+                                      : QStringLiteral("open to others (mode 0%1, needs 0600)").arg(nMode, 0, 8)));
         QCOMPARE(CProfileGenerator::ListSignIdentities().Skipped(),
                  QStringList{qsStdErr.mid(QStringLiteral("security: skipped identity: ").size()).trimmed()});
     }
@@ -1171,7 +1171,7 @@ void tst_ProfileSigning::dialogExplainsSkipped_data()
     const QByteArray baB("  2) 89ABCDEF0123456789ABCDEF0123456789ABCDEF \"Orvex Test Signer\"\n");
     const QByteArray baRevoked(
         "  2) FEDCBA9876543210FEDCBA9876543210FEDCBA98 \"Old Signer\" (CSSMERR_TP_CERT_REVOKED)\n");
-    const QByteArray baNote("security: skipped identity: a-signer.key: open to other users (mode 0644, needs 0600)\n");
+    const QByteArray baNote("security: skipped identity: a-signer.key: open to others (mode 0644, needs 0600)\n");
     const QStringList qslOne{QStringLiteral("Orvex Test Signer")};
 
     QTest::newRow("nothing skipped") << baA + "     1 valid identities found\n" << QByteArray() << qslOne << QString();
@@ -1181,11 +1181,11 @@ void tst_ProfileSigning::dialogExplainsSkipped_data()
     QTest::newRow("stand-in: a file open to others, other messages ignored")
         << baA + "     1 valid identities found\n"
         << "security: some other message\n" + baNote << qslOne
-        << "1 identity is not offered: a-signer.key: open to other users (mode 0644, needs 0600).";
+        << "1 identity is not offered: a-signer.key: open to others (mode 0644, needs 0600).";
     QTest::newRow("nothing offered") << baRevoked + "     1 valid identities found\n"
                                      << baNote << QStringList{QStringLiteral("None")}
                                      << "2 identities are not offered: \"Old Signer\": certificate revoked; "
-                                        "a-signer.key: open to other users (mode 0644, needs 0600).";
+                                        "a-signer.key: open to others (mode 0644, needs 0600).";
     QTest::newRow("two of one name") << baA + baB + "     2 valid identities found\n"
                                      << QByteArray()
                                      << QStringList{QStringLiteral("Orvex Test Signer (SHA-1 01234567…)"),
@@ -1337,9 +1337,7 @@ void tst_ProfileSigning::standInPrintsMacosListings()
         const CSignIdentities identities = CProfileGenerator::ListSignIdentities();
         QCOMPARE(identities.Offered().size(), 1);
         QCOMPARE(identities.Offered().first().m_qsName, QStringLiteral("Example Signing"));
-        QCOMPARE(identities.Skipped(),
-                 QStringList{QStringLiteral("\"Example Self-Signed\": certificate not trusted (no chain to a "
-                                            "certificate of identities/trusted/ or of the system)")});
+        QCOMPARE(identities.Skipped(), QStringList{QStringLiteral("\"Example Self-Signed\": certificate not trusted")});
     }
 }
 

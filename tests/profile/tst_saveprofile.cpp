@@ -213,7 +213,7 @@ void tst_saveprofile::signing_data()
     // The dialog opens to say why the only identity is not offered.
     QTest::newRow("only identity refused")
         << "btnDontSign" << QStringList() << false << true
-        << "1 identity is not offered: signer.key: open to other users (mode 0644, needs 0600).";
+        << "1 identity is not offered: signer.key: open to others (mode 0644, needs 0600).";
 }
 
 void tst_saveprofile::signing()

@@ -70,12 +70,14 @@ int FindIdentities(bool bValidOnly)
         if (identity.qsStatus != kStatusNotTrusted)
             valid.push_back(&identity);
         else if (bValidOnly)
-            qslSkipped << QStringLiteral("\"%1\": certificate not trusted (no chain to a certificate of "
-                                         "identities/trusted/ or of the system)")
-                              .arg(identity.qsName);
+            qslSkipped << QStringLiteral("\"%1\": certificate not trusted").arg(identity.qsName);
     }
     for (const QString& qsSkipped : qAsConst(qslSkipped))
         std::fprintf(stderr, "%s%s\n", qUtf8Printable(kSkippedIdentityNote), qUtf8Printable(qsSkipped));
+    if (bValidOnly && valid.size() < all.size())
+        PrintStandInMessage(QStringLiteral("an identity is trusted when its certificate chains to one of %1/trusted/ "
+                                           "or of the system's certificate store")
+                                .arg(IdentitiesDirectory()));
 
     if (bValidOnly) {
         std::printf("     %d valid identities found\n", PrintIdentities(valid));

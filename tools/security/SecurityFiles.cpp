@@ -20,11 +20,11 @@ bool ReadOwnFile(const QString& qsPath, mode_t nForbidden, const QString& qsNeed
     }
     const struct stat& status = file.Status();
     if (status.st_uid != ::getuid()) {
-        qsReason = QStringLiteral("owned by user %1, not by you").arg(status.st_uid);
+        qsReason = QStringLiteral("owned by user %1").arg(status.st_uid);
         return false;
     }
     if ((status.st_mode & nForbidden) != 0) {
-        qsReason = QStringLiteral("open to other users (mode %1, needs %2)")
+        qsReason = QStringLiteral("open to others (mode %1, needs %2)")
                        .arg(QString::number(status.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')), qsNeeded);
         return false;
     }
