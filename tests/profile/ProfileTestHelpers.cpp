@@ -209,6 +209,14 @@ bool RunTool(const QString& qsProgram, const QStringList& qslArguments, QString*
     return result.bSuccess;
 }
 
+QString WriteScript(const QString& qsPath, const QString& qsBody)
+{
+    if (!WriteFile(qsPath, "#!/bin/sh\n" + qsBody.toUtf8() + '\n') ||
+        !QFile::setPermissions(qsPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return qsPath;
+}
+
 bool MakeSigningIdentity(const QString& qsDirectory, QString* pqsCert, QString* pqsKey)
 {
     const QString qsOpenSsl = QStandardPaths::findExecutable(QStringLiteral("openssl"));

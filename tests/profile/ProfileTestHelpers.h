@@ -55,6 +55,10 @@ bool WriteFile(const QString& qsPath, const QByteArray& baContent);
 // fails. *pqsOutput receives standard output and standard error.
 bool RunTool(const QString& qsProgram, const QStringList& qslArguments, QString* pqsOutput = nullptr);
 
+// Writes the shell script qsBody to qsPath, executable by its owner; the path,
+// or an empty text when it cannot be written.
+QString WriteScript(const QString& qsPath, const QString& qsBody);
+
 // A self-signed code-signing certificate and its key, made with the openssl
 // command in qsDirectory; a copy of the certificate in qsDirectory/trusted/
 // makes it trusted where qsDirectory is the security stand-in's identities

@@ -113,6 +113,8 @@ private slots:
 private:
     QString ProfilesFolder() const;
     QString WriteProfile(const QString& qsName, const EditorXmlData& data, bool bIsEditor) const;
+    // The profile of source for the editor, signed with openssl into qsSigned.
+    bool WriteSignedProfile(const EditorXmlData& source, const QString& qsSigned) const;
 
     QTemporaryDir m_tempDir;
     QString m_qsCert;
@@ -145,6 +147,13 @@ QString tst_ProfileImport::WriteProfile(const QString& qsName, const EditorXmlDa
 {
     const QString qsPath = QDir(ProfilesFolder()).filePath(qsName);
     return CProfileGenerator::CreateProfile(data, qsPath, bIsEditor) ? qsPath : QString();
+}
+
+bool tst_ProfileImport::WriteSignedProfile(const EditorXmlData& source, const QString& qsSigned) const
+{
+    const QString qsUnsigned = m_tempDir.filePath(QStringLiteral("to-sign.mobileconfig"));
+    return CProfileGenerator::CreateProfile(source, qsUnsigned, true) &&
+           SignWithOpenSsl(qsUnsigned, qsSigned, m_qsCert, m_qsKey);
 }
 
 void tst_ProfileImport::roundTripThroughFile_data()
@@ -237,9 +246,7 @@ void tst_ProfileImport::fileRefused()
     if (qsCase == QLatin1String("tampered")) {
         if (!m_bCanSign)
             QSKIP("openssl could not make a signing identity");
-        const QString qsUnsigned = m_tempDir.filePath(QStringLiteral("unsigned.mobileconfig"));
-        QVERIFY(CProfileGenerator::CreateProfile(source, qsUnsigned, true));
-        QVERIFY(SignWithOpenSsl(qsUnsigned, qsPath, m_qsCert, m_qsKey));
+        QVERIFY(WriteSignedProfile(source, qsPath));
         QByteArray baSigned = ReadFile(qsPath);
         const int nPos = baSigned.indexOf("example.com");
         QVERIFY(nPos > 0);
@@ -301,18 +308,15 @@ void tst_ProfileImport::signedFileImports()
         QSKIP("openssl could not make a signing identity");
     EditorXmlData source;
     FillNonDefault(source);
-    const QString qsUnsigned = m_tempDir.filePath(QStringLiteral("to-sign.mobileconfig"));
-    QVERIFY(CProfileGenerator::CreateProfile(source, qsUnsigned, true));
     const QString qsSigned = m_tempDir.filePath(QStringLiteral("signed by openssl.mobileconfig"));
-    QVERIFY(SignWithOpenSsl(qsUnsigned, qsSigned, m_qsCert, m_qsKey));
+    QVERIFY(WriteSignedProfile(source, qsSigned));
 
     // A stub records the arguments and hands over to the stand-in.
     const QString qsRecord = m_tempDir.filePath(QStringLiteral("security-args"));
-    const QString qsStub = m_tempDir.filePath(QStringLiteral("security-stub"));
-    QVERIFY(WriteFile(qsStub, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexec '%2' \"$@\"\n")
-                                  .arg(qsRecord, ToolPath(Tool::Security))
-                                  .toUtf8()));
-    QVERIFY(QFile::setPermissions(qsStub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString qsStub = WriteScript(
+        m_tempDir.filePath(QStringLiteral("security-stub")),
+        QStringLiteral("printf '%s\\n' \"$@\" > '%1'\nexec '%2' \"$@\"").arg(qsRecord, ToolPath(Tool::Security)));
+    QVERIFY(!qsStub.isEmpty());
     const ScopedEnv tool("ORVEX_TOOL_SECURITY", QFile::encodeName(qsStub));
 
     EditorXmlData target;
@@ -763,10 +767,8 @@ void tst_ProfileImport::installedSignedProfile()
 
     EditorXmlData source;
     FillNonDefault(source);
-    const QString qsUnsigned = m_tempDir.filePath(QStringLiteral("to-sign.mobileconfig"));
-    QVERIFY(CProfileGenerator::CreateProfile(source, qsUnsigned, true));
     const QString qsSigned = QDir(ProfilesFolder()).filePath(QStringLiteral("signed.mobileconfig"));
-    QVERIFY(SignWithOpenSsl(qsUnsigned, qsSigned, m_qsCert, m_qsKey));
+    QVERIFY(WriteSignedProfile(source, qsSigned));
 
     EditorXmlData target;
     QVERIFY(CProfileGenerator::ImportProfile(&target, true));
@@ -946,9 +948,9 @@ void tst_ProfileImport::macosListings()
 
     const QString qsListing = QFINDTESTDATA(QStringLiteral("../fixtures/macos/") + qsFixture);
     QVERIFY(!qsListing.isEmpty());
-    const QString qsStub = m_tempDir.filePath(QStringLiteral("profiles-stub"));
-    QVERIFY(WriteFile(qsStub, QStringLiteral("#!/bin/sh\nexec cat '%1'\n").arg(qsListing).toUtf8()));
-    QVERIFY(QFile::setPermissions(qsStub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString qsStub = WriteScript(m_tempDir.filePath(QStringLiteral("profiles-stub")),
+                                       QStringLiteral("exec cat '%1'").arg(qsListing));
+    QVERIFY(!qsStub.isEmpty());
     const ScopedEnv tool("ORVEX_TOOL_PROFILES", QFile::encodeName(qsStub));
 
     EditorXmlData data;
