@@ -59,8 +59,10 @@ void DlgCustomizationTool_v2::On_SaveProfile()
         return;
     }
 
-    const QStringList identities = CProfileGenerator::GetSignIDs();
-    if (identities.isEmpty()) {
+    // With identities left out the dialog opens even when none is offered, so that
+    // it can say why.
+    const CSignIdentities identities = CProfileGenerator::ListSignIdentities();
+    if (identities.Offered().isEmpty() && identities.Skipped().isEmpty()) {
         CPrompts::ShowResult(this, QMessageBox::Information,
                              tr("The configure profile has been created successfully."));
         return;

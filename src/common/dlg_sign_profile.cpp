@@ -65,7 +65,25 @@ dlg_sign_profile::dlg_sign_profile(const QString& path, const QStringList& ident
     : QDialog(parent)
     , m_ui(new Ui::dlg_sign_profile)
     , m_qsPath(path)
-    , m_qslIdentities(identities)
+    , m_qslNames(identities)
+{
+    SetUp(identities, QStringList());
+}
+
+dlg_sign_profile::dlg_sign_profile(const QString& path, const CSignIdentities& identities, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(new Ui::dlg_sign_profile)
+    , m_qsPath(path)
+{
+    QStringList qslLabels;
+    for (const CSignIdentities::Identity& identity : identities.Offered()) {
+        m_qslNames << identity.m_qsName;
+        qslLabels << identities.Label(identity);
+    }
+    SetUp(qslLabels, identities.Skipped());
+}
+
+void dlg_sign_profile::SetUp(const QStringList& qslLabels, const QStringList& qslSkipped)
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -77,12 +95,26 @@ dlg_sign_profile::dlg_sign_profile(const QString& path, const QStringList& ident
     pDontSign->setText(tr("Don't Sign"));
     pDontSign->setObjectName(QStringLiteral("btnDontSign"));
 
-    if (m_qslIdentities.isEmpty()) {
+    if (qslLabels.isEmpty()) {
         m_ui->cb_identity->addItem(tr("None"));
         pSign->setEnabled(false);
     } else {
-        m_ui->cb_identity->addItems(m_qslIdentities);
+        m_ui->cb_identity->addItems(qslLabels);
         m_ui->cb_identity->setCurrentIndex(0);
+    }
+
+    // Identities left out would otherwise simply be missing from the list.
+    if (qslSkipped.isEmpty()) {
+        m_ui->label_skipped->hide();
+    } else {
+        const QString qsReasons = qslSkipped.join(QStringLiteral("; "));
+        m_ui->label_skipped->setText(
+            qslSkipped.size() == 1 ? tr("1 identity is not offered: %1.").arg(qsReasons)
+                                   : tr("%1 identities are not offered: %2.").arg(qslSkipped.size()).arg(qsReasons));
+        // The line may wrap; the dialog grows to show all of it.
+        const int nNeeded = heightForWidth(width());
+        if (nNeeded > height())
+            resize(width(), nNeeded);
     }
 
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &dlg_sign_profile::OnSign);
@@ -99,9 +131,10 @@ bool dlg_sign_profile::IsSignedSuccess() const
 void dlg_sign_profile::OnSign()
 {
     // "None" stands for an empty identity list; an identity that happens to be
-    // named "None" can still be chosen.
-    const QString qsIdentity = m_ui->cb_identity->currentText();
-    if (m_qslIdentities.isEmpty() || qsIdentity.isEmpty())
+    // named "None" can still be chosen. The entry's text may carry a hash; the
+    // name is the identity's own.
+    const QString qsIdentity = m_qslNames.value(m_ui->cb_identity->currentIndex());
+    if (qsIdentity.isEmpty())
         return;
 
     QTemporaryFile backup;

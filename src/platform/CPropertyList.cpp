@@ -19,8 +19,9 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");
 class PlistReader
 {
 public:
-    explicit PlistReader(const QByteArray& baXml)
+    PlistReader(const QByteArray& baXml, CPropertyList::AfterRoot afterRoot)
         : m_reader(baXml)
+        , m_afterRoot(afterRoot)
     {}
 
     QVariant ReadDocument()
@@ -38,7 +39,10 @@ public:
         token = NextToken();
         if (token == QXmlStreamReader::StartElement)
             return Fail(QStringLiteral("<plist> holds more than one value"));
-        if (token != QXmlStreamReader::EndElement || NextToken() != QXmlStreamReader::EndDocument)
+        if (token != QXmlStreamReader::EndElement)
+            return Fail(QStringLiteral("the property list does not end after </plist>"));
+        // What follows the root element is not read at all when it may be any text.
+        if (m_afterRoot == CPropertyList::AfterRoot::Nothing && NextToken() != QXmlStreamReader::EndDocument)
             return Fail(QStringLiteral("the property list does not end after </plist>"));
         return value;
     }
@@ -263,6 +267,7 @@ private:
     }
 
     QXmlStreamReader m_reader;
+    const CPropertyList::AfterRoot m_afterRoot;
     QString m_qsError;
 };
 
@@ -287,23 +292,27 @@ qint64 ForbiddenCharacter(const QString& qsText)
 class PlistWriter
 {
 public:
+    // The layout is written by hand: Apple's tools put the root value at column 0,
+    // where the stream writer's own formatting would indent it below <plist>.
     PlistWriter()
         : m_writer(&m_baOutput)
-    {
-        m_writer.setAutoFormatting(true);
-        m_writer.setAutoFormattingIndent(-1);
-    }
+    {}
 
     QByteArray Write(const QVariant& value)
     {
         m_writer.writeStartDocument();
+        m_writer.writeCharacters(QStringLiteral("\n"));
         m_writer.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+        m_writer.writeCharacters(QStringLiteral("\n"));
         m_writer.writeStartElement(QStringLiteral("plist"));
         m_writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+        NewLine(1);
         if (!WriteValue(value, 1, QStringLiteral("/")))
             return QByteArray();
+        NewLine(1);
         m_writer.writeEndElement();
+        // Ends the document with a line break.
         m_writer.writeEndDocument();
         if (m_writer.hasError()) {
             m_qsError = QStringLiteral("the property list could not be written");
@@ -332,10 +341,11 @@ private:
             const QVariantList list = value.toList();
             m_writer.writeStartElement(QStringLiteral("array"));
             for (int i = 0; i < list.size(); ++i) {
+                NewLine(nDepth + 1);
                 if (!WriteValue(list.at(i), nDepth + 1, ChildPath(qsPath, QString::number(i))))
                     return false;
             }
-            m_writer.writeEndElement();
+            EndContainer(!list.isEmpty(), nDepth);
             return true;
         }
         case QMetaType::QString:
@@ -379,12 +389,27 @@ private:
         m_writer.writeStartElement(QStringLiteral("dict"));
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             const QString qsChildPath = ChildPath(qsPath, it.key());
-            if (!WriteTextElement(QStringLiteral("key"), it.key(), QStringLiteral("key"), qsChildPath) ||
-                !WriteValue(it.value(), nDepth + 1, qsChildPath))
+            NewLine(nDepth + 1);
+            if (!WriteTextElement(QStringLiteral("key"), it.key(), QStringLiteral("key"), qsChildPath))
+                return false;
+            NewLine(nDepth + 1);
+            if (!WriteValue(it.value(), nDepth + 1, qsChildPath))
                 return false;
         }
-        m_writer.writeEndElement();
+        EndContainer(!map.isEmpty(), nDepth);
         return true;
+    }
+
+    // A line break and the indentation of a value at nDepth: the root value (depth 1)
+    // at column 0, one tab per level below it.
+    void NewLine(int nDepth) { m_writer.writeCharacters(QLatin1Char('\n') + QString(nDepth - 1, QLatin1Char('\t'))); }
+
+    // Closes the container at nDepth; an empty one stays a single <dict/> or <array/>.
+    void EndContainer(bool bHasChildren, int nDepth)
+    {
+        if (bHasChildren)
+            NewLine(nDepth);
+        m_writer.writeEndElement();
     }
 
     // Writes <tag>text</tag>. A carriage return is written as a character reference,
@@ -443,13 +468,13 @@ void SetError(QString* pqsError, const QString& qsError)
 
 } // namespace
 
-QVariant CPropertyList::Parse(const QByteArray& baXml, QString* pqsError)
+QVariant CPropertyList::Parse(const QByteArray& baXml, QString* pqsError, AfterRoot afterRoot)
 {
     if (baXml.size() > kMaxInputSize) {
         SetError(pqsError, QStringLiteral("the property list is larger than %1 bytes").arg(kMaxInputSize));
         return QVariant();
     }
-    PlistReader reader(baXml);
+    PlistReader reader(baXml, afterRoot);
     const QVariant value = reader.ReadDocument();
     SetError(pqsError, value.isValid() ? QString() : reader.Error());
     return value;

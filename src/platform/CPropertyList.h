@@ -18,8 +18,10 @@
 // declaration names, and refuses internal DTD subsets (no entity declarations to
 // expand), input larger than kMaxInputSize and nesting deeper than kMaxDepth.
 // Writing produces UTF-8 with the standard XML declaration, DOCTYPE and
-// <plist version="1.0">, and refuses values it cannot represent faithfully:
-// characters XML 1.0 forbids, nesting deeper than kMaxDepth, other value types.
+// <plist version="1.0">, laid out as Apple's tools write it (the root value at
+// column 0, one tab per level below it, keys sorted, empty containers as <dict/>),
+// and refuses values it cannot represent faithfully: characters XML 1.0 forbids,
+// nesting deeper than kMaxDepth, other value types.
 class CPropertyList
 {
 public:
@@ -29,9 +31,18 @@ public:
     static constexpr int kMaxDepth = 256;
     static constexpr int kMaxInputSize = 64 * 1024 * 1024;
 
+    // What may follow </plist>. Files hold nothing else; some macOS versions of the
+    // profiles command print a line of text after the listing.
+    enum class AfterRoot
+    {
+        Nothing,
+        AnyText
+    };
+
     // The value held by the property list; an invalid QVariant on failure, with
     // the reason in *pqsError.
-    static QVariant Parse(const QByteArray& baXml, QString* pqsError = nullptr);
+    static QVariant Parse(const QByteArray& baXml, QString* pqsError = nullptr,
+                          AfterRoot afterRoot = AfterRoot::Nothing);
 
     // The property-list text of value; empty on failure, with the reason in *pqsError.
     static QByteArray Serialize(const QVariant& value, QString* pqsError = nullptr);

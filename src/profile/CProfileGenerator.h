@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profile/CSignIdentities.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,12 +12,15 @@ struct EditorXmlData;
 class CProfileGenerator
 {
 public:
-    // Signing through the security tool. GetSignIDs: names of the valid
-    // code-signing identities, empty when there are none or the tool fails.
-    // SignProfile: signs the profile at path with the identity signID; the
-    // profile is replaced only after the signature verifies, so on failure it
-    // is unchanged. CheckProfileSign: true when the file decodes as a signed
-    // message whose signature verifies.
+    // Signing through the security tool. ListSignIdentities: the code-signing
+    // identities the tool lists, empty when it fails. GetSignIDs: the names of
+    // those offered for signing. SignProfile: signs the profile at path with the
+    // identity named signID, refused when several identities carry that name
+    // (the security tool picks the signer by name); the profile is replaced only
+    // after the signature verifies, so on failure it is unchanged.
+    // CheckProfileSign: true when the file decodes as a signed message whose
+    // signature verifies.
+    static CSignIdentities ListSignIdentities();
     static QStringList GetSignIDs();
     static bool SignProfile(const QString& path, const QString& signID);
     static bool CheckProfileSign(const QString& path);

@@ -1,11 +1,10 @@
 #include "profile/CProfileGenerator.h"
 
 #include "platform/HostName.h"
-
-#include <QUuid>
+#include "profile/OrvexPDFConfigGenerator.h"
 
 QString CProfileGenerator::GenPayloadIdentifier(QString& uuid)
 {
-    uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    uuid = OrvexPDFConfigGenerator::NewUUID();
     return QStringLiteral("%1.%2").arg(LocalHostName(), uuid);
 }

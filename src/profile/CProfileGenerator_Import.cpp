@@ -1,11 +1,46 @@
 #include "profile/CProfileGenerator.h"
 
+#include "platform/CInputFile.h"
 #include "platform/CPropertyList.h"
 #include "platform/LogCategories.h"
 #include "profile/OrvexPDFConfigGenerator.h"
+#include "profile/SecurityCommand.h"
 
-#include <QFile>
 #include <QVariantList>
+
+namespace {
+
+// True when baContent starts as CMS signed data does: a SEQUENCE (of definite or
+// indefinite length) whose first element is the object identifier signedData,
+// 1.2.840.113549.1.7.2. A property list, in any encoding, never does.
+bool IsCmsSignedData(const QByteArray& baContent)
+{
+    static const QByteArray baSignedData("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 11);
+    if (baContent.size() < 2 || quint8(baContent.at(0)) != 0x30)
+        return false;
+    const int nLengthByte = quint8(baContent.at(1));
+    const int nLengthBytes = nLengthByte > 0x80 ? nLengthByte - 0x80 : 0;
+    if (nLengthBytes > 4)
+        return false;
+    return baContent.mid(2 + nLengthBytes, baSignedData.size()) == baSignedData;
+}
+
+// The profile inside a signed file, decoded by the security tool, which also
+// checks the signature; false with the reason when it does not verify.
+bool DecodeSignedProfile(const QString& qsPath, QByteArray* pbaProfile, QString* pqsReason)
+{
+    const CommandResult result =
+        RunSecurity({QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), qsPath});
+    if (!result.bSuccess) {
+        *pqsReason =
+            QStringLiteral("the profile is signed, and its signature does not verify: %1").arg(FailureText(result));
+        return false;
+    }
+    *pbaProfile = result.baStdOut;
+    return true;
+}
+
+} // namespace
 
 bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor)
 {
@@ -14,25 +49,27 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
         return false;
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcProfile).noquote() << "Failed to open file:" << path;
+    // Read by the file's size, within the bound of the property-list reader; a
+    // fifo or a device in place of the file is refused instead of blocking.
+    CInputFile file;
+    if (!file.Open(path, CInputFile::Links::Follow)) {
+        qCWarning(lcProfile).noquote() << "Failed to open file:" << file.ErrorString();
         return false;
     }
-    // One byte more than the reader accepts, so a larger file is refused by it
-    // without being read whole.
-    QByteArray baContent = file.read(qint64(CPropertyList::kMaxInputSize) + 1);
-    file.close();
+    QByteArray baContent;
+    if (!file.ReadAll(CPropertyList::kMaxInputSize, &baContent)) {
+        qCWarning(lcProfile).noquote() << "Failed to read file:" << file.ErrorString();
+        return false;
+    }
 
-    // The text ends at the first zero byte; a signed (binary) profile so becomes a
-    // fragment that is no property list.
-    const int nZero = baContent.indexOf('\0');
-    if (nZero >= 0)
-        baContent.truncate(nZero);
-    const QString qsText = QString::fromUtf8(baContent);
-
+    // The bytes go to the reader as they are, so the encoding the file declares
+    // (UTF-16, ISO-8859-1, ...) is the one it is read in.
     QString qsError;
-    const QVariant parsed = CPropertyList::Parse(qsText.toUtf8(), &qsError);
+    if (IsCmsSignedData(baContent) && !DecodeSignedProfile(path, &baContent, &qsError)) {
+        qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
+        return false;
+    }
+    const QVariant parsed = CPropertyList::Parse(baContent, &qsError);
     if (parsed.isValid() && parsed.userType() != QMetaType::QVariantMap)
         qsError = QStringLiteral("the property list holds no dictionary");
     if (!qsError.isEmpty()) {
@@ -75,6 +112,9 @@ QString CProfileGenerator::GetSysProfileIdentifier(QString& uuid, bool bIsEditor
             if (item.toMap().value(QStringLiteral("PayloadIdentifier")).toString() != qsBundleId)
                 continue;
             uuid = profile.value(QStringLiteral("ProfileUUID")).toString();
+            // A profile without a UUID cannot be installed again under it.
+            if (uuid.isEmpty())
+                uuid = OrvexPDFConfigGenerator::NewUUID();
             const QString qsIdentifier = profile.value(QStringLiteral("ProfileIdentifier")).toString();
             if (!qsIdentifier.isEmpty())
                 return qsIdentifier;

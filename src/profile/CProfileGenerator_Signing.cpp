@@ -1,28 +1,19 @@
 #include "profile/CProfileGenerator.h"
 
 #include "platform/FileOperations.h"
-#include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
-#include "platform/ToolLocations.h"
+#include "profile/SecurityCommand.h"
 
 #include <QFile>
 #include <QTemporaryFile>
 
 namespace {
 
-CommandResult RunSecurity(const QStringList& arguments)
+CommandResult RunFindIdentity()
 {
-    CommandOptions options;
-    options.output = CommandOptions::Output::Capture;
-    return RunCommand(ToolPath(Tool::Security), arguments, options);
-}
-
-// The reason a run failed: the command's error output, or why it did not run.
-QString FailureText(const CommandResult& result)
-{
-    const QString qsStdErr = QString::fromUtf8(result.baStdErr).trimmed();
-    return qsStdErr.isEmpty() ? result.qsError : qsStdErr;
+    return RunSecurity(
+        {QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("codesigning")});
 }
 
 // Replaces the file at qsPath with the content of qsSignedPath through a
@@ -45,25 +36,24 @@ bool ReplaceWithSigned(const QString& qsPath, const QString& qsSignedPath, QStri
 
 } // namespace
 
-QStringList CProfileGenerator::GetSignIDs()
+CSignIdentities CProfileGenerator::ListSignIdentities()
 {
-    const CommandResult result = RunSecurity(
-        {QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("codesigning")});
+    const CommandResult result = RunFindIdentity();
     if (!result.bSuccess) {
         qCWarning(lcProfile) << "Failed to retrieve sign IDs.";
-        return QStringList();
+        return CSignIdentities();
     }
+    const CSignIdentities identities = CSignIdentities::Parse(result.baStdOut, result.baStdErr);
+    for (const QString& qsSkipped : identities.Skipped())
+        qCDebug(lcProfile).noquote() << "Identity not offered for signing:" << qsSkipped;
+    return identities;
+}
 
-    // Lines look like:   1) 0123...CDEF "Common Name"
-    // The name is everything after the first double quote but the closing one.
+QStringList CProfileGenerator::GetSignIDs()
+{
     QStringList qslSignIDs;
-    const QStringList qslLines = QString::fromUtf8(result.baStdOut).split(QLatin1Char('\n'));
-    for (const QString& qsLine : qslLines) {
-        const int nQuote = qsLine.indexOf(QLatin1Char('"'));
-        if (nQuote < 0)
-            continue;
-        qslSignIDs << qsLine.mid(nQuote + 1, qsLine.size() - nQuote - 2);
-    }
+    for (const CSignIdentities::Identity& identity : ListSignIdentities().Offered())
+        qslSignIDs << identity.m_qsName;
     return qslSignIDs;
 }
 
@@ -71,6 +61,25 @@ bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
 {
     if (path.isEmpty() || signID.isEmpty()) {
         qCWarning(lcProfile) << "Invalid filepath or signID.";
+        return false;
+    }
+
+    // cms -S finds its signer by name alone (its -Z takes a subject key ID, which
+    // find-identity does not print), so with two identities of one name, such as
+    // a renewed certificate beside the old one, it could sign with either.
+    const CommandResult listing = RunFindIdentity();
+    if (!listing.bSuccess) {
+        qCWarning(lcProfile).noquote() << "Failed to sign profile: cannot list the signing identities:"
+                                       << FailureText(listing);
+        return false;
+    }
+    const int nSameName = CSignIdentities::Parse(listing.baStdOut, listing.baStdErr).CountNamed(signID);
+    if (nSameName > 1) {
+        qCWarning(lcProfile).noquote()
+            << QStringLiteral("Failed to sign profile: %1 identities are named \"%2\", and the security tool "
+                              "picks the signer by name; remove the ones not to be used from the keychain")
+                   .arg(nSameName)
+                   .arg(signID);
         return false;
     }
 

@@ -18,6 +18,9 @@ public:
     // Bundle identifier of the edition, the payload identifier a profile for it carries.
     static QString TargetBundleIdentifier(bool bIsEditor);
 
+    // A new random UUID in the form every UUID of a profile has: upper case, no braces.
+    static QString NewUUID();
+
     // The profile of data as XML property-list text; empty when it cannot be
     // serialised (for instance a text of the model holds a character XML forbids).
     static QString generateProfile(const EditorXmlData& data, bool bIsEditor);
@@ -33,12 +36,14 @@ public:
     static QList<QVariantMap> loadSystemProfiles();
 
     // Imports the first installed profile that has a payload for the edition: its
-    // identity and the settings of all its payloads. False, with the model
-    // untouched, when data is null, profiles is empty or no profile matches.
+    // identity (a new UUID when it has none) and the settings of all its payloads.
+    // False, with the model untouched, when data is null, profiles is empty or no
+    // profile matches.
     static bool ImportProfiles(EditorXmlData* data, const QList<QVariantMap>& profiles, bool bIsEditor);
 
-    // Imports a profile file's top-level dictionary when its first payload is for
-    // the edition. False, with the model untouched, otherwise.
+    // Imports a profile file's top-level dictionary (a new UUID when it has none)
+    // when its first payload is for the edition. False, with the model untouched,
+    // otherwise.
     static bool ImportProfile(EditorXmlData* data, const QVariantMap& profile, bool bIsEditor);
 
     // Overlays the settings of one payload onto data; the two ribbon trees are

@@ -56,6 +56,11 @@ QString OrvexPDFConfigGenerator::TargetBundleIdentifier(bool bIsEditor)
                      : QStringLiteral("com.orvex-software.Orvex.PDF.Reader");
 }
 
+QString OrvexPDFConfigGenerator::NewUUID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
 QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool bIsEditor)
 {
     const QVariantList plugins{QVariantMap{
@@ -66,7 +71,9 @@ QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool
         {QStringLiteral("PayloadType"), bIsEditor ? QStringLiteral("com.orvex-software.Orvex.PDF.Editor.settings")
                                                   : QStringLiteral("com.orvex-software.Orvex.PDF.Reader.settings")},
         {QStringLiteral("PayloadIdentifier"), TargetBundleIdentifier(bIsEditor)},
-        {QStringLiteral("PayloadUUID"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("PayloadUUID"), NewUUID()},
+        // Apple's profile reference requires PayloadVersion in every payload.
+        {QStringLiteral("PayloadVersion"), qlonglong(1)},
         {QStringLiteral("Preferences"), Preferences(data)},
         {QStringLiteral("Plugins"), plugins},
         {QStringLiteral("RibbonSetRibbonCategory"),

@@ -98,6 +98,9 @@ void SetProfileInfo(EditorXmlProfileInfo& info, const QVariantMap& source, const
     info.m_qsDisplayName = StringOf(source.value(qsDisplayNameKey));
     info.m_qsIdentifier = StringOf(source.value(qsIdentifierKey));
     info.m_qsUUID = StringOf(source.value(qsUuidKey));
+    // Without a UUID the profile could not be installed again under it.
+    if (info.m_qsUUID.isEmpty())
+        info.m_qsUUID = OrvexPDFConfigGenerator::NewUUID();
     info.m_qsOrganization = StringOf(source.value(qsOrganizationKey));
     info.m_qsDescription = StringOf(source.value(qsDescriptionKey));
     qCDebug(lcProfile).noquote() << QStringLiteral("Profile Name: %1").arg(info.m_qsDisplayName);
@@ -136,7 +139,8 @@ void ReadValue(const PreferenceKey& key, const QVariant& value, EditorXmlData& d
 QList<QVariantMap> OrvexPDFConfigGenerator::parsePlistXML(const QString& xml, ProfileError* error)
 {
     QString qsReason;
-    const QVariant root = CPropertyList::Parse(xml.toUtf8(), &qsReason);
+    // Some macOS versions print a line of text after the listing.
+    const QVariant root = CPropertyList::Parse(xml.toUtf8(), &qsReason, CPropertyList::AfterRoot::AnyText);
     if (!root.isValid()) {
         qCWarning(lcProfile).noquote() << QStringLiteral("parsePlistXML failure: %1").arg(qsReason);
         if (error)

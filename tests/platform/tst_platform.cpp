@@ -1,3 +1,4 @@
+#include "platform/CInputFile.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOperations.h"
 #include "platform/HostName.h"
@@ -130,6 +131,8 @@ private slots:
     void initTestCase();
     void removeTreeNeverFollowsLinks();
     void writeFileAtomicallyKeepsOldFileOnFailure();
+    void inputFile_data();
+    void inputFile();
 
     void argumentsArriveUnchanged_data();
     void argumentsArriveUnchanged();
@@ -480,9 +483,9 @@ void TestPlatform::privateTempDirRefused_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("link to a private folder") << "link"
-                                              << "is a symbolic link";
+                                              << "a symbolic link";
     QTest::newRow("dangling link") << "dangling link"
-                                   << "is a symbolic link";
+                                   << "a symbolic link";
     QTest::newRow("regular file") << "file"
                                   << "is not a folder";
     QTest::newRow("mode 0777") << "0777"
@@ -619,6 +622,57 @@ void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()
     QCOMPARE(WriteFileAtomically(dir.filePath(QStringLiteral("missing/out.txt")), "x", &qsError),
              WriteResult::OpenFailed);
     QVERIFY(qsError.contains(QStringLiteral("missing/out.txt")));
+}
+
+void TestPlatform::inputFile_data()
+{
+    QTest::addColumn<QString>("qsEntry");
+    QTest::addColumn<bool>("bRefuseLinks");
+    QTest::addColumn<int>("nMaxBytes");
+    QTest::addColumn<QString>("qsReason");
+
+    QTest::newRow("regular file") << "file" << true << 5 << QString();
+    QTest::newRow("empty file") << "empty" << true << 0 << QString();
+    QTest::newRow("larger than the bound") << "file" << true << 4 << "larger than 4 bytes";
+    QTest::newRow("fifo") << "fifo" << false << 5 << "not a regular file";
+    QTest::newRow("link to a fifo, followed") << "link-to-fifo" << false << 5 << "not a regular file";
+    QTest::newRow("link to a fifo, refused") << "link-to-fifo" << true << 5 << "a symbolic link";
+    QTest::newRow("link to a file, followed") << "link-to-file" << false << 5 << QString();
+    QTest::newRow("link to a file, refused") << "link-to-file" << true << 5 << "a symbolic link";
+    QTest::newRow("folder") << "folder" << false << 5 << "not a regular file";
+    QTest::newRow("character device") << "/dev/null" << false << 5 << "not a regular file";
+    QTest::newRow("missing") << "missing" << false << 5 << "cannot open";
+}
+
+// Nothing here may block: a fifo without a writer would hang a plain open().
+void TestPlatform::inputFile()
+{
+    QFETCH(QString, qsEntry);
+    QFETCH(bool, bRefuseLinks);
+    QFETCH(int, nMaxBytes);
+    QFETCH(QString, qsReason);
+
+    QTemporaryDir dir;
+    QVERIFY(WriteFileAtomically(dir.filePath(QStringLiteral("file")), "12345") == WriteResult::Written);
+    QVERIFY(WriteFileAtomically(dir.filePath(QStringLiteral("empty")), QByteArray()) == WriteResult::Written);
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("fifo")), dir.filePath(QStringLiteral("link-to-fifo"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("file")), dir.filePath(QStringLiteral("link-to-file"))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("folder"))));
+
+    const QString qsPath = qsEntry.startsWith(QLatin1Char('/')) ? qsEntry : dir.filePath(qsEntry);
+    QByteArray baContent = "untouched";
+    QString qsError;
+    const bool bRead = ReadInputFile(qsPath, bRefuseLinks ? CInputFile::Links::Refuse : CInputFile::Links::Follow,
+                                     nMaxBytes, &baContent, &qsError);
+    QCOMPARE(bRead, qsReason.isEmpty());
+    if (bRead) {
+        QCOMPARE(baContent, qsEntry == QLatin1String("empty") ? QByteArray() : QByteArray("12345"));
+        QCOMPARE(qsError, QString());
+    } else {
+        QCOMPARE(baContent, QByteArray("untouched"));
+        QVERIFY2(qsError.startsWith(qsPath + QStringLiteral(": ") + qsReason), qPrintable(qsError));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -5,6 +5,7 @@
 #include "settings/EditorXmlData.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QLoggingCategory>
@@ -208,6 +209,14 @@ bool RunTool(const QString& qsProgram, const QStringList& qslArguments, QString*
     return result.bSuccess;
 }
 
+QString WriteScript(const QString& qsPath, const QString& qsBody)
+{
+    if (!WriteFile(qsPath, "#!/bin/sh\n" + qsBody.toUtf8() + '\n') ||
+        !QFile::setPermissions(qsPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return qsPath;
+}
+
 bool MakeSigningIdentity(const QString& qsDirectory, QString* pqsCert, QString* pqsKey)
 {
     const QString qsOpenSsl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
@@ -215,13 +224,15 @@ bool MakeSigningIdentity(const QString& qsDirectory, QString* pqsCert, QString* 
         return false;
     *pqsCert = qsDirectory + QStringLiteral("/signer.crt");
     *pqsKey = qsDirectory + QStringLiteral("/signer.key");
+    const QString qsTrusted = qsDirectory + QStringLiteral("/trusted");
     return RunTool(qsOpenSsl,
                    {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                     QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
                     QStringLiteral("-nodes"), QStringLiteral("-keyout"), *pqsKey, QStringLiteral("-out"), *pqsCert,
                     QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                     QStringLiteral("/CN=Orvex Test Signer"), QStringLiteral("-addext"),
-                    QStringLiteral("extendedKeyUsage=codeSigning")});
+                    QStringLiteral("extendedKeyUsage=codeSigning")}) &&
+           QDir().mkpath(qsTrusted) && QFile::copy(*pqsCert, qsTrusted + QStringLiteral("/signer.crt"));
 }
 
 bool SignWithOpenSsl(const QString& qsInput, const QString& qsOutput, const QString& qsCert, const QString& qsKey)

@@ -55,8 +55,14 @@ bool WriteFile(const QString& qsPath, const QByteArray& baContent);
 // fails. *pqsOutput receives standard output and standard error.
 bool RunTool(const QString& qsProgram, const QStringList& qslArguments, QString* pqsOutput = nullptr);
 
+// Writes the shell script qsBody to qsPath, executable by its owner; the path,
+// or an empty text when it cannot be written.
+QString WriteScript(const QString& qsPath, const QString& qsBody);
+
 // A self-signed code-signing certificate and its key, made with the openssl
-// command in qsDirectory; false when openssl is missing or fails.
+// command in qsDirectory; a copy of the certificate in qsDirectory/trusted/
+// makes it trusted where qsDirectory is the security stand-in's identities
+// folder. False when openssl is missing or fails.
 bool MakeSigningIdentity(const QString& qsDirectory, QString* pqsCert, QString* pqsKey);
 // Signs qsInput into qsOutput as DER CMS signed data with the content inside.
 bool SignWithOpenSsl(const QString& qsInput, const QString& qsOutput, const QString& qsCert, const QString& qsKey);

@@ -183,9 +183,12 @@ void tst_ProfileGeneration::structure()
     QCOMPARE(profile.value("PayloadContent").toList().size(), 1);
 
     const QVariantMap payload = Payload(profile);
-    QCOMPARE(payload.keys(), (QStringList{"PayloadIdentifier", "PayloadType", "PayloadUUID", "Plugins", "Preferences",
-                                          "RibbonSetRibbonCategory", "RibbonSetTabElements"}));
+    QCOMPARE(payload.keys(),
+             (QStringList{"PayloadIdentifier", "PayloadType", "PayloadUUID", "PayloadVersion", "Plugins", "Preferences",
+                          "RibbonSetRibbonCategory", "RibbonSetTabElements"}));
     QVERIFY(SameValue(payload.value("PayloadType"), qsBundleId + QStringLiteral(".settings")));
+    // Apple's profile reference requires it in every payload.
+    QVERIFY(SameValue(payload.value("PayloadVersion"), 1LL));
     QVERIFY(SameValue(payload.value("PayloadIdentifier"), qsBundleId));
     QVERIFY(kUuidPattern.match(payload.value("PayloadUUID").toString()).hasMatch());
     QVERIFY(payload.value("PayloadUUID") != data.m_profileInfo.m_qsUUID);
@@ -349,6 +352,7 @@ void tst_ProfileGeneration::createWritesProfile()
                                      "prefs = [e['Preference'] for e in c['Preferences']]\n"
                                      "assert p['PayloadVersion'] == 1 and p['PayloadType'] == 'Configuration'\n"
                                      "assert c['PayloadIdentifier'] == 'com.orvex-software.Orvex.PDF.Editor'\n"
+                                     "assert c['PayloadVersion'] == 1 and type(c['PayloadVersion']) is int\n"
                                      "assert [x['Text'] for x in prefs] == ['StartPage', 'Advertise', "
                                      "'bMIPCheckPolicyOnDocSave', 'DefaultLaunchAttachmentPerms', 'HideMyApps', "
                                      "'iManage10loginMethod', 'LoginDomain', 'LoginDomainList']\n"

@@ -12,11 +12,15 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTextCodec>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
+#include <sys/stat.h>
+#include <utime.h>
 
 namespace {
 
@@ -76,6 +80,11 @@ private slots:
     void fileRefused_data();
     void fileRefused();
     void otherEditionRejected();
+    void signedFileImports();
+    void declaredEncodingKept_data();
+    void declaredEncodingKept();
+    void missingUuidReplaced_data();
+    void missingUuidReplaced();
 
     void integerOfValue_data();
     void integerOfValue();
@@ -93,11 +102,19 @@ private slots:
     void emptyListingGivesNoProfileInfo();
     void installedFirstProfileWins();
     void installedSignedProfile();
+    void standInJudgesEachFile_data();
+    void standInJudgesEachFile();
+    void standInKeepsListingReadable();
     void failingProfilesCommand();
+    void macosListings_data();
+    void macosListings();
+    void standInPrintsMacosListing();
 
 private:
     QString ProfilesFolder() const;
     QString WriteProfile(const QString& qsName, const EditorXmlData& data, bool bIsEditor) const;
+    // The profile of source for the editor, signed with openssl into qsSigned.
+    bool WriteSignedProfile(const EditorXmlData& source, const QString& qsSigned) const;
 
     QTemporaryDir m_tempDir;
     QString m_qsCert;
@@ -130,6 +147,13 @@ QString tst_ProfileImport::WriteProfile(const QString& qsName, const EditorXmlDa
 {
     const QString qsPath = QDir(ProfilesFolder()).filePath(qsName);
     return CProfileGenerator::CreateProfile(data, qsPath, bIsEditor) ? qsPath : QString();
+}
+
+bool tst_ProfileImport::WriteSignedProfile(const EditorXmlData& source, const QString& qsSigned) const
+{
+    const QString qsUnsigned = m_tempDir.filePath(QStringLiteral("to-sign.mobileconfig"));
+    return CProfileGenerator::CreateProfile(source, qsUnsigned, true) &&
+           SignWithOpenSsl(qsUnsigned, qsSigned, m_qsCert, m_qsKey);
 }
 
 void tst_ProfileImport::roundTripThroughFile_data()
@@ -183,8 +207,11 @@ void tst_ProfileImport::fileRefused_data()
     QTest::addColumn<QString>("qsCase");
     QTest::addColumn<QString>("qsWarning");
 
-    QTest::newRow("signed profile") << "signed"
-                                    << "Failed to parse profile :";
+    QTest::newRow("signed profile whose signature does not verify")
+        << "tampered"
+        << "Failed to parse profile : the profile is signed, and its signature does not verify: ";
+    QTest::newRow("zero byte inside") << "zero byte"
+                                      << "Failed to parse profile :";
     QTest::newRow("not a property list") << "garbage"
                                          << "Failed to parse profile :";
     QTest::newRow("empty file") << "empty"
@@ -195,6 +222,12 @@ void tst_ProfileImport::fileRefused_data()
                                  << "No matching profile found for bundle ID: " + kEditorId;
     QTest::newRow("missing file") << "missing"
                                   << "Failed to open file:";
+    QTest::newRow("fifo") << "fifo"
+                          << "Failed to open file: " + m_tempDir.filePath("refused.mobileconfig") +
+                                 ": not a regular file";
+    QTest::newRow("larger than the reader takes")
+        << "huge"
+        << "Failed to read file: " + m_tempDir.filePath("refused.mobileconfig") + ": larger than";
     QTest::newRow("empty path") << "empty path"
                                 << "Invalid filepath or EditorXmlData.";
     QTest::newRow("no model") << "no model"
@@ -210,12 +243,26 @@ void tst_ProfileImport::fileRefused()
     FillNonDefault(source);
     const QString qsPath = m_tempDir.filePath(QStringLiteral("refused.mobileconfig"));
     QFile::remove(qsPath);
-    if (qsCase == QLatin1String("signed")) {
+    if (qsCase == QLatin1String("tampered")) {
         if (!m_bCanSign)
             QSKIP("openssl could not make a signing identity");
-        const QString qsUnsigned = m_tempDir.filePath(QStringLiteral("unsigned.mobileconfig"));
-        QVERIFY(CProfileGenerator::CreateProfile(source, qsUnsigned, true));
-        QVERIFY(SignWithOpenSsl(qsUnsigned, qsPath, m_qsCert, m_qsKey));
+        QVERIFY(WriteSignedProfile(source, qsPath));
+        QByteArray baSigned = ReadFile(qsPath);
+        const int nPos = baSigned.indexOf("example.com");
+        QVERIFY(nPos > 0);
+        baSigned[nPos] = 'E';
+        QVERIFY(WriteFile(qsPath, baSigned));
+    } else if (qsCase == QLatin1String("zero byte")) {
+        QByteArray baProfile;
+        QVERIFY(CProfileGenerator::CreateProfile(source, qsPath, true));
+        baProfile = ReadFile(qsPath);
+        baProfile.insert(baProfile.indexOf("</plist>"), '\0');
+        QVERIFY(WriteFile(qsPath, baProfile));
+    } else if (qsCase == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(qsPath).constData(), 0600) == 0);
+    } else if (qsCase == QLatin1String("huge")) {
+        QFile file(qsPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(CPropertyList::kMaxInputSize) + 1));
     } else if (qsCase == QLatin1String("garbage")) {
         QVERIFY(WriteFile(qsPath, "PK\x03\x04 not a profile"));
     } else if (qsCase == QLatin1String("empty")) {
@@ -252,6 +299,116 @@ void tst_ProfileImport::otherEditionRejected()
     QVERIFY(!CProfileGenerator::ImportProfile(qsPath, &target, false));
     QVERIFY(log.Messages().contains(QStringLiteral("No matching profile found for bundle ID: ") + kReaderId));
     QCOMPARE(ModelSnapshot(target), before);
+}
+
+// A signed file is decoded with `security cms -D -i FILE` before it is read.
+void tst_ProfileImport::signedFileImports()
+{
+    if (!m_bCanSign)
+        QSKIP("openssl could not make a signing identity");
+    EditorXmlData source;
+    FillNonDefault(source);
+    const QString qsSigned = m_tempDir.filePath(QStringLiteral("signed by openssl.mobileconfig"));
+    QVERIFY(WriteSignedProfile(source, qsSigned));
+
+    // A stub records the arguments and hands over to the stand-in.
+    const QString qsRecord = m_tempDir.filePath(QStringLiteral("security-args"));
+    const QString qsStub = WriteScript(
+        m_tempDir.filePath(QStringLiteral("security-stub")),
+        QStringLiteral("printf '%s\\n' \"$@\" > '%1'\nexec '%2' \"$@\"").arg(qsRecord, ToolPath(Tool::Security)));
+    QVERIFY(!qsStub.isEmpty());
+    const ScopedEnv tool("ORVEX_TOOL_SECURITY", QFile::encodeName(qsStub));
+
+    EditorXmlData target;
+    QVERIFY(CProfileGenerator::ImportProfile(qsSigned, &target, true));
+    QCOMPARE(QString::fromUtf8(ReadFile(qsRecord)), QStringLiteral("cms\n-D\n-i\n%1\n").arg(qsSigned));
+    QVariantMap expected = ModelSnapshot(source);
+    const QVariantMap imported = ModelSnapshot(target);
+    for (const char* pszKey : {"m_qsDisplayName", "m_qsOrganization", "m_qsDescription",
+                               "m_qsDisableOpenSaveFileAttach", "m_bSetAsDefaultViewer"})
+        expected.insert(QLatin1String(pszKey), imported.value(QLatin1String(pszKey)));
+    QCOMPARE(imported, expected);
+}
+
+void tst_ProfileImport::declaredEncodingKept_data()
+{
+    QTest::addColumn<QByteArray>("baCodec");
+    QTest::addColumn<QByteArray>("baByteOrderMark");
+
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << QByteArray();
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("UTF-8") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("UTF-16LE with byte-order mark") << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE");
+    QTest::newRow("UTF-16BE with byte-order mark") << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF");
+    QTest::newRow("ISO-8859-1") << QByteArray("ISO-8859-1") << QByteArray();
+}
+
+// The bytes reach the reader as they are, so the declared encoding is honoured.
+void tst_ProfileImport::declaredEncodingKept()
+{
+    QFETCH(QByteArray, baCodec);
+    QFETCH(QByteArray, baByteOrderMark);
+
+    EditorXmlData source;
+    FillNonDefault(source);
+    source.m_qsLoginDomainList = QStringLiteral("Résumé;Zoë.example");
+    const QString qsPath = m_tempDir.filePath(QStringLiteral("encoded.mobileconfig"));
+    QVERIFY(CProfileGenerator::CreateProfile(source, qsPath, true));
+    QString qsText = QString::fromUtf8(ReadFile(qsPath));
+    const QString qsUtf8Declaration = QStringLiteral("encoding=\"UTF-8\"");
+    QVERIFY(qsText.contains(qsUtf8Declaration));
+    qsText.replace(qsUtf8Declaration, QStringLiteral("encoding=\"%1\"").arg(QString::fromLatin1(baCodec)));
+    QTextCodec* pCodec = QTextCodec::codecForName(baCodec);
+    QVERIFY(pCodec);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QVERIFY(WriteFile(qsPath, baByteOrderMark + pCodec->fromUnicode(qsText.constData(), qsText.size(), &state)));
+
+    EditorXmlData target;
+    QVERIFY(CProfileGenerator::ImportProfile(qsPath, &target, true));
+    QCOMPARE(target.m_qsLoginDomainList, source.m_qsLoginDomainList);
+    QCOMPARE(target.m_profileInfo.m_qsIdentifier, source.m_profileInfo.m_qsIdentifier);
+}
+
+void tst_ProfileImport::missingUuidReplaced_data()
+{
+    QTest::addColumn<bool>("bInstalled");
+    QTest::addColumn<bool>("bEmptyText");
+
+    QTest::newRow("file without PayloadUUID") << false << false;
+    QTest::newRow("file with an empty PayloadUUID") << false << true;
+    QTest::newRow("installed without ProfileUUID") << true << false;
+    QTest::newRow("installed with an empty ProfileUUID") << true << true;
+}
+
+// A profile without a UUID is imported with a new one, never with an empty one.
+void tst_ProfileImport::missingUuidReplaced()
+{
+    QFETCH(bool, bInstalled);
+    QFETCH(bool, bEmptyText);
+
+    EditorXmlData source;
+    FillNonDefault(source);
+    const QString qsPath = m_tempDir.filePath(QStringLiteral("no-uuid.mobileconfig"));
+    QVERIFY(CProfileGenerator::CreateProfile(source, qsPath, true));
+    QVariantMap profile = CPropertyList::Parse(ReadFile(qsPath)).toMap();
+    if (bEmptyText)
+        profile.insert(QStringLiteral("PayloadUUID"), QString());
+    else
+        profile.remove(QStringLiteral("PayloadUUID"));
+    QVERIFY(WriteFile(bInstalled ? QDir(ProfilesFolder()).filePath(QStringLiteral("no-uuid.mobileconfig")) : qsPath,
+                      CPropertyList::Serialize(profile)));
+
+    EditorXmlData target;
+    QVERIFY(bInstalled ? CProfileGenerator::ImportProfile(&target, true)
+                       : CProfileGenerator::ImportProfile(qsPath, &target, true));
+    const QRegularExpression reUuid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+    QVERIFY2(reUuid.match(target.m_profileInfo.m_qsUUID).hasMatch(), qPrintable(target.m_profileInfo.m_qsUUID));
+    QCOMPARE(target.m_profileInfo.m_qsIdentifier, source.m_profileInfo.m_qsIdentifier);
+    if (bInstalled) {
+        QString qsUuid;
+        QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), source.m_profileInfo.m_qsIdentifier);
+        QVERIFY2(reUuid.match(qsUuid).hasMatch(), qPrintable(qsUuid));
+    }
 }
 
 void tst_ProfileImport::integerOfValue_data()
@@ -468,29 +625,42 @@ void tst_ProfileImport::standInListing()
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
     QVERIFY2(result.baStdErr.contains("c-broken.mobileconfig"), result.baStdErr.constData());
 
+    // Read strictly: with profiles listed, nothing follows the property list.
     QString qsError;
     const QVariantMap listing = CPropertyList::Parse(result.baStdOut, &qsError).toMap();
     QVERIFY2(!listing.isEmpty(), qPrintable(qsError));
-    QCOMPARE(listing.size(), 1);
+    QCOMPARE(listing.keys(), QStringList{"_computerlevel"});
     const QVariantList profiles = listing.first().toList();
     QCOMPARE(profiles.size(), 2);
 
     const QVariantMap reader = profiles.at(0).toMap();
     QCOMPARE(reader.value("ProfileIdentifier").toString(), QStringLiteral("reader-id"));
     const QVariantMap editor = profiles.at(1).toMap();
-    QCOMPARE(editor.keys(), (QStringList{"ProfileDescription", "ProfileDisplayName", "ProfileIdentifier",
-                                         "ProfileItems", "ProfileOrganization", "ProfileUUID"}));
+    QCOMPARE(editor.keys(),
+             (QStringList{"ProfileDescription", "ProfileDisplayName", "ProfileIdentifier", "ProfileInstallDate",
+                          "ProfileItems", "ProfileOrganization", "ProfileRemovalDisallowed", "ProfileType",
+                          "ProfileUUID", "ProfileVerificationState", "ProfileVersion"}));
     QCOMPARE(editor.value("ProfileDisplayName").toString(), QStringLiteral("Orvex PDF Editor"));
     QCOMPARE(editor.value("ProfileIdentifier").toString(), editorInfo.m_qsIdentifier);
     QCOMPARE(editor.value("ProfileUUID").toString(), editorInfo.m_qsUUID);
     QCOMPARE(editor.value("ProfileOrganization").toString(), QStringLiteral("Orvex Software Inc."));
+    QVERIFY(SameValue(editor.value("ProfileRemovalDisallowed"), QStringLiteral("FALSE")));
+    QVERIFY(SameValue(editor.value("ProfileType"), QStringLiteral("Configuration")));
+    QVERIFY(SameValue(editor.value("ProfileVerificationState"), QStringLiteral("unsigned")));
+    QVERIFY(SameValue(editor.value("ProfileVersion"), 1LL));
+    // The install date is the file's modification time, in UTC.
+    const QDateTime modified = QFileInfo(folder.filePath(QStringLiteral("b-editor.mobileconfig"))).lastModified();
+    QCOMPARE(editor.value("ProfileInstallDate").toString(),
+             modified.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000"));
 
     const QVariantList items = editor.value("ProfileItems").toList();
     QCOMPARE(items.size(), 1);
     const QVariantMap item = items.first().toMap();
-    QCOMPARE(item.keys(), (QStringList{"PayloadContent", "PayloadIdentifier", "PayloadType", "PayloadUUID"}));
+    QCOMPARE(item.keys(),
+             (QStringList{"PayloadContent", "PayloadIdentifier", "PayloadType", "PayloadUUID", "PayloadVersion"}));
     QCOMPARE(item.value("PayloadIdentifier").toString(), kEditorId);
     QCOMPARE(item.value("PayloadType").toString(), kEditorId + QStringLiteral(".settings"));
+    QVERIFY(SameValue(item.value("PayloadVersion"), 1LL));
     QCOMPARE(item.value("PayloadContent").toMap().keys(),
              (QStringList{"Plugins", "Preferences", "RibbonSetRibbonCategory", "RibbonSetTabElements"}));
 
@@ -499,7 +669,8 @@ void tst_ProfileImport::standInListing()
     const CommandResult none =
         RunCommand(ToolPath(Tool::Profiles), {"show", "-type", "configuration", "-output", "stdout-xml"}, options);
     QVERIFY2(none.bSuccess, none.baStdErr.constData());
-    QVERIFY(SameValue(CPropertyList::Parse(none.baStdOut), QVariantMap()));
+    QVERIFY(none.baStdOut.endsWith("<dict/>\n</plist>\nThere are no configuration profiles installed\n"));
+    QVERIFY(SameValue(CPropertyList::Parse(none.baStdOut, nullptr, CPropertyList::AfterRoot::AnyText), QVariantMap()));
 }
 
 void tst_ProfileImport::standInRefusesOtherArguments_data()
@@ -596,10 +767,8 @@ void tst_ProfileImport::installedSignedProfile()
 
     EditorXmlData source;
     FillNonDefault(source);
-    const QString qsUnsigned = m_tempDir.filePath(QStringLiteral("to-sign.mobileconfig"));
-    QVERIFY(CProfileGenerator::CreateProfile(source, qsUnsigned, true));
     const QString qsSigned = QDir(ProfilesFolder()).filePath(QStringLiteral("signed.mobileconfig"));
-    QVERIFY(SignWithOpenSsl(qsUnsigned, qsSigned, m_qsCert, m_qsKey));
+    QVERIFY(WriteSignedProfile(source, qsSigned));
 
     EditorXmlData target;
     QVERIFY(CProfileGenerator::ImportProfile(&target, true));
@@ -607,6 +776,13 @@ void tst_ProfileImport::installedSignedProfile()
     QCOMPARE(target.m_qsLoginDomainList, source.m_qsLoginDomainList);
     QVERIFY(
         SameValue(QDomElementToNSDictionary(target.m_domRibbonUI), QDomElementToNSDictionary(source.m_domRibbonUI)));
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult verified =
+        RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
+    const QVariantMap listed =
+        CPropertyList::Parse(verified.baStdOut).toMap().value("_computerlevel").toList().value(0).toMap();
+    QVERIFY(SameValue(listed.value("ProfileVerificationState"), QStringLiteral("verified")));
 
     // A signature that does not verify: the file is left out.
     QByteArray baTampered = ReadFile(qsSigned);
@@ -614,13 +790,114 @@ void tst_ProfileImport::installedSignedProfile()
     QVERIFY(nPos > 0);
     baTampered[nPos] = 'E';
     QVERIFY(WriteFile(qsSigned, baTampered));
+    const CommandResult result =
+        RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
+    QVERIFY(result.bSuccess);
+    QVERIFY2(result.baStdErr.contains("the signature does not verify"), result.baStdErr.constData());
+    QVERIFY(
+        SameValue(CPropertyList::Parse(result.baStdOut, nullptr, CPropertyList::AfterRoot::AnyText), QVariantMap()));
+}
+
+void tst_ProfileImport::standInJudgesEachFile_data()
+{
+    QTest::addColumn<QString>("qsKind");
+    QTest::addColumn<int>("nDepth");
+    QTest::addColumn<bool>("bListed");
+    QTest::addColumn<QString>("qsReason");
+
+    // The listing nests a profile's values three levels deeper than its file.
+    QTest::newRow("nested 253 levels") << "deep" << 253 << true << QString();
+    QTest::newRow("nested 254 levels") << "deep" << 254 << false << "cannot be listed: ";
+    QTest::newRow("nested 256 levels") << "deep" << 256 << false << "cannot be listed: ";
+    QTest::newRow("nested 257 levels") << "deep" << 257 << false << "deeper than 256 levels";
+    QTest::newRow("fifo") << "fifo" << 0 << false << "not a regular file";
+    QTest::newRow("link to a fifo") << "link to fifo" << 0 << false << "a symbolic link";
+    QTest::newRow("link to a profile") << "link to profile" << 0 << false << "a symbolic link";
+}
+
+// A file the listing cannot hold is left out with its reason; the others are
+// listed, and nothing blocks on a fifo.
+void tst_ProfileImport::standInJudgesEachFile()
+{
+    QFETCH(QString, qsKind);
+    QFETCH(int, nDepth);
+    QFETCH(bool, bListed);
+    QFETCH(QString, qsReason);
+
+    EditorXmlData data;
+    FillNonDefault(data);
+    QVERIFY(!WriteProfile(QStringLiteral("a-normal.mobileconfig"), data, true).isEmpty());
+    const QString qsOdd = QDir(ProfilesFolder()).filePath(QStringLiteral("b-odd.mobileconfig"));
+    const QString qsFifo = m_tempDir.filePath(QStringLiteral("fifo-%1").arg(QTest::currentDataTag()));
+    if (qsKind == QLatin1String("deep")) {
+        // Top-level dictionary, PayloadContent, payload, then arrays to nDepth.
+        QVERIFY(WriteFile(qsOdd, "<plist><dict><key>PayloadIdentifier</key><string>deep</string>"
+                                 "<key>PayloadContent</key><array><dict><key>Deep</key>" +
+                                     QByteArray("<array>").repeated(nDepth - 3) +
+                                     QByteArray("</array>").repeated(nDepth - 3) + "</dict></array></dict></plist>"));
+    } else if (qsKind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(qsOdd).constData(), 0600) == 0);
+    } else if (qsKind == QLatin1String("link to fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(qsFifo).constData(), 0600) == 0);
+        QVERIFY(QFile::link(qsFifo, qsOdd));
+    } else {
+        QVERIFY(QFile::link(QDir(ProfilesFolder()).filePath(QStringLiteral("a-normal.mobileconfig")), qsOdd));
+    }
+
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult result =
+        RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    const QVariantList profiles = CPropertyList::Parse(result.baStdOut).toMap().value("_computerlevel").toList();
+    QStringList qslIdentifiers;
+    for (const QVariant& profile : profiles)
+        qslIdentifiers << profile.toMap().value("ProfileIdentifier").toString();
+    QStringList qslExpected{data.m_profileInfo.m_qsIdentifier};
+    if (bListed)
+        qslExpected << QStringLiteral("deep");
+    QCOMPARE(qslIdentifiers, qslExpected);
+    if (bListed) {
+        QCOMPARE(result.baStdErr, QByteArray());
+    } else {
+        const QString qsStdErr = QString::fromUtf8(result.baStdErr);
+        QVERIFY2(qsStdErr.startsWith(QStringLiteral("profiles: %1: ").arg(qsOdd)), qPrintable(qsStdErr));
+        QVERIFY2(qsStdErr.contains(qsReason), qPrintable(qsStdErr));
+    }
+
+    EditorXmlData target;
+    QVERIFY(CProfileGenerator::ImportProfile(&target, true));
+    QCOMPARE(target.m_profileInfo.m_qsIdentifier, data.m_profileInfo.m_qsIdentifier);
+}
+
+// Two profiles of 40 MiB each would make a listing larger than the tool reads:
+// the second one is left out, and the first stays readable.
+void tst_ProfileImport::standInKeepsListingReadable()
+{
+    EditorXmlData data;
+    FillNonDefault(data);
+    data.m_qsUnloadPluginArray = QString(40 * 1024 * 1024, QLatin1Char('x'));
+    data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.FIRST");
+    const QString qsFirst = WriteProfile(QStringLiteral("a-first.mobileconfig"), data, true);
+    QVERIFY(!qsFirst.isEmpty());
+    const QString qsSecond = QDir(ProfilesFolder()).filePath(QStringLiteral("b-second.mobileconfig"));
+    QVERIFY(WriteFile(qsSecond, ReadFile(qsFirst).replace("host.FIRST", "host.SECOND")));
+
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
     const CommandResult result =
         RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
     QVERIFY(result.bSuccess);
-    QVERIFY2(result.baStdErr.contains("the signature does not verify"), result.baStdErr.constData());
-    QVERIFY(SameValue(CPropertyList::Parse(result.baStdOut), QVariantMap()));
+    QVERIFY(result.baStdOut.size() <= CPropertyList::kMaxInputSize);
+    QVERIFY2(result.baStdErr.startsWith(QStringLiteral("profiles: %1: left out").arg(qsSecond).toUtf8()),
+             result.baStdErr.constData());
+
+    // The tool's reader takes the listing.
+    ProfileError error;
+    const QList<QVariantMap> profiles =
+        OrvexPDFConfigGenerator::parsePlistXML(QString::fromUtf8(result.baStdOut), &error);
+    QCOMPARE(profiles.size(), 1);
+    QCOMPARE(profiles.first().value("ProfileIdentifier").toString(), QStringLiteral("host.FIRST"));
 }
 
 void tst_ProfileImport::failingProfilesCommand()
@@ -643,6 +920,87 @@ void tst_ProfileImport::failingProfilesCommand()
     QCOMPARE(ReadRecordedArgs(qsRecord, &bOk),
              (QStringList{"show", "-output", "stdout-xml", "-type", "configuration"}));
     QVERIFY(bOk);
+}
+
+void tst_ProfileImport::macosListings_data()
+{
+    QTest::addColumn<QString>("qsFixture");
+    QTest::addColumn<QString>("qsIdentifier");
+    QTest::addColumn<QString>("qsUuid");
+
+    QTest::newRow("device profile") << "profiles-show-computerlevel.xml"
+                                    << "mac-mini.6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F"
+                                    << "6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F";
+    QTest::newRow("device and user profiles") << "profiles-show-computer-and-user.xml"
+                                              << "user-mac.2B3C4D5E-6F70-4182-93A4-B5C6D7E8F901"
+                                              << "2B3C4D5E-6F70-4182-93A4-B5C6D7E8F901";
+    QTest::newRow("nothing installed, with the line after the listing")
+        << "profiles-show-empty.xml" << QString() << QString();
+    QTest::newRow("nothing installed") << "profiles-show-empty-no-text.xml" << QString() << QString();
+}
+
+// What the profiles command prints on macOS, through a stub, read by the tool.
+void tst_ProfileImport::macosListings()
+{
+    QFETCH(QString, qsFixture);
+    QFETCH(QString, qsIdentifier);
+    QFETCH(QString, qsUuid);
+
+    const QString qsListing = QFINDTESTDATA(QStringLiteral("../fixtures/macos/") + qsFixture);
+    QVERIFY(!qsListing.isEmpty());
+    const QString qsStub = WriteScript(m_tempDir.filePath(QStringLiteral("profiles-stub")),
+                                       QStringLiteral("exec cat '%1'").arg(qsListing));
+    QVERIFY(!qsStub.isEmpty());
+    const ScopedEnv tool("ORVEX_TOOL_PROFILES", QFile::encodeName(qsStub));
+
+    EditorXmlData data;
+    LogCapture log;
+    const bool bImported = CProfileGenerator::ImportProfile(&data, true);
+    QCOMPARE(bImported, !qsIdentifier.isEmpty());
+    QString qsSystemUuid;
+    QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsSystemUuid, true), qsIdentifier);
+    if (!bImported) {
+        // An empty listing is no read error, so Retrieve says that nothing is installed.
+        QVERIFY(log.Messages().contains(QStringLiteral("Error parsing system profiles: no profile info")));
+        QVERIFY(!log.Has(QStringLiteral("parsePlistXML failure")));
+        return;
+    }
+    QCOMPARE(qsSystemUuid, qsUuid);
+    QCOMPARE(data.m_profileInfo.m_qsIdentifier, qsIdentifier);
+    QCOMPARE(data.m_profileInfo.m_qsUUID, qsUuid);
+    QCOMPARE(data.m_profileInfo.m_qsDisplayName, QStringLiteral("Orvex PDF Editor"));
+    QCOMPARE(data.m_profileInfo.m_qsOrganization, QStringLiteral("Orvex Software Inc."));
+    QCOMPARE(data.m_profileInfo.m_qsDescription, QStringLiteral("Settings for Orvex PDF Editor"));
+    QCOMPARE(data.m_bShowStartPage, false);
+    QCOMPARE(data.m_qsLoginDomainList, QStringLiteral("example.com;Zoë.example"));
+    QCOMPARE(data.m_qsUnloadPluginArray, QStringLiteral("Spelling Checker.fpi;"));
+}
+
+// The stand-in prints the same listing, byte for byte, for the profile behind it.
+void tst_ProfileImport::standInPrintsMacosListing()
+{
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const QStringList qslShow{"show", "-output", "stdout-xml", "-type", "configuration"};
+    const CommandResult empty = RunCommand(ToolPath(Tool::Profiles), qslShow, options);
+    QVERIFY(empty.bSuccess);
+    QCOMPARE(QString::fromUtf8(empty.baStdOut),
+             QString::fromUtf8(ReadFile(QFINDTESTDATA("../fixtures/macos/profiles-show-empty.xml"))));
+
+    if (!m_bCanSign)
+        QSKIP("openssl could not make a signing identity");
+    const QString qsInstalled = QDir(ProfilesFolder()).filePath(QStringLiteral("editor.mobileconfig"));
+    QVERIFY(SignWithOpenSsl(QFINDTESTDATA("../fixtures/macos/installed-editor.mobileconfig"), qsInstalled, m_qsCert,
+                            m_qsKey));
+    const QDateTime installed(QDate(2025, 10, 17), QTime(21, 36, 52), Qt::UTC);
+    const utimbuf times{installed.toSecsSinceEpoch(), installed.toSecsSinceEpoch()};
+    QVERIFY(::utime(QFile::encodeName(qsInstalled).constData(), &times) == 0);
+
+    const CommandResult listing = RunCommand(ToolPath(Tool::Profiles), qslShow, options);
+    QVERIFY2(listing.bSuccess, listing.baStdErr.constData());
+    QCOMPARE(listing.baStdErr, QByteArray());
+    QCOMPARE(QString::fromUtf8(listing.baStdOut),
+             QString::fromUtf8(ReadFile(QFINDTESTDATA("../fixtures/macos/profiles-show-computerlevel.xml"))));
 }
 
 QTEST_GUILESS_MAIN(tst_ProfileImport)

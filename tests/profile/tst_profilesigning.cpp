@@ -2,6 +2,7 @@
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
 #include "common/dlg_sign_profile.h"
+#include "profile/CSignIdentities.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -198,6 +199,9 @@ private slots:
     void identitiesFolder();
     void refusesFilesOpenToOthers_data();
     void refusesFilesOpenToOthers();
+    void nonRegularIdentityFiles_data();
+    void nonRegularIdentityFiles();
+    void sameNameRefusedForSigning();
 
     void standInSignsInPlaceAndDecodes();
     void standInRefusesUsage_data();
@@ -213,6 +217,13 @@ private slots:
     void dialogWithoutIdentities();
     void dialogSigning_data();
     void dialogSigning();
+    void dialogExplainsSkipped_data();
+    void dialogExplainsSkipped();
+
+    void macosListings_data();
+    void macosListings();
+    void standInPrintsMacosListings_data();
+    void standInPrintsMacosListings();
 
 private:
     // Makes an identity in the identities folder qsDir; a copy of its
@@ -228,6 +239,8 @@ private:
     };
     bool MakeIdentity(const QString& qsDir, const QString& qsBase, const QString& qsName, Kind kind,
                       const QString& qsUsage = QStringLiteral("codeSigning"));
+    // Puts the certificate of the identity qsName into the trusted/ folder of qsDir.
+    bool Trust(const QString& qsDir, const QString& qsName);
     bool Openssl(const QStringList& arguments, QByteArray* pbaOut = nullptr);
     QString Fingerprint(const QString& qsCertPath);
     // A shell script standing in for security; the real stand-in is $REAL in it.
@@ -307,6 +320,8 @@ bool tst_ProfileSigning::MakeIdentity(const QString& qsDir, const QString& qsBas
     }
     m_certOf.insert(qsName, qsCert);
     m_keyOf.insert(qsName, qsKey);
+    if (!Trust(qsDir, qsName))
+        return false;
 
     const QString qsTarget = qsDir + QLatin1Char('/') + qsBase;
     QStringList qslMade;
@@ -348,6 +363,13 @@ bool tst_ProfileSigning::MakeIdentity(const QString& qsDir, const QString& qsBas
             return false;
     }
     return true;
+}
+
+bool tst_ProfileSigning::Trust(const QString& qsDir, const QString& qsName)
+{
+    const QString qsTrusted = qsDir + QStringLiteral("/trusted");
+    const QString qsCert = m_certOf.value(qsName);
+    return QDir().mkpath(qsTrusted) && QFile::copy(qsCert, qsTrusted + QLatin1Char('/') + QFileInfo(qsCert).fileName());
 }
 
 QString tst_ProfileSigning::Fingerprint(const QString& qsCertPath)
@@ -482,18 +504,23 @@ void tst_ProfileSigning::listingFormat()
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
     QCOMPARE(result.baStdErr, QByteArray());
 
+    // As on macOS, -v lists an expired identity too, with its status, and counts it.
+    QStringList qslExpected = kListed;
+    qslExpected.insert(4, QStringLiteral("Expired Signer"));
     QStringList qslLines = QString::fromUtf8(result.baStdOut).split(QLatin1Char('\n'));
     QCOMPARE(qslLines.takeLast(), QString());
-    QCOMPARE(qslLines.size(), kListed.size() + 1);
-    QCOMPARE(qslLines.takeLast(), QStringLiteral("     %1 valid identities found").arg(kListed.size()));
+    QCOMPARE(qslLines.size(), qslExpected.size() + 1);
+    QCOMPARE(qslLines.takeLast(), QStringLiteral("     %1 valid identities found").arg(qslExpected.size()));
 
-    const QRegularExpression line(QStringLiteral("^  (\\d+)\\) ([0-9A-F]{40}) \"(.*)\"$"));
+    const QRegularExpression line(
+        QStringLiteral("^  (\\d+)\\) ([0-9A-F]{40}) \"(.*)\"( \\(CSSMERR_TP_CERT_EXPIRED\\))?$"));
     for (int nIndex = 0; nIndex < qslLines.size(); ++nIndex) {
         const QRegularExpressionMatch match = line.match(qslLines.at(nIndex));
         QVERIFY2(match.hasMatch(), qPrintable(qslLines.at(nIndex)));
         QCOMPARE(match.captured(1).toInt(), nIndex + 1);
-        QCOMPARE(match.captured(3), kListed.at(nIndex));
-        QCOMPARE(match.captured(2), Fingerprint(m_certOf.value(kListed.at(nIndex))));
+        QCOMPARE(match.captured(3), qslExpected.at(nIndex));
+        QCOMPARE(match.captured(2), Fingerprint(m_certOf.value(qslExpected.at(nIndex))));
+        QCOMPARE(!match.captured(4).isEmpty(), qslExpected.at(nIndex) == QLatin1String("Expired Signer"));
     }
 }
 
@@ -501,7 +528,8 @@ void tst_ProfileSigning::getSignIDs()
 {
     ProfileLog log;
     QCOMPARE(CProfileGenerator::GetSignIDs(), kListed);
-    QVERIFY(ProfileLog::Lines().isEmpty());
+    QCOMPARE(ProfileLog::Lines(),
+             QStringList{QStringLiteral("Identity not offered for signing: \"Expired Signer\": certificate expired")});
 }
 
 void tst_ProfileSigning::getSignIDsParsesListing_data()
@@ -573,6 +601,7 @@ void tst_ProfileSigning::identitiesFolder()
             QFile::copy(m_qsIdentities + QStringLiteral("/a-signer.crt"), qsHomeIdentities + QStringLiteral("/a.crt")));
         QVERIFY(
             QFile::copy(m_qsIdentities + QStringLiteral("/a-signer.key"), qsHomeIdentities + QStringLiteral("/a.key")));
+        QVERIFY(Trust(qsHomeIdentities, QStringLiteral("Orvex Test Signer")));
     }
     const ScopedEnv home("HOME", QFile::encodeName(qsHome));
     const ScopedEnv dataHome("XDG_DATA_HOME", baDataHome);
@@ -616,6 +645,8 @@ void tst_ProfileSigning::refusesFilesOpenToOthers()
     for (const QString& qsName :
          {QStringLiteral("a-signer.crt"), QStringLiteral("a-signer.key"), QStringLiteral("b-pkcs12.p12")})
         QVERIFY(QFile::copy(m_qsIdentities + QLatin1Char('/') + qsName, qsDir + QLatin1Char('/') + qsName));
+    QVERIFY(Trust(qsDir, QStringLiteral("Orvex Test Signer")));
+    QVERIFY(Trust(qsDir, QStringLiteral("Orvex PKCS12 Signer")));
     const QString qsTarget = qsDir + QLatin1Char('/') + qsFile;
     QVERIFY(SetMode(qsTarget, static_cast<mode_t>(nMode)));
     if (bOtherUser)
@@ -628,9 +659,14 @@ void tst_ProfileSigning::refusesFilesOpenToOthers()
     if (expected.size() == 2) {
         QCOMPARE(qsStdErr, QString());
     } else {
-        QVERIFY2(qsStdErr.contains(QStringLiteral("refusing ") + qsTarget), qPrintable(qsStdErr));
-        QVERIFY2(qsStdErr.contains(bOtherUser ? QStringLiteral("belongs to user") : QStringLiteral("too open")),
-                 qPrintable(qsStdErr));
+        // One line, in the form the tool counts in the signing dialog.
+        QCOMPARE(qsStdErr,
+                 QStringLiteral("security: skipped identity: %1: %2\n")
+                     .arg(qsFile, bOtherUser
+                                      ? QStringLiteral("owned by user 65534")
+                                      : QStringLiteral("open to others (mode 0%1, needs 0600)").arg(nMode, 0, 8)));
+        QCOMPARE(CProfileGenerator::ListSignIdentities().Skipped(),
+                 QStringList{qsStdErr.mid(QStringLiteral("security: skipped identity: ").size()).trimmed()});
     }
     QCOMPARE(CProfileGenerator::GetSignIDs(), expected);
 
@@ -643,6 +679,99 @@ void tst_ProfileSigning::refusesFilesOpenToOthers()
         QVERIFY(!CProfileGenerator::SignProfile(qsProfile, qsRefused));
         QCOMPARE(ReadAll(qsProfile), kProfile);
     }
+}
+
+void tst_ProfileSigning::nonRegularIdentityFiles_data()
+{
+    QTest::addColumn<QString>("qsKind");
+    QTest::addColumn<QString>("qsReason");
+
+    QTest::newRow("fifo") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("link to a fifo") << "link to fifo"
+                                    << "a symbolic link";
+    QTest::newRow("link to a key") << "link to key"
+                                   << "a symbolic link";
+}
+
+// Neither listing nor signing opens anything but a regular file, and neither
+// blocks on a fifo.
+void tst_ProfileSigning::nonRegularIdentityFiles()
+{
+    QFETCH(QString, qsKind);
+    QFETCH(QString, qsReason);
+
+    const QString qsDataHome = m_work.filePath(QStringLiteral("odd-%1").arg(QTest::currentDataTag()));
+    const QString qsDir = qsDataHome + QStringLiteral("/orvex-customization-tool/identities");
+    QVERIFY(QDir().mkpath(qsDir));
+    for (const QString& qsName : {QStringLiteral("a-signer.crt"), QStringLiteral("a-signer.key")})
+        QVERIFY(QFile::copy(m_qsIdentities + QLatin1Char('/') + qsName, qsDir + QLatin1Char('/') + qsName));
+    QVERIFY(Trust(qsDir, QStringLiteral("Orvex Test Signer")));
+    const QString qsOdd = qsDir + QStringLiteral("/b-odd.pem");
+    const QString qsFifo = qsDataHome + QStringLiteral("/fifo");
+    if (qsKind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(qsOdd).constData(), 0600) == 0);
+    } else if (qsKind == QLatin1String("link to fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(qsFifo).constData(), 0600) == 0);
+        QVERIFY(QFile::link(qsFifo, qsOdd));
+    } else {
+        QVERIFY(QFile::link(m_qsIdentities + QStringLiteral("/b-pkcs12.p12"), qsDir + QStringLiteral("/b-odd.p12")));
+    }
+    const QString qsOddName =
+        qsKind == QLatin1String("link to key") ? QStringLiteral("b-odd.p12") : QStringLiteral("b-odd.pem");
+    const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(qsDataHome));
+
+    const CommandResult listing = Run(m_qsStandIn, kFindIdentity);
+    QVERIFY2(listing.bSuccess, listing.baStdErr.constData());
+    QCOMPARE(QString::fromUtf8(listing.baStdErr),
+             QStringLiteral("security: skipped identity: %1: %2\n").arg(qsOddName, qsReason));
+    QCOMPARE(CProfileGenerator::GetSignIDs(), QStringList{QStringLiteral("Orvex Test Signer")});
+
+    const QString qsProfile = NewProfile();
+    QVERIFY(CProfileGenerator::SignProfile(qsProfile, QStringLiteral("Orvex Test Signer")));
+    QVERIFY(CProfileGenerator::CheckProfileSign(qsProfile));
+}
+
+// Two identities of one name (a renewed certificate beside the old one) are both
+// offered, told apart by their hash; signing refuses the name, because the
+// security tool picks its signer by name alone.
+void tst_ProfileSigning::sameNameRefusedForSigning()
+{
+    const QString qsDataHome = m_work.filePath(QStringLiteral("renewed"));
+    const QString qsDir = qsDataHome + QStringLiteral("/orvex-customization-tool/identities");
+    QVERIFY(QDir().mkpath(qsDir));
+    // MakeIdentity keys its material by name, so the first certificate is kept apart.
+    QVERIFY(MakeIdentity(qsDir, QStringLiteral("a-old"), QStringLiteral("Renewed Signer"), Kind::PemPair));
+    const QString qsOldCert = m_certOf.value(QStringLiteral("Renewed Signer"));
+    QVERIFY(MakeIdentity(qsDir, QStringLiteral("b-new"), QStringLiteral("Renewed Signer"), Kind::Pkcs12));
+    const QString qsNewCert = m_certOf.value(QStringLiteral("Renewed Signer"));
+    const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(qsDataHome));
+
+    const CSignIdentities identities = CProfileGenerator::ListSignIdentities();
+    const QList<CSignIdentities::Identity> offered = identities.Offered();
+    QCOMPARE(offered.size(), 2);
+    QCOMPARE(offered.at(0).m_qsHash, Fingerprint(qsOldCert));
+    QCOMPARE(offered.at(1).m_qsHash, Fingerprint(qsNewCert));
+    QCOMPARE(identities.Label(offered.at(0)),
+             QStringLiteral("Renewed Signer (SHA-1 %1…)").arg(Fingerprint(qsOldCert).left(8)));
+    QCOMPARE(identities.Label(offered.at(1)),
+             QStringLiteral("Renewed Signer (SHA-1 %1…)").arg(Fingerprint(qsNewCert).left(8)));
+
+    const QString qsProfile = NewProfile();
+    ProfileLog log;
+    QVERIFY(!CProfileGenerator::SignProfile(qsProfile, QStringLiteral("Renewed Signer")));
+    const QString qsLine = ProfileLog::LineStartingWith(QStringLiteral("Failed to sign profile: "));
+    QVERIFY2(qsLine.contains(QStringLiteral("2 identities are named \"Renewed Signer\"")), qPrintable(qsLine));
+    QCOMPARE(ReadAll(qsProfile), kProfile);
+    QVERIFY(NoTemporaryLeftovers());
+
+    // The stand-in refuses the name as well.
+    const CommandResult signing = Run(m_qsStandIn, {QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"),
+                                                    QStringLiteral("Renewed Signer"), QStringLiteral("-i"), qsProfile,
+                                                    QStringLiteral("-o"), qsProfile});
+    QCOMPARE(signing.nExitCode, 1);
+    QVERIFY2(signing.baStdErr.contains("2 valid code-signing identities are named"), signing.baStdErr.constData());
+    QCOMPARE(ReadAll(qsProfile), kProfile);
 }
 
 // The stand-in alone: signing with the same file as input and output keeps
@@ -679,8 +808,8 @@ void tst_ProfileSigning::standInRefusesUsage_data()
 
     QTest::newRow("no command") << QStringList();
     QTest::newRow("unknown command") << QStringList{QStringLiteral("list-keychains")};
-    QTest::newRow("find-identity without -v")
-        << QStringList{QStringLiteral("find-identity"), QStringLiteral("-p"), QStringLiteral("codesigning")};
+    QTest::newRow("find-identity without a policy")
+        << QStringList{QStringLiteral("find-identity"), QStringLiteral("-v")};
     QTest::newRow("find-identity with another policy") << QStringList{
         QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("ssl-client")};
     QTest::newRow("cms with -S and -D") << QStringList{QStringLiteral("cms"), QStringLiteral("-S"),
@@ -719,10 +848,12 @@ void tst_ProfileSigning::commandLines()
     QVERIFY(CProfileGenerator::SignProfile(qsProfile, QStringLiteral("Orvex Test Signer")));
     QVERIFY(CProfileGenerator::CheckProfileSign(qsProfile));
 
+    // Signing lists the identities again, to refuse a name that two of them carry.
     QStringList qslRuns = QString::fromUtf8(ReadAll(qsLog)).split(QStringLiteral("--\n"));
     QCOMPARE(qslRuns.takeLast(), QString());
-    QCOMPARE(qslRuns.size(), 4);
+    QCOMPARE(qslRuns.size(), 5);
     QCOMPARE(qslRuns.at(0).split(QLatin1Char('\n'), Qt::SkipEmptyParts), kFindIdentity);
+    QCOMPARE(qslRuns.takeAt(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts), kFindIdentity);
 
     const QStringList qslSign = qslRuns.at(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(qslSign.size(), 8);
@@ -802,13 +933,17 @@ void tst_ProfileSigning::failedSigningLeavesProfile_data()
         << "Keyless Signer" << QString() << false << qsFailed << "no valid code-signing identity";
     QTest::newRow("expired certificate") << "Expired Signer" << QString() << false << qsFailed
                                          << "no valid code-signing identity";
-    QTest::newRow("tool fails") << "Orvex Test Signer"
-                                << "echo 'stub: keychain locked' >&2\nexit 1" << false << qsFailed
-                                << "stub: keychain locked";
+    const QString qsListing = QStringLiteral("[ \"$1\" = find-identity ] && exec \"$REAL\" \"$@\"\n");
+    QTest::newRow("tool fails") << "Orvex Test Signer" << qsListing + "echo 'stub: keychain locked' >&2\nexit 1"
+                                << false << qsFailed << "stub: keychain locked";
+    QTest::newRow("identities cannot be listed") << "Orvex Test Signer"
+                                                 << "echo 'stub: keychain locked' >&2\nexit 1" << false
+                                                 << "Failed to sign profile: cannot list the signing identities: "
+                                                 << "stub: keychain locked";
     QTest::newRow("tool writes no signed data")
         << "Orvex Test Signer"
-        << "if [ \"$mode\" = sign ]; then printf 'not signed' > \"$out\"; exit 0; fi\n"
-           "echo 'stub: not a message' >&2\nexit 1"
+        << qsListing + "if [ \"$mode\" = sign ]; then printf 'not signed' > \"$out\"; exit 0; fi\n"
+                       "echo 'stub: not a message' >&2\nexit 1"
         << false << "Profile signing failed." << QString();
 }
 
@@ -971,7 +1106,9 @@ void tst_ProfileSigning::dialogSigning_data()
     QTest::newRow("identity unknown to the tool")
         << QStringList{QStringLiteral("Nobody")} << -1 << QString() << "Sign" << nAccepted << QString();
     QTest::newRow("tool overwrites the profile and fails")
-        << two << -1 << "printf 'clobbered' > \"$in\"\necho 'stub: failed' >&2\nexit 1"
+        << two << -1
+        << "[ \"$1\" = find-identity ] && exec \"$REAL\" \"$@\"\n"
+           "printf 'clobbered' > \"$in\"\necho 'stub: failed' >&2\nexit 1"
         << "Sign" << nAccepted << QString();
     QTest::newRow("declined") << two << -1 << QString() << "Don't Sign" << nRejected << QString();
 }
@@ -1021,6 +1158,187 @@ void tst_ProfileSigning::dialogSigning()
     // No backup is left behind, neither in the private folder nor beside the profile.
     QVERIFY(NoTemporaryLeftovers());
     QCOMPARE(Entries(QFileInfo(qsProfile).path()), QStringList{QFileInfo(qsProfile).fileName()});
+}
+
+void tst_ProfileSigning::dialogExplainsSkipped_data()
+{
+    QTest::addColumn<QByteArray>("baStdOut");
+    QTest::addColumn<QByteArray>("baStdErr");
+    QTest::addColumn<QStringList>("qslEntries");
+    QTest::addColumn<QString>("qsSkipped");
+
+    const QByteArray baA("  1) 0123456789ABCDEF0123456789ABCDEF01234567 \"Orvex Test Signer\"\n");
+    const QByteArray baB("  2) 89ABCDEF0123456789ABCDEF0123456789ABCDEF \"Orvex Test Signer\"\n");
+    const QByteArray baRevoked(
+        "  2) FEDCBA9876543210FEDCBA9876543210FEDCBA98 \"Old Signer\" (CSSMERR_TP_CERT_REVOKED)\n");
+    const QByteArray baNote("security: skipped identity: a-signer.key: open to others (mode 0644, needs 0600)\n");
+    const QStringList qslOne{QStringLiteral("Orvex Test Signer")};
+
+    QTest::newRow("nothing skipped") << baA + "     1 valid identities found\n" << QByteArray() << qslOne << QString();
+    QTest::newRow("macOS: a revoked identity")
+        << baA + baRevoked + "     2 valid identities found\n"
+        << QByteArray() << qslOne << "1 identity is not offered: \"Old Signer\": certificate revoked.";
+    QTest::newRow("stand-in: a file open to others, other messages ignored")
+        << baA + "     1 valid identities found\n"
+        << "security: some other message\n" + baNote << qslOne
+        << "1 identity is not offered: a-signer.key: open to others (mode 0644, needs 0600).";
+    QTest::newRow("nothing offered") << baRevoked + "     1 valid identities found\n"
+                                     << baNote << QStringList{QStringLiteral("None")}
+                                     << "2 identities are not offered: \"Old Signer\": certificate revoked; "
+                                        "a-signer.key: open to others (mode 0644, needs 0600).";
+    QTest::newRow("two of one name") << baA + baB + "     2 valid identities found\n"
+                                     << QByteArray()
+                                     << QStringList{QStringLiteral("Orvex Test Signer (SHA-1 01234567…)"),
+                                                    QStringLiteral("Orvex Test Signer (SHA-1 89ABCDEF…)")}
+                                     << QString();
+}
+
+// The line under the identities says how many were left out and why; it is
+// hidden when none was.
+void tst_ProfileSigning::dialogExplainsSkipped()
+{
+    QFETCH(QByteArray, baStdOut);
+    QFETCH(QByteArray, baStdErr);
+    QFETCH(QStringList, qslEntries);
+    QFETCH(QString, qsSkipped);
+
+    const QString qsOut = m_work.filePath(QStringLiteral("dialog-stdout"));
+    const QString qsErr = m_work.filePath(QStringLiteral("dialog-stderr"));
+    QVERIFY(WriteAll(qsOut, baStdOut, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(WriteAll(qsErr, baStdErr, QFile::ReadOwner | QFile::WriteOwner));
+    const QString qsStub =
+        MakeStub(QStringLiteral("skipped"), QStringLiteral("cat '%1'\ncat '%2' >&2").arg(qsOut, qsErr));
+    QVERIFY(!qsStub.isEmpty());
+    const ScopedEnv tool("ORVEX_TOOL_SECURITY", QFile::encodeName(qsStub));
+
+    dlg_sign_profile dialog(NewProfile(), CProfileGenerator::ListSignIdentities());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* pCombo = dialog.findChild<QComboBox*>(QStringLiteral("cb_identity"));
+    QStringList qslItems;
+    for (int nIndex = 0; nIndex < pCombo->count(); ++nIndex)
+        qslItems << pCombo->itemText(nIndex);
+    QCOMPARE(qslItems, qslEntries);
+    QCOMPARE(ButtonWithText(&dialog, QStringLiteral("Sign"))->isEnabled(), qslEntries.first() != QLatin1String("None"));
+
+    auto* pSkipped = dialog.findChild<QLabel*>(QStringLiteral("label_skipped"));
+    QVERIFY(pSkipped);
+    QCOMPARE(pSkipped->isVisible(), !qsSkipped.isEmpty());
+    if (!qsSkipped.isEmpty()) {
+        QCOMPARE(pSkipped->text(), qsSkipped);
+        // Right under the identities, and the dialog grew to show all of it.
+        QVERIFY(pSkipped->geometry().top() > pCombo->geometry().bottom());
+        QVERIFY(dialog.rect().contains(pSkipped->geometry()));
+    }
+}
+
+void tst_ProfileSigning::macosListings_data()
+{
+    QTest::addColumn<QString>("qsFixture");
+    QTest::addColumn<QStringList>("qslLabels");
+    QTest::addColumn<QStringList>("qslSkipped");
+
+    const QString qsOrg = QStringLiteral("Developer ID Application: Example Org (%1)");
+    const QString qsZoe = QStringLiteral("Developer ID Application: Zoë Example, Inc. (ABCDE12345)");
+    QTest::newRow("valid and revoked") << "find-identity-v.txt"
+                                       << QStringList{QStringLiteral("Example Signing"), qsOrg.arg("FGHIJ67890")}
+                                       << QStringList{"\"" + qsOrg.arg("ABCDE12345") + "\": certificate revoked"};
+    QTest::newRow("expired") << "find-identity-v-expired.txt" << QStringList{QStringLiteral("Example Signing")}
+                             << QStringList{QStringLiteral("\"Example Expired Signing\": certificate expired")};
+    QTest::newRow("one name, three certificates")
+        << "find-identity-v-same-name.txt"
+        << QStringList{qsZoe + QStringLiteral(" (SHA-1 01234567…)"), qsZoe + QStringLiteral(" (SHA-1 FEDCBA98…)")}
+        << QStringList{"\"" + qsZoe + "\": certificate expired"};
+    QTest::newRow("no identity") << "find-identity-v-none.txt" << QStringList() << QStringList();
+}
+
+// What find-identity prints on macOS, through a stub, read by the tool.
+void tst_ProfileSigning::macosListings()
+{
+    QFETCH(QString, qsFixture);
+    QFETCH(QStringList, qslLabels);
+    QFETCH(QStringList, qslSkipped);
+
+    const QString qsListing = QFINDTESTDATA(QStringLiteral("../fixtures/macos/") + qsFixture);
+    QVERIFY(!qsListing.isEmpty());
+    const QString qsStub = MakeStub(QStringLiteral("macos"), QStringLiteral("exec cat '%1'").arg(qsListing));
+    QVERIFY(!qsStub.isEmpty());
+    const ScopedEnv tool("ORVEX_TOOL_SECURITY", QFile::encodeName(qsStub));
+
+    const CSignIdentities identities = CProfileGenerator::ListSignIdentities();
+    QStringList qslOffered;
+    for (const CSignIdentities::Identity& identity : identities.Offered())
+        qslOffered << identities.Label(identity);
+    QCOMPARE(qslOffered, qslLabels);
+    QCOMPARE(identities.Skipped(), qslSkipped);
+
+    // A name that several identities carry is refused before anything is signed.
+    if (qsFixture == QLatin1String("find-identity-v-same-name.txt")) {
+        const QString qsProfile = NewProfile();
+        ProfileLog log;
+        QVERIFY(!CProfileGenerator::SignProfile(qsProfile, identities.Offered().first().m_qsName));
+        QVERIFY(ProfileLog::LineStartingWith(QStringLiteral("Failed to sign profile: 3 identities are named")) !=
+                QString());
+        QCOMPARE(ReadAll(qsProfile), kProfile);
+    }
+}
+
+void tst_ProfileSigning::standInPrintsMacosListings_data()
+{
+    QTest::addColumn<QString>("qsFixture");
+    QTest::addColumn<bool>("bValidOnly");
+
+    QTest::newRow("-v: valid and expired") << "find-identity-v-expired.txt" << true;
+    QTest::newRow("-v: no identity") << "find-identity-v-none.txt" << true;
+    QTest::newRow("without -v: valid and untrusted") << "find-identity.txt" << false;
+}
+
+// The stand-in prints the fixture's lines for identities of the same names; only
+// the hashes are those of the certificates made here.
+void tst_ProfileSigning::standInPrintsMacosListings()
+{
+    QFETCH(QString, qsFixture);
+    QFETCH(bool, bValidOnly);
+
+    const QString qsDataHome = m_work.filePath(QStringLiteral("macos-") + qsFixture);
+    const QString qsDir = qsDataHome + QStringLiteral("/orvex-customization-tool/identities");
+    QVERIFY(QDir().mkpath(qsDir));
+    QString qsExpected = QString::fromUtf8(ReadAll(QFINDTESTDATA(QStringLiteral("../fixtures/macos/") + qsFixture)));
+    QVERIFY(!qsExpected.isEmpty());
+    if (qsExpected.contains(QStringLiteral("\"Example Signing\"")))
+        QVERIFY(MakeIdentity(qsDir, QStringLiteral("a-example"), QStringLiteral("Example Signing"), Kind::PemPair));
+    if (qsExpected.contains(QStringLiteral("\"Example Expired Signing\"")))
+        QVERIFY(
+            MakeIdentity(qsDir, QStringLiteral("b-expired"), QStringLiteral("Example Expired Signing"), Kind::Expired));
+    if (qsExpected.contains(QStringLiteral("\"Example Self-Signed\""))) {
+        QVERIFY(MakeIdentity(qsDir, QStringLiteral("c-self"), QStringLiteral("Example Self-Signed"), Kind::PemPair));
+        QVERIFY(QFile::remove(qsDir + QStringLiteral("/trusted/c-self.crt")));
+    }
+    const QRegularExpression reLine(QStringLiteral("^(  \\d+\\) )([0-9A-F]{40})( \"([^\"]*)\".*)$"),
+                                    QRegularExpression::MultilineOption);
+    QRegularExpressionMatchIterator it = reLine.globalMatch(QString(qsExpected));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        qsExpected.replace(match.captured(0),
+                           match.captured(1) + Fingerprint(m_certOf.value(match.captured(4))) + match.captured(3));
+    }
+    const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(qsDataHome));
+
+    const CommandResult result =
+        Run(m_qsStandIn, bValidOnly ? kFindIdentity
+                                    : QStringList{QStringLiteral("find-identity"), QStringLiteral("-p"),
+                                                  QStringLiteral("codesigning")});
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    QCOMPARE(QString::fromUtf8(result.baStdOut), qsExpected);
+    QCOMPARE(result.baStdErr, QByteArray());
+
+    // With -v the untrusted identity is left out, and the tool learns why.
+    if (!bValidOnly) {
+        const CSignIdentities identities = CProfileGenerator::ListSignIdentities();
+        QCOMPARE(identities.Offered().size(), 1);
+        QCOMPARE(identities.Offered().first().m_qsName, QStringLiteral("Example Signing"));
+        QCOMPARE(identities.Skipped(), QStringList{QStringLiteral("\"Example Self-Signed\": certificate not trusted")});
+    }
 }
 
 QTEST_MAIN(tst_ProfileSigning)

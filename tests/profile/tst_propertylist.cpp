@@ -71,6 +71,13 @@ if mode == "read":
     if not same(value, expected):
         print("plistlib read", repr(value))
         sys.exit(1)
+elif mode == "layout":
+    with open(path, "rb") as f:
+        ours = f.read()
+    theirs = plistlib.dumps(expected, fmt=plistlib.FMT_XML, sort_keys=True)
+    if ours != theirs:
+        print("plistlib writes", theirs.decode())
+        sys.exit(1)
 else:
     with open(path, "wb") as f:
         plistlib.dump(expected, f, fmt=plistlib.FMT_XML)
@@ -90,6 +97,8 @@ private slots:
     void parseAccepted();
     void parseRefused_data();
     void parseRefused();
+    void textAfterRoot_data();
+    void textAfterRoot();
     void oversizedInputRefused();
     void serializeRefused_data();
     void serializeRefused();
@@ -261,6 +270,38 @@ void tst_PropertyList::parseRefused()
     QVERIFY2(qsError.contains(qsReason), qPrintable(qsError));
 }
 
+void tst_PropertyList::textAfterRoot_data()
+{
+    QTest::addColumn<QByteArray>("baXml");
+    QTest::addColumn<bool>("bStrict");
+    QTest::addColumn<bool>("bAnyTextAfter");
+
+    const QByteArray baEmpty = Plist("<dict/>");
+    QTest::newRow("nothing after the root") << baEmpty << true << true;
+    QTest::newRow("line of text after the root") << baEmpty + "There are no configuration profiles installed\n"
+                                                 << false << true;
+    QTest::newRow("markup after the root") << baEmpty + "<plist><dict/></plist> & <" << false << true;
+    QTest::newRow("text inside the root") << Plist("<dict/>text") << false << false;
+    QTest::newRow("text before the root") << QByteArray("text") + baEmpty << false << false;
+    QTest::newRow("root cut short") << QByteArray("<plist><dict/>") << false << false;
+}
+
+void tst_PropertyList::textAfterRoot()
+{
+    QFETCH(QByteArray, baXml);
+    QFETCH(bool, bStrict);
+    QFETCH(bool, bAnyTextAfter);
+
+    QCOMPARE(CPropertyList::Parse(baXml).isValid(), bStrict);
+    QString qsError;
+    const QVariant value = CPropertyList::Parse(baXml, &qsError, CPropertyList::AfterRoot::AnyText);
+    QCOMPARE(value.isValid(), bAnyTextAfter);
+    if (bAnyTextAfter)
+        QVERIFY(SameValue(value, QVariantMap()));
+    else
+        QVERIFY(!qsError.isEmpty());
+}
+
 void tst_PropertyList::oversizedInputRefused()
 {
     QByteArray baXml = Plist("<string></string>");
@@ -324,34 +365,38 @@ void tst_PropertyList::plistlibCrossCheck_data()
     QTest::addColumn<QString>("qsPython");
     // plistlib writes every carriage return as a line feed, so some rows check one way only.
     QTest::addColumn<bool>("bPythonWrites");
+    // plistlib lays a document out as Apple's tools do (reals, data and quotes aside).
+    QTest::addColumn<bool>("bSameLayout");
 
-    QTest::newRow("string") << QVariant(QStringLiteral("Orvex PDF Editor")) << "'Orvex PDF Editor'" << true;
-    QTest::newRow("empty string") << QVariant(QString()) << "''" << true;
+    QTest::newRow("string") << QVariant(QStringLiteral("Orvex PDF Editor")) << "'Orvex PDF Editor'" << true << true;
+    QTest::newRow("empty string") << QVariant(QString()) << "''" << true << true;
     QTest::newRow("markup and non-BMP") << QVariant(QStringLiteral("<&>\"' ]]> Grüße \U0001F600"))
-                                        << "'<&>\"\\' ]]> Gr\\xfc\\xdfe \\U0001F600'" << true;
-    QTest::newRow("tab and line feed") << QVariant(QStringLiteral("a\tb\nc")) << "'a\\tb\\nc'" << true;
-    QTest::newRow("carriage return") << QVariant(QStringLiteral("a\r\nb\r")) << "'a\\r\\nb\\r'" << false;
+                                        << "'<&>\"\\' ]]> Gr\\xfc\\xdfe \\U0001F600'" << true << false;
+    QTest::newRow("tab and line feed") << QVariant(QStringLiteral("a\tb\nc")) << "'a\\tb\\nc'" << true << true;
+    QTest::newRow("carriage return") << QVariant(QStringLiteral("a\r\nb\r")) << "'a\\r\\nb\\r'" << false << false;
     QTest::newRow("integers") << QVariant(QVariantList{-1LL, 0LL, std::numeric_limits<qlonglong>::min(),
                                                        std::numeric_limits<qlonglong>::max(),
                                                        std::numeric_limits<qulonglong>::max()})
-                              << "[-1, 0, -2**63, 2**63 - 1, 2**64 - 1]" << true;
+                              << "[-1, 0, -2**63, 2**63 - 1, 2**64 - 1]" << true << true;
     QTest::newRow("reals") << QVariant(QVariantList{0.1, 1.0, -2.5e-300, 1e300, -0.0,
                                                     std::numeric_limits<double>::infinity(),
                                                     std::numeric_limits<double>::quiet_NaN()})
-                           << "[0.1, 1.0, -2.5e-300, 1e300, -0.0, float('inf'), float('nan')]" << true;
-    QTest::newRow("booleans") << QVariant(QVariantList{true, false}) << "[True, False]" << true;
-    QTest::newRow("date") << QVariant(Utc(2025, 1, 31, 8, 5, 9)) << "datetime.datetime(2025, 1, 31, 8, 5, 9)" << true;
+                           << "[0.1, 1.0, -2.5e-300, 1e300, -0.0, float('inf'), float('nan')]" << true << false;
+    QTest::newRow("booleans") << QVariant(QVariantList{true, false}) << "[True, False]" << true << true;
+    QTest::newRow("date") << QVariant(Utc(2025, 1, 31, 8, 5, 9)) << "datetime.datetime(2025, 1, 31, 8, 5, 9)" << true
+                          << true;
     QTest::newRow("data") << QVariant(QByteArray("\x00\xff"
                                                  "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijkl",
                                                  60))
-                          << "b'\\x00\\xff0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijkl'" << true;
+                          << "b'\\x00\\xff0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijkl'" << true << false;
     QTest::newRow("nested dictionaries and arrays")
         << QVariant(QVariantMap{
                {QStringLiteral("PayloadContent"), QVariantList{QVariantMap{{QStringLiteral("Mode"), QString()},
                                                                            {QStringLiteral("Empty"), QVariantMap()},
                                                                            {QStringLiteral("List"), QVariantList()}}}},
                {QStringLiteral("PayloadVersion"), 1LL}})
-        << "{'PayloadContent': [{'Mode': '', 'Empty': {}, 'List': []}], 'PayloadVersion': 1}" << true;
+        << "{'PayloadContent': [{'Mode': '', 'Empty': {}, 'List': []}], 'PayloadVersion': 1}" << true << true;
+    QTest::newRow("empty dictionary") << QVariant(QVariantMap()) << "{}" << true << true;
 }
 
 void tst_PropertyList::plistlibCrossCheck()
@@ -359,6 +404,7 @@ void tst_PropertyList::plistlibCrossCheck()
     QFETCH(QVariant, value);
     QFETCH(QString, qsPython);
     QFETCH(bool, bPythonWrites);
+    QFETCH(bool, bSameLayout);
 
     const QString qsPython3 = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (qsPython3.isEmpty())
@@ -373,6 +419,9 @@ void tst_PropertyList::plistlibCrossCheck()
     QString qsOutput;
     QVERIFY2(RunTool(qsPython3, {qsScript, QStringLiteral("read"), qsOurs, qsPython}, &qsOutput),
              qPrintable(qsOutput + ReadFile(qsOurs)));
+    if (bSameLayout)
+        QVERIFY2(RunTool(qsPython3, {qsScript, QStringLiteral("layout"), qsOurs, qsPython}, &qsOutput),
+                 qPrintable(qsOutput + QStringLiteral("\nwe write:\n") + ReadFile(qsOurs)));
 
     if (!bPythonWrites)
         return;

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -64,14 +65,20 @@ struct ProfileWindow
     DlgCustomizationTool_v2 window;
 };
 
-// Presses the named button of the dialog that is about to open modally.
-void pressInNextDialog(const QString& qsButton)
+// Presses the named button of the dialog that is about to open modally; with
+// pqsSkipped, the text of its line of identities not offered is kept there first
+// (empty when the line is hidden).
+void pressInNextDialog(const QString& qsButton, QString* pqsSkipped = nullptr)
 {
-    QTimer::singleShot(0, [qsButton]() {
+    QTimer::singleShot(0, [qsButton, pqsSkipped]() {
         QWidget* pModal = QApplication::activeModalWidget();
         if (!pModal) {
-            pressInNextDialog(qsButton);
+            pressInNextDialog(qsButton, pqsSkipped);
             return;
+        }
+        if (pqsSkipped) {
+            const QLabel* pLabel = pModal->findChild<QLabel*>(QStringLiteral("label_skipped"));
+            *pqsSkipped = pLabel && pLabel->isVisible() ? pLabel->text() : QString();
         }
         QTest::mouseClick(pModal->findChild<QPushButton*>(qsButton), Qt::LeftButton);
     });
@@ -198,9 +205,15 @@ void tst_saveprofile::signing_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("signedFile");
+    QTest::addColumn<bool>("keyOpenToOthers");
+    QTest::addColumn<QString>("skipped");
 
-    QTest::newRow("declined") << "btnDontSign" << QStringList() << false;
-    QTest::newRow("signed") << "btnSign" << QStringList({"\nFile signed successfully!"}) << true;
+    QTest::newRow("declined") << "btnDontSign" << QStringList() << false << false << QString();
+    QTest::newRow("signed") << "btnSign" << QStringList({"\nFile signed successfully!"}) << true << false << QString();
+    // The dialog opens to say why the only identity is not offered.
+    QTest::newRow("only identity refused")
+        << "btnDontSign" << QStringList() << false << true
+        << "1 identity is not offered: signer.key: open to others (mode 0644, needs 0600).";
 }
 
 void tst_saveprofile::signing()
@@ -208,6 +221,8 @@ void tst_saveprofile::signing()
     QFETCH(QString, button);
     QFETCH(QStringList, messages);
     QFETCH(bool, signedFile);
+    QFETCH(bool, keyOpenToOthers);
+    QFETCH(QString, skipped);
 
     const QString qsIdentities = dataFolder(QStringLiteral("identities"));
     QVERIFY(QDir().mkpath(qsIdentities));
@@ -215,22 +230,27 @@ void tst_saveprofile::signing()
     QString qsKey;
     if (!MakeSigningIdentity(qsIdentities, &qsCert, &qsKey))
         QSKIP("openssl cannot make a test identity");
-    QVERIFY(QFile::setPermissions(qsKey, QFile::ReadOwner | QFile::WriteOwner));
+    QFile::Permissions keyPermissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (keyOpenToOthers)
+        keyPermissions |= QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(qsKey, keyPermissions));
     QVERIFY(QFile::setPermissions(qsCert, QFile::ReadOwner | QFile::WriteOwner));
-    QVERIFY(!CProfileGenerator::GetSignIDs().isEmpty());
+    QCOMPARE(CProfileGenerator::GetSignIDs().isEmpty(), keyOpenToOthers);
 
     ProfileWindow w;
     const QString qsPath = m_pDir->filePath(QStringLiteral("profile.mobileconfig"));
     CPrompts::SetNextFileName(qsPath);
     if (!messages.isEmpty())
         CPrompts::SetNextAnswer(0);
-    pressInNextDialog(button);
+    QString shownSkipped = QStringLiteral("dialog not shown");
+    pressInNextDialog(button, &shownSkipped);
     w.window.On_SaveProfile();
 
     QStringList shown;
     for (const CPrompts::Message& message : CPrompts::TakeMessages())
         shown << message.qsText;
     QCOMPARE(shown, messages);
+    QCOMPARE(shownSkipped, skipped);
     QVERIFY(QFileInfo(qsPath).size() > 0);
     QCOMPARE(CProfileGenerator::CheckProfileSign(qsPath), signedFile);
 }

@@ -1,10 +1,11 @@
 #include "InstalledProfiles.h"
 
 #include "StandInMessages.h"
+#include "platform/CInputFile.h"
 #include "platform/CPropertyList.h"
 
+#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QVariantList>
 
@@ -14,13 +15,16 @@
 #include <openssl/objects.h>
 
 #include <memory>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 using CmsPtr = std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)>;
+
+// Device profiles are listed under this key; an MDM installs them so.
+const QString kComputerLevel = QStringLiteral("_computerlevel");
+// Printed after the empty listing, as some macOS versions do.
+const QByteArray kNoProfilesLine = "There are no configuration profiles installed\n";
 
 void Complain(const QString& qsFile, const QString& qsReason)
 {
@@ -65,23 +69,36 @@ bool UnwrapSignedProfile(const QByteArray& baDer, QByteArray* pbaContent, QStrin
     return true;
 }
 
-// The top-level dictionary of a profile file, signed or not; empty on failure.
-QVariantMap ReadProfile(const QString& qsPath)
+// A profile file as the listing needs it.
+struct InstalledProfile
 {
-    QFile file(qsPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Complain(qsPath, file.errorString());
-        return QVariantMap();
+    QVariantMap profile; // the top-level dictionary
+    QDateTime installed; // the file's modification time
+    bool bSigned = false;
+};
+
+// Reads a profile file, signed or not; false with the reason on standard error.
+// The file is opened without following a link and without blocking, so a fifo
+// in the folder cannot hang the listing.
+bool ReadProfile(const QString& qsPath, InstalledProfile& installed)
+{
+    CInputFile file;
+    QByteArray baContent;
+    if (!file.Open(qsPath, CInputFile::Links::Refuse) || !file.ReadAll(CPropertyList::kMaxInputSize, &baContent)) {
+        Complain(qsPath, file.Reason());
+        return false;
     }
-    QByteArray baContent = file.read(qint64(CPropertyList::kMaxInputSize) + 1);
+    const struct stat& status = file.Status();
+    installed.installed = QDateTime::fromSecsSinceEpoch(qint64(status.st_mtime), Qt::UTC);
 
     // DER starts with a SEQUENCE tag, which no XML text does.
-    if (baContent.startsWith('\x30')) {
+    installed.bSigned = baContent.startsWith('\x30');
+    if (installed.bSigned) {
         QString qsError;
         QByteArray baUnwrapped;
         if (!UnwrapSignedProfile(baContent, &baUnwrapped, &qsError)) {
             Complain(qsPath, qsError);
-            return QVariantMap();
+            return false;
         }
         baContent = baUnwrapped;
     }
@@ -90,13 +107,14 @@ QVariantMap ReadProfile(const QString& qsPath)
     const QVariant profile = CPropertyList::Parse(baContent, &qsError);
     if (!profile.isValid()) {
         Complain(qsPath, qsError);
-        return QVariantMap();
+        return false;
     }
     if (profile.userType() != QMetaType::QVariantMap) {
         Complain(qsPath, QStringLiteral("the property list holds no dictionary"));
-        return QVariantMap();
+        return false;
     }
-    return profile.toMap();
+    installed.profile = profile.toMap();
+    return true;
 }
 
 void CopyIfPresent(const QVariantMap& source, const QString& qsFrom, QVariantMap& target, const QString& qsTo)
@@ -106,8 +124,8 @@ void CopyIfPresent(const QVariantMap& source, const QString& qsFrom, QVariantMap
         target.insert(qsTo, *it);
 }
 
-// One payload as the listing shows it: its identity, and its settings (every key
-// that is not a Payload key) as PayloadContent.
+// One payload as the listing shows it: its identity and descriptions, and its
+// settings (every key that is not a Payload key) as PayloadContent.
 QVariantMap ListedPayload(const QVariantMap& payload)
 {
     QVariantMap listed;
@@ -116,20 +134,33 @@ QVariantMap ListedPayload(const QVariantMap& payload)
         if (!it.key().startsWith(QLatin1String("Payload")))
             settings.insert(it.key(), it.value());
     }
-    for (const char* pszKey : {"PayloadIdentifier", "PayloadType", "PayloadUUID"})
+    for (const char* pszKey : {"PayloadDisplayName", "PayloadDescription", "PayloadOrganization", "PayloadIdentifier",
+                               "PayloadType", "PayloadUUID", "PayloadVersion"})
         CopyIfPresent(payload, QLatin1String(pszKey), listed, QLatin1String(pszKey));
     listed.insert(QStringLiteral("PayloadContent"), settings);
     return listed;
 }
 
-QVariantMap ListedProfile(const QVariantMap& profile)
+QVariantMap ListedProfile(const InstalledProfile& installed)
 {
+    const QVariantMap& profile = installed.profile;
     QVariantMap listed;
     CopyIfPresent(profile, QStringLiteral("PayloadDisplayName"), listed, QStringLiteral("ProfileDisplayName"));
     CopyIfPresent(profile, QStringLiteral("PayloadIdentifier"), listed, QStringLiteral("ProfileIdentifier"));
     CopyIfPresent(profile, QStringLiteral("PayloadUUID"), listed, QStringLiteral("ProfileUUID"));
     CopyIfPresent(profile, QStringLiteral("PayloadOrganization"), listed, QStringLiteral("ProfileOrganization"));
     CopyIfPresent(profile, QStringLiteral("PayloadDescription"), listed, QStringLiteral("ProfileDescription"));
+    listed.insert(QStringLiteral("ProfileInstallDate"),
+                  installed.installed.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'")));
+    const bool bRemovalDisallowed = profile.value(QStringLiteral("PayloadRemovalDisallowed")).toBool();
+    listed.insert(QStringLiteral("ProfileRemovalDisallowed"),
+                  bRemovalDisallowed ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    listed.insert(QStringLiteral("ProfileType"), QStringLiteral("Configuration"));
+    listed.insert(QStringLiteral("ProfileVerificationState"),
+                  installed.bSigned ? QStringLiteral("verified") : QStringLiteral("unsigned"));
+    const QVariant version = profile.value(QStringLiteral("PayloadVersion"));
+    listed.insert(QStringLiteral("ProfileVersion"),
+                  version.userType() == QMetaType::LongLong ? version : QVariant(qlonglong(1)));
 
     QVariantList items;
     const QVariantList payloads = profile.value(QStringLiteral("PayloadContent")).toList();
@@ -141,11 +172,9 @@ QVariantMap ListedProfile(const QVariantMap& profile)
     return listed;
 }
 
-QString UserName()
+QByteArray Serialize(const QVariantList& profiles, QString* pqsError)
 {
-    if (const passwd* pEntry = ::getpwuid(::geteuid()))
-        return QString::fromLocal8Bit(pEntry->pw_name);
-    return QString::number(::geteuid());
+    return CPropertyList::Serialize(QVariantMap{{kComputerLevel, profiles}}, pqsError);
 }
 
 } // namespace
@@ -155,19 +184,42 @@ QString InstalledProfilesDirectory()
     return StandInDataDirectory(QStringLiteral("profiles"));
 }
 
-QVariantMap ListInstalledProfiles(const QString& qsDirectory)
+QByteArray InstalledProfilesListing(const QString& qsDirectory, QString* pqsError)
 {
-    const QFileInfoList files =
-        QDir(qsDirectory)
-            .entryInfoList({QStringLiteral("*.mobileconfig")}, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    // System entries (fifos, sockets, broken links) are listed too, so that one in
+    // the folder is reported, not passed over.
+    const QFileInfoList files = QDir(qsDirectory)
+                                    .entryInfoList({QStringLiteral("*.mobileconfig")},
+                                                   QDir::Files | QDir::System | QDir::CaseSensitive, QDir::Name);
 
+    // A listing alone with one profile is at least as large as that profile's part
+    // of the whole listing, so the sum of those sizes bounds the listing's size.
     QVariantList profiles;
+    qint64 nListingSize = 0;
     for (const QFileInfo& fileInfo : files) {
-        const QVariantMap profile = ReadProfile(fileInfo.filePath());
-        if (!profile.isEmpty())
-            profiles.append(ListedProfile(profile));
+        InstalledProfile installed;
+        if (!ReadProfile(fileInfo.filePath(), installed))
+            continue;
+        const QVariantMap listed = ListedProfile(installed);
+        QString qsError;
+        const qint64 nSize = Serialize(QVariantList{listed}, &qsError).size();
+        if (nSize == 0) {
+            Complain(fileInfo.filePath(), QStringLiteral("cannot be listed: %1").arg(qsError));
+            continue;
+        }
+        if (nListingSize + nSize > CPropertyList::kMaxInputSize) {
+            Complain(fileInfo.filePath(), QStringLiteral("left out: with it the listing would be larger than %1 "
+                                                         "bytes, more than the customization tool reads")
+                                              .arg(CPropertyList::kMaxInputSize));
+            continue;
+        }
+        nListingSize += nSize;
+        profiles.append(listed);
     }
-    if (profiles.isEmpty())
-        return QVariantMap();
-    return QVariantMap{{UserName(), profiles}};
+
+    if (profiles.isEmpty()) {
+        const QByteArray baEmpty = CPropertyList::Serialize(QVariantMap(), pqsError);
+        return baEmpty.isEmpty() ? baEmpty : baEmpty + kNoProfilesLine;
+    }
+    return Serialize(profiles, pqsError);
 }

@@ -2,15 +2,15 @@
 //
 //   profiles show -output stdout-xml -type configuration
 //
-// prints, as an XML property list, the configuration profiles "installed" for this
-// user: the .mobileconfig files in $XDG_DATA_HOME/orvex-customization-tool/profiles/.
+// prints, as an XML property list in the form of the macOS listing, the configuration
+// profiles "installed": the .mobileconfig files in
+// $XDG_DATA_HOME/orvex-customization-tool/profiles/.
 // Exits 0 on success; on a usage error or a failure to write it prints the reason to
 // standard error and exits non-zero.
 
 #include "InstalledProfiles.h"
 
 #include "StandInMessages.h"
-#include "platform/CPropertyList.h"
 
 #include <QFile>
 #include <QStringList>
@@ -57,8 +57,7 @@ int main(int argc, char* argv[])
         return Usage(QStringLiteral("only -type configuration is supported"));
 
     QString qsError;
-    const QByteArray baListing =
-        CPropertyList::Serialize(ListInstalledProfiles(InstalledProfilesDirectory()), &qsError);
+    const QByteArray baListing = InstalledProfilesListing(InstalledProfilesDirectory(), &qsError);
     if (baListing.isEmpty()) {
         PrintStandInMessage(QStringLiteral("cannot write the listing: %1").arg(qsError));
         return 1;

@@ -13,9 +13,13 @@
 #include <openssl/provider.h>
 #include <openssl/x509v3.h>
 
+const QString kStatusNotTrusted = QStringLiteral("CSSMERR_TP_NOT_TRUSTED");
+const QString kStatusExpired = QStringLiteral("CSSMERR_TP_CERT_EXPIRED");
+const QString kStatusNotValidYet = QStringLiteral("CSSMERR_TP_CERT_NOT_VALID_YET");
+
 namespace {
 
-// Identity files are small; anything larger is not one.
+// Identity and certificate files are small; anything larger is not one.
 constexpr qint64 kMaxIdentityFileBytes = 1024 * 1024;
 
 // A certificate as read from a file, with the key the file paired it with.
@@ -25,49 +29,101 @@ struct LoadedCert
     EvpPkeyPtr pKey;
 };
 
+struct X509StoreDeleter
+{
+    void operator()(X509_STORE* pStore) const { X509_STORE_free(pStore); }
+};
+struct X509StoreCtxDeleter
+{
+    void operator()(X509_STORE_CTX* pContext) const { X509_STORE_CTX_free(pContext); }
+};
+struct X509StackDeleter
+{
+    // The stack only points to certificates owned elsewhere.
+    void operator()(STACK_OF(X509) * pStack) const { sk_X509_free(pStack); }
+};
+
+// PKCS#12 files exported by older systems are encrypted with algorithms that
+// OpenSSL 3 keeps in its legacy provider. It is loaded when the first such file
+// is read and unloaded when the folder has been read; the default provider
+// stays available throughout.
+class CLegacyProvider
+{
+public:
+    CLegacyProvider() = default;
+    ~CLegacyProvider()
+    {
+        if (m_pProvider)
+            OSSL_PROVIDER_unload(m_pProvider);
+    }
+    CLegacyProvider(const CLegacyProvider&) = delete;
+    CLegacyProvider& operator=(const CLegacyProvider&) = delete;
+
+    void Load()
+    {
+        if (m_bTried)
+            return;
+        m_bTried = true;
+        m_pProvider = OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
+        if (!m_pProvider)
+            ERR_clear_error();
+    }
+
+private:
+    OSSL_PROVIDER* m_pProvider = nullptr;
+    bool m_bTried = false;
+};
+
+// Everything read from the identities folder.
+struct FolderContent
+{
+    std::vector<LoadedCert> certs;
+    std::vector<EvpPkeyPtr> keys;
+    QStringList qslSkipped;
+};
+
 BioPtr MemoryBio(const QByteArray& baContent)
 {
     return BioPtr(BIO_new_mem_buf(baContent.constData(), baContent.size()));
 }
 
-// PKCS#12 files exported by older systems are encrypted with algorithms that
-// OpenSSL 3 keeps in its legacy provider; the default provider stays available.
-void LoadLegacyProviderOnce()
+// Notes a file left out; OpenSSL's detail goes to standard error on a line of its own.
+void Skip(FolderContent& content, const QString& qsFile, const QString& qsReason, const QString& qsDetail = QString())
 {
-    static bool bTried = false;
-    if (bTried)
-        return;
-    bTried = true;
-    if (!OSSL_PROVIDER_try_load(nullptr, "legacy", 1))
-        ERR_clear_error();
+    content.qslSkipped << QStringLiteral("%1: %2").arg(qsFile, qsReason);
+    if (!qsDetail.isEmpty())
+        PrintStandInMessage(QStringLiteral("%1: %2").arg(qsFile, qsDetail));
 }
 
-void ReadPkcs12(const QString& qsPath, const QByteArray& baContent, std::vector<LoadedCert>& certs)
+void ReadPkcs12(const QString& qsFile, const QByteArray& baContent, CLegacyProvider& legacy, FolderContent& content)
 {
-    LoadLegacyProviderOnce();
+    legacy.Load();
     BioPtr pBio = MemoryBio(baContent);
     PKCS12* pP12 = d2i_PKCS12_bio(pBio.get(), nullptr);
     if (!pP12) {
-        PrintStandInMessage(QStringLiteral("%1 is not a PKCS#12 file: %2").arg(qsPath, TakeOpenSslErrors()));
+        Skip(content, qsFile, QStringLiteral("not a PKCS#12 file"), TakeOpenSslErrors());
         return;
     }
     EVP_PKEY* pKey = nullptr;
     X509* pCert = nullptr;
-    const int nParsed = PKCS12_parse(pP12, "", &pKey, &pCert, nullptr);
+    STACK_OF(X509)* pChain = nullptr;
+    const int nParsed = PKCS12_parse(pP12, "", &pKey, &pCert, &pChain);
     PKCS12_free(pP12);
     if (!nParsed) {
-        PrintStandInMessage(
-            QStringLiteral("cannot open %1 with an empty password: %2").arg(qsPath, TakeOpenSslErrors()));
+        Skip(content, qsFile, QStringLiteral("cannot be opened with an empty password"), TakeOpenSslErrors());
         return;
     }
     if (pCert)
-        certs.push_back(LoadedCert{X509Ptr(pCert), EvpPkeyPtr(pKey)});
+        content.certs.push_back(LoadedCert{X509Ptr(pCert), EvpPkeyPtr(pKey)});
     else
         EVP_PKEY_free(pKey);
+    // The chain's certificates may link the identity to a trusted one.
+    while (X509* pChainCert = sk_X509_shift(pChain))
+        content.certs.push_back(LoadedCert{X509Ptr(pChainCert), nullptr});
+    sk_X509_free(pChain);
 }
 
-void ReadPem(const QString& qsPath, const QByteArray& baContent, std::vector<LoadedCert>& certs,
-             std::vector<EvpPkeyPtr>& keys)
+void ReadPem(const QString& qsFile, const QByteArray& baContent, FolderContent& content)
 {
     // One PEM block after the other; blocks of other kinds are skipped.
     bool bAny = false;
@@ -81,7 +137,7 @@ void ReadPem(const QString& qsPath, const QByteArray& baContent, std::vector<Loa
             const unsigned long nError = ERR_peek_last_error();
             const bool bEnd = ERR_GET_LIB(nError) == ERR_LIB_PEM && ERR_GET_REASON(nError) == PEM_R_NO_START_LINE;
             if (!bEnd) {
-                PrintStandInMessage(QStringLiteral("cannot read %1: %2").arg(qsPath, TakeOpenSslErrors()));
+                Skip(content, qsFile, QStringLiteral("cannot be read"), TakeOpenSslErrors());
                 return;
             }
             ERR_clear_error();
@@ -92,22 +148,19 @@ void ReadPem(const QString& qsPath, const QByteArray& baContent, std::vector<Loa
         const unsigned char* pCursor = pData;
         if (baName == PEM_STRING_X509 || baName == PEM_STRING_X509_OLD) {
             if (X509* pCert = d2i_X509(nullptr, &pCursor, nLength))
-                certs.push_back(LoadedCert{X509Ptr(pCert), nullptr});
+                content.certs.push_back(LoadedCert{X509Ptr(pCert), nullptr});
             else
-                PrintStandInMessage(
-                    QStringLiteral("a certificate of %1 is malformed: %2").arg(qsPath, TakeOpenSslErrors()));
+                Skip(content, qsFile, QStringLiteral("a certificate is malformed"), TakeOpenSslErrors());
             bAny = true;
         } else if (baName == PEM_STRING_PKCS8 || (baName.endsWith("PRIVATE KEY") && bEncrypted)) {
-            PrintStandInMessage(
-                QStringLiteral("a private key of %1 has a pass phrase, which is not supported").arg(qsPath));
+            Skip(content, qsFile, QStringLiteral("a private key has a pass phrase, which is not supported"));
             bAny = true;
         } else if (baName.endsWith("PRIVATE KEY")) {
             // d2i_AutoPrivateKey() reads PKCS#8 and the traditional RSA and EC forms.
             if (EVP_PKEY* pKey = d2i_AutoPrivateKey(nullptr, &pCursor, nLength))
-                keys.emplace_back(pKey);
+                content.keys.emplace_back(pKey);
             else
-                PrintStandInMessage(
-                    QStringLiteral("a private key of %1 is malformed: %2").arg(qsPath, TakeOpenSslErrors()));
+                Skip(content, qsFile, QStringLiteral("a private key is malformed"), TakeOpenSslErrors());
             bAny = true;
         }
         OPENSSL_free(pszName);
@@ -116,7 +169,95 @@ void ReadPem(const QString& qsPath, const QByteArray& baContent, std::vector<Loa
     }
 
     if (!bAny)
-        PrintStandInMessage(QStringLiteral("%1 holds no PEM certificate or private key").arg(qsPath));
+        Skip(content, qsFile, QStringLiteral("holds no PEM certificate or private key"));
+}
+
+// The certificates of one file of the trusted folder, PEM or DER.
+std::vector<X509Ptr> ReadTrustedCertificates(const QByteArray& baContent)
+{
+    std::vector<X509Ptr> certs;
+    BioPtr pBio = MemoryBio(baContent);
+    while (X509* pCert = PEM_read_bio_X509(pBio.get(), nullptr, nullptr, nullptr))
+        certs.emplace_back(pCert);
+    ERR_clear_error();
+    if (certs.empty()) {
+        const unsigned char* pCursor = reinterpret_cast<const unsigned char*>(baContent.constData());
+        if (X509* pCert = d2i_X509(nullptr, &pCursor, baContent.size()))
+            certs.emplace_back(pCert);
+        ERR_clear_error();
+    }
+    return certs;
+}
+
+// The system's certificate store and the certificates of the trusted folder.
+// Any certificate of it is an anchor (as a certificate marked as trusted on
+// macOS), and time is judged apart from the chain, so an expired identity is
+// still known as trusted.
+std::unique_ptr<X509_STORE, X509StoreDeleter> TrustStore(const QDir& identitiesDir)
+{
+    std::unique_ptr<X509_STORE, X509StoreDeleter> pStore(X509_STORE_new());
+    if (!pStore)
+        return pStore;
+    if (X509_STORE_set_default_paths(pStore.get()) != 1)
+        ERR_clear_error();
+    X509_STORE_set_flags(pStore.get(), X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME);
+
+    const QDir trustedDir(identitiesDir.filePath(QStringLiteral("trusted")));
+    const QFileInfoList files = trustedDir.entryInfoList(QDir::Files | QDir::System, QDir::Name);
+    for (const QFileInfo& fileInfo : files) {
+        const QString qsSuffix = fileInfo.suffix().toLower();
+        if (qsSuffix != QLatin1String("pem") && qsSuffix != QLatin1String("crt") && qsSuffix != QLatin1String("cer"))
+            continue;
+        const QString qsFile = QStringLiteral("trusted/") + fileInfo.fileName();
+        QByteArray baContent;
+        QString qsReason;
+        if (!ReadTrustFile(fileInfo.filePath(), kMaxIdentityFileBytes, baContent, qsReason)) {
+            PrintStandInMessage(QStringLiteral("not trusting %1: %2").arg(qsFile, qsReason));
+            continue;
+        }
+        const std::vector<X509Ptr> certs = ReadTrustedCertificates(baContent);
+        if (certs.empty())
+            PrintStandInMessage(QStringLiteral("not trusting %1: it holds no certificate").arg(qsFile));
+        for (const X509Ptr& pCert : certs)
+            X509_STORE_add_cert(pStore.get(), pCert.get());
+        ERR_clear_error();
+    }
+    return pStore;
+}
+
+// Empty while the certificate is within its validity period; otherwise the
+// status macOS prints.
+QString ValidityStatus(X509* pCert)
+{
+    if (X509_cmp_current_time(X509_get0_notAfter(pCert)) <= 0)
+        return kStatusExpired;
+    if (X509_cmp_current_time(X509_get0_notBefore(pCert)) >= 0)
+        return kStatusNotValidYet;
+    return QString();
+}
+
+// Empty when the certificate chains to a trusted one and every certificate of
+// the chain is within its validity period; otherwise the status macOS prints.
+QString ChainStatus(X509_STORE* pStore, X509* pCert, STACK_OF(X509) * pIntermediates)
+{
+    std::unique_ptr<X509_STORE_CTX, X509StoreCtxDeleter> pContext(X509_STORE_CTX_new());
+    const bool bTrusted = pStore && pContext &&
+                          X509_STORE_CTX_init(pContext.get(), pStore, pCert, pIntermediates) == 1 &&
+                          X509_verify_cert(pContext.get()) == 1;
+    ERR_clear_error();
+    if (!bTrusted)
+        return kStatusNotTrusted;
+
+    STACK_OF(X509)* pChain = X509_STORE_CTX_get0_chain(pContext.get());
+    QString qsStatus;
+    for (int nIndex = 0; nIndex < sk_X509_num(pChain); ++nIndex) {
+        const QString qsLinkStatus = ValidityStatus(sk_X509_value(pChain, nIndex));
+        if (qsLinkStatus == kStatusExpired)
+            return qsLinkStatus;
+        if (!qsLinkStatus.isEmpty())
+            qsStatus = qsLinkStatus;
+    }
+    return qsStatus;
 }
 
 bool HasCodeSigningUsage(X509* pCert)
@@ -126,12 +267,6 @@ bool HasCodeSigningUsage(X509* pCert)
     if (!(X509_get_extension_flags(pCert) & EXFLAG_XKUSAGE))
         return false;
     return (X509_get_extended_key_usage(pCert) & XKU_CODE_SIGN) != 0;
-}
-
-bool IsWithinValidity(X509* pCert)
-{
-    return X509_cmp_current_time(X509_get0_notBefore(pCert)) < 0 &&
-           X509_cmp_current_time(X509_get0_notAfter(pCert)) > 0;
 }
 
 // The common name, or an empty text when there is none or it holds control
@@ -167,6 +302,26 @@ QByteArray Sha1Hex(X509* pCert)
     return QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(nLength)).toHex().toUpper();
 }
 
+// The key that belongs to the certificate: the one its file paired it with, or
+// any key of the folder.
+EvpPkeyPtr MatchingKey(LoadedCert& loaded, const std::vector<EvpPkeyPtr>& keys)
+{
+    EvpPkeyPtr pKey;
+    if (loaded.pKey && X509_check_private_key(loaded.pCert.get(), loaded.pKey.get()) == 1) {
+        pKey = std::move(loaded.pKey);
+    } else {
+        for (const EvpPkeyPtr& pCandidate : keys) {
+            if (X509_check_private_key(loaded.pCert.get(), pCandidate.get()) == 1) {
+                EVP_PKEY_up_ref(pCandidate.get());
+                pKey.reset(pCandidate.get());
+                break;
+            }
+        }
+    }
+    ERR_clear_error();
+    return pKey;
+}
+
 } // namespace
 
 QString IdentitiesDirectory()
@@ -174,74 +329,73 @@ QString IdentitiesDirectory()
     return StandInDataDirectory(QStringLiteral("identities"));
 }
 
-std::vector<SigningIdentity> LoadIdentities()
+IdentityFolder LoadIdentities()
 {
-    std::vector<SigningIdentity> identities;
+    IdentityFolder folder;
     const QDir dir(IdentitiesDirectory());
     if (!dir.exists())
-        return identities;
+        return folder;
 
     const QStringList qslPkcs12{QStringLiteral("p12"), QStringLiteral("pfx")};
     const QStringList qslPem{QStringLiteral("pem"), QStringLiteral("crt"), QStringLiteral("cer"),
                              QStringLiteral("key")};
 
-    std::vector<LoadedCert> certs;
-    std::vector<EvpPkeyPtr> keys;
-    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
+    // System entries (fifos, sockets, devices, broken links) are listed too, so
+    // that one in place of an identity file is reported, not passed over.
+    FolderContent content;
+    CLegacyProvider legacy;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::System, QDir::Name);
     for (const QFileInfo& fileInfo : files) {
         const QString qsSuffix = fileInfo.suffix().toLower();
         const bool bPkcs12 = qslPkcs12.contains(qsSuffix);
         if (!bPkcs12 && !qslPem.contains(qsSuffix))
             continue;
 
-        const QString qsPath = fileInfo.filePath();
         QByteArray baContent;
-        QString qsError;
-        if (!ReadPrivateFile(qsPath, kMaxIdentityFileBytes, baContent, qsError)) {
-            PrintStandInMessage(qsError);
+        QString qsReason;
+        if (!ReadPrivateFile(fileInfo.filePath(), kMaxIdentityFileBytes, baContent, qsReason)) {
+            Skip(content, fileInfo.fileName(), qsReason);
             continue;
         }
         if (bPkcs12)
-            ReadPkcs12(qsPath, baContent, certs);
+            ReadPkcs12(fileInfo.fileName(), baContent, legacy, content);
         else
-            ReadPem(qsPath, baContent, certs, keys);
+            ReadPem(fileInfo.fileName(), baContent, content);
     }
+    folder.qslSkipped = content.qslSkipped;
+
+    const auto pStore = TrustStore(dir);
+    std::unique_ptr<STACK_OF(X509), X509StackDeleter> pIntermediates(sk_X509_new_null());
+    for (const LoadedCert& loaded : content.certs)
+        sk_X509_push(pIntermediates.get(), loaded.pCert.get());
 
     QSet<QByteArray> seen;
-    for (LoadedCert& loaded : certs) {
+    for (LoadedCert& loaded : content.certs) {
         X509* pCert = loaded.pCert.get();
-        if (!HasCodeSigningUsage(pCert) || !IsWithinValidity(pCert))
+        if (!HasCodeSigningUsage(pCert))
             continue;
-
         const QByteArray baSha1 = Sha1Hex(pCert);
         if (baSha1.isEmpty() || seen.contains(baSha1))
             continue;
-
-        EvpPkeyPtr pKey;
-        if (loaded.pKey && X509_check_private_key(pCert, loaded.pKey.get()) == 1) {
-            pKey = std::move(loaded.pKey);
-        } else {
-            for (const EvpPkeyPtr& pCandidate : keys) {
-                if (X509_check_private_key(pCert, pCandidate.get()) == 1) {
-                    EVP_PKEY_up_ref(pCandidate.get());
-                    pKey.reset(pCandidate.get());
-                    break;
-                }
-            }
-        }
-        ERR_clear_error();
+        EvpPkeyPtr pKey = MatchingKey(loaded, content.keys);
         if (!pKey)
             continue;
 
         const QString qsName = CommonName(pCert);
         if (qsName.isEmpty()) {
-            PrintStandInMessage(QStringLiteral("the code-signing certificate %1 has no usable common name")
-                                    .arg(QString::fromLatin1(baSha1)));
+            folder.qslSkipped
+                << QStringLiteral("certificate %1: no usable common name").arg(QString::fromLatin1(baSha1));
             continue;
         }
 
         seen.insert(baSha1);
-        identities.push_back(SigningIdentity{qsName, baSha1, std::move(loaded.pCert), std::move(pKey)});
+        const QString qsStatus = ChainStatus(pStore.get(), pCert, pIntermediates.get());
+        const bool bInDate = ValidityStatus(pCert).isEmpty();
+        // The identity holds a reference of its own: the folder's certificates are
+        // freed when it has been read.
+        X509_up_ref(pCert);
+        folder.identities.push_back(
+            SigningIdentity{qsName, baSha1, qsStatus, bInDate, X509Ptr(pCert), std::move(pKey)});
     }
-    return identities;
+    return folder;
 }

@@ -1,9 +1,10 @@
 #include "SecurityCommands.h"
 
 #include "IdentityStore.h"
-#include "SecurityFiles.h"
 #include "StandInMessages.h"
+#include "platform/CInputFile.h"
 #include "platform/FileOperations.h"
+#include "profile/CSignIdentities.h"
 
 #include <openssl/cms.h>
 #include <openssl/objects.h>
@@ -34,16 +35,58 @@ QByteArray TakeMemoryBio(BIO* pBio)
     return QByteArray(pData, static_cast<int>(nLength));
 }
 
+// Reads a file named on the command line; it may be a link, but never a fifo or
+// a device, which could block the read.
+bool ReadMessageFile(const QString& qsPath, QByteArray& baContent, QString& qsError)
+{
+    return ReadInputFile(qsPath, CInputFile::Links::Follow, kMaxMessageBytes, &baContent, &qsError);
+}
+
+// Lists identities as macOS does: "  1) <SHA-1> "<name>"", the status after the
+// name when there is one; returns how many were listed.
+int PrintIdentities(const std::vector<const SigningIdentity*>& identities)
+{
+    int nIndex = 0;
+    for (const SigningIdentity* pIdentity : identities) {
+        const QString qsStatus =
+            pIdentity->qsStatus.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(pIdentity->qsStatus);
+        std::printf("  %d) %s \"%s\"%s\n", ++nIndex, pIdentity->baSha1Hex.constData(),
+                    qUtf8Printable(pIdentity->qsName), qUtf8Printable(qsStatus));
+    }
+    return nIndex;
+}
+
 } // namespace
 
-int FindIdentities()
+int FindIdentities(bool bValidOnly)
 {
-    const std::vector<SigningIdentity> identities = LoadIdentities();
-    int nIndex = 0;
-    for (const SigningIdentity& identity : identities) {
-        std::printf("  %d) %s \"%s\"\n", ++nIndex, identity.baSha1Hex.constData(), qUtf8Printable(identity.qsName));
+    const IdentityFolder folder = LoadIdentities();
+    QStringList qslSkipped = folder.qslSkipped;
+    std::vector<const SigningIdentity*> all;
+    std::vector<const SigningIdentity*> valid;
+    for (const SigningIdentity& identity : folder.identities) {
+        all.push_back(&identity);
+        // Like macOS, -v keeps expired identities, with their status, but not untrusted ones.
+        if (identity.qsStatus != kStatusNotTrusted)
+            valid.push_back(&identity);
+        else if (bValidOnly)
+            qslSkipped << QStringLiteral("\"%1\": certificate not trusted").arg(identity.qsName);
     }
-    std::printf("     %d valid identities found\n", nIndex);
+    for (const QString& qsSkipped : qAsConst(qslSkipped))
+        std::fprintf(stderr, "%s%s\n", qUtf8Printable(kSkippedIdentityNote), qUtf8Printable(qsSkipped));
+    if (bValidOnly && valid.size() < all.size())
+        PrintStandInMessage(QStringLiteral("an identity is trusted when its certificate chains to one of %1/trusted/ "
+                                           "or of the system's certificate store")
+                                .arg(IdentitiesDirectory()));
+
+    if (bValidOnly) {
+        std::printf("     %d valid identities found\n", PrintIdentities(valid));
+    } else {
+        std::printf("\nPolicy: Code Signing\n  Matching identities\n");
+        std::printf("     %d identities found\n\n", PrintIdentities(all));
+        std::printf("  Valid identities only\n");
+        std::printf("     %d valid identities found\n", PrintIdentities(valid));
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -53,14 +96,14 @@ int SignMessage(const QString& qsName, const QString& qsIn, const QString& qsOut
     // name the same file.
     QByteArray baContent;
     QString qsError;
-    if (!ReadInputFile(qsIn, kMaxMessageBytes, baContent, qsError))
+    if (!ReadMessageFile(qsIn, baContent, qsError))
         return Fail(qsError);
 
-    std::vector<SigningIdentity> identities = LoadIdentities();
+    const IdentityFolder folder = LoadIdentities();
     const SigningIdentity* pIdentity = nullptr;
     int nMatches = 0;
-    for (const SigningIdentity& identity : identities) {
-        if (identity.qsName == qsName) {
+    for (const SigningIdentity& identity : folder.identities) {
+        if (identity.bInDate && identity.qsName == qsName) {
             pIdentity = &identity;
             ++nMatches;
         }
@@ -92,7 +135,7 @@ int DecodeMessage(const QString& qsIn, const QString& qsOut)
 {
     QByteArray baMessage;
     QString qsError;
-    if (!ReadInputFile(qsIn, kMaxMessageBytes, baMessage, qsError))
+    if (!ReadMessageFile(qsIn, baMessage, qsError))
         return Fail(qsError);
 
     BioPtr pIn = MemoryBio(baMessage);

@@ -5,13 +5,18 @@
 // The subcommands of the security stand-in. Each returns the exit status:
 // 0 on success, 1 on failure (reason on standard error).
 
-// find-identity -v -p codesigning: lists the valid code-signing identities in
-// the macOS format.
-int FindIdentities();
+// find-identity [-v] -p codesigning: lists the code-signing identities in the
+// macOS format. With bValidOnly (-v) the untrusted ones are left out, and
+// expired ones are listed with their status; without it, all are listed
+// first, then the valid ones, under the headings macOS prints. Identities and
+// files left out are reported on standard error, one line each, starting with
+// the note the tool looks for (kSkippedIdentityNote).
+int FindIdentities(bool bValidOnly);
 
 // cms -S -N NAME -i IN -o OUT: signs IN with the identity whose common name
-// is NAME and writes DER CMS signed data, with the signer certificate and the
-// content included, to OUT.
+// is NAME and whose certificates are within their validity period, and writes
+// DER CMS signed data, with the signer certificate and the content included,
+// to OUT.
 int SignMessage(const QString& qsName, const QString& qsIn, const QString& qsOut);
 
 // cms -D -i IN [-o OUT]: succeeds when IN is CMS signed data whose signature

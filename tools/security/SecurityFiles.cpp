@@ -1,22 +1,35 @@
 #include "SecurityFiles.h"
 
-#include <QFile>
+#include "platform/CInputFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Reads an open file to its end, refusing more than nMaxBytes bytes.
-bool ReadCapped(QFile& file, qint64 nMaxBytes, QByteArray& baContent, QString& qsError)
+// Reads a file of the user's that has none of the permission bits nForbidden.
+// The checks look at the opened file, so the name cannot be swapped between the
+// check and the read.
+bool ReadOwnFile(const QString& qsPath, mode_t nForbidden, const QString& qsNeeded, qint64 nMaxBytes,
+                 QByteArray& baContent, QString& qsReason)
 {
-    baContent = file.read(nMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        qsError = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
+    CInputFile file;
+    if (!file.Open(qsPath, CInputFile::Links::Refuse)) {
+        qsReason = file.Reason();
         return false;
     }
-    if (baContent.size() > nMaxBytes) {
-        qsError = QStringLiteral("%1 is larger than %2 bytes").arg(file.fileName()).arg(nMaxBytes);
+    const struct stat& status = file.Status();
+    if (status.st_uid != ::getuid()) {
+        qsReason = QStringLiteral("owned by user %1").arg(status.st_uid);
+        return false;
+    }
+    if ((status.st_mode & nForbidden) != 0) {
+        qsReason = QStringLiteral("open to others (mode %1, needs %2)")
+                       .arg(QString::number(status.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')), qsNeeded);
+        return false;
+    }
+    if (!file.ReadAll(nMaxBytes, &baContent)) {
+        qsReason = file.Reason();
         return false;
     }
     return true;
@@ -24,45 +37,12 @@ bool ReadCapped(QFile& file, qint64 nMaxBytes, QByteArray& baContent, QString& q
 
 } // namespace
 
-bool ReadInputFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsError)
+bool ReadPrivateFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsReason)
 {
-    QFile file(qsPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qsError = QStringLiteral("cannot open %1: %2").arg(qsPath, file.errorString());
-        return false;
-    }
-    return ReadCapped(file, nMaxBytes, baContent, qsError);
+    return ReadOwnFile(qsPath, 077, QStringLiteral("0600"), nMaxBytes, baContent, qsReason);
 }
 
-bool ReadPrivateFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsError)
+bool ReadTrustFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsReason)
 {
-    QFile file(qsPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qsError = QStringLiteral("cannot open %1: %2").arg(qsPath, file.errorString());
-        return false;
-    }
-
-    // The checks look at the opened file, so the name cannot be swapped between
-    // the check and the read.
-    struct stat st;
-    if (::fstat(file.handle(), &st) != 0) {
-        qsError = QStringLiteral("cannot examine %1").arg(qsPath);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        qsError = QStringLiteral("refusing %1: it is not a regular file").arg(qsPath);
-        return false;
-    }
-    if (st.st_uid != ::getuid()) {
-        qsError = QStringLiteral("refusing %1: it belongs to user %2, not to you").arg(qsPath).arg(st.st_uid);
-        return false;
-    }
-    if ((st.st_mode & 077) != 0) {
-        qsError = QStringLiteral("refusing %1: its permissions %2 are too open; an identity file "
-                                 "must not be accessible by others than its owner, as ssh "
-                                 "requires of private keys (chmod 600 it)")
-                      .arg(qsPath, QString::number(st.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
-        return false;
-    }
-    return ReadCapped(file, nMaxBytes, baContent, qsError);
+    return ReadOwnFile(qsPath, 022, QStringLiteral("0644"), nMaxBytes, baContent, qsReason);
 }

@@ -3,13 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
-// File access of the security stand-in. Every function returns false with a
-// reason in qsError when it fails.
+// Files of the identities folder. Both functions open the file without
+// following a link and without blocking, read only a regular file owned by
+// the user, and return false with the reason (without the path) in qsReason.
 
-// Reads a file of at most nMaxBytes bytes.
-bool ReadInputFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsError);
+// An identity file. Like ssh with private keys, it refuses a file that others
+// than its owner may read or change.
+bool ReadPrivateFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsReason);
 
-// Reads an identity file. Like ssh with private keys, it refuses a file that
-// is not a regular file owned by the user, or that others than its owner may
-// read or change.
-bool ReadPrivateFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsError);
+// A certificate of the trusted folder. It refuses a file that others than its
+// owner may change, since it decides which identities are trusted.
+bool ReadTrustFile(const QString& qsPath, qint64 nMaxBytes, QByteArray& baContent, QString& qsReason);

@@ -1,7 +1,7 @@
 // security: the part of the macOS security command that the tool uses, on
 // OpenSSL, for systems without it.
 //
-//   security find-identity -v -p codesigning
+//   security find-identity [-v] -p codesigning
 //   security cms -S -N NAME -i IN -o OUT
 //   security cms -D -i IN [-o OUT]
 //
@@ -22,7 +22,7 @@ constexpr int kUsageError = 2;
 int Usage(const QString& qsReason)
 {
     PrintStandInMessage(qsReason);
-    std::fputs("usage: security find-identity -v -p codesigning\n"
+    std::fputs("usage: security find-identity [-v] -p codesigning\n"
                "       security cms -S -N NAME -i IN -o OUT\n"
                "       security cms -D -i IN [-o OUT]\n",
                stderr);
@@ -42,9 +42,9 @@ int RunFindIdentity(const QStringList& arguments)
         else
             return Usage(QStringLiteral("find-identity: unsupported argument \"%1\"").arg(qsArgument));
     }
-    if (!bValidOnly || qsPolicy != QLatin1String("codesigning"))
-        return Usage(QStringLiteral("find-identity supports only -v -p codesigning"));
-    return FindIdentities();
+    if (qsPolicy != QLatin1String("codesigning"))
+        return Usage(QStringLiteral("find-identity supports only -p codesigning"));
+    return FindIdentities(bValidOnly);
 }
 
 int RunCms(const QStringList& arguments)
