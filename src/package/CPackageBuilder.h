@@ -1,5 +1,7 @@
 #pragma once
 
+#include "package/PackageBuildResult.h"
+
 #include <QString>
 
 struct EditorXmlData;
@@ -13,24 +15,6 @@ struct PackageBuildRequest
     QString qsSettingsCopy;
     bool bIsEditor = true;
     const EditorXmlData* pData = nullptr;
-};
-
-struct PackageBuildResult
-{
-    // Why a build failed: the input is not one the tool can customize (a package it
-    // cannot read, an install script it does not know), or the work itself failed
-    // (a tool, a write).
-    enum class Failure
-    {
-        None,
-        BadInput,
-        WorkFailed,
-    };
-
-    bool bOk = false;
-    Failure failure = Failure::None;
-    // Which step failed, in words for the administrator; the log has the details.
-    QString qsReason;
 };
 
 // Builds a customized package: expands the input into a work folder of its own in the

@@ -1,6 +1,6 @@
 #include "package/CPackageCommands.h"
 
-#include "package/PackageLayout.h"
+#include "package/CInstallScripts.h"
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
@@ -86,13 +86,13 @@ bool CPackageCommands::FlattenUnPkg(const QString& srcDir, const QString& outPkg
 
 QString CPackageCommands::GetAppVersion(const QString& pkgPath, bool bIsEditor)
 {
-    const QString qsScripts = InstallScriptsFolder(pkgPath, bIsEditor, true);
-    qCDebug(lcPackage).noquote() << "qsTemp:" << qsScripts;
-
-    QFile postinstall(qsScripts + QStringLiteral("postinstall"));
-    if (!postinstall.open(QIODevice::ReadOnly))
+    CInstallScripts scripts;
+    QByteArray baScript;
+    if (!scripts.Open(pkgPath, bIsEditor, true) || !scripts.Read(QStringLiteral("postinstall"), &baScript)) {
+        qCDebug(lcPackage).noquote() << "no application version:" << scripts.ErrorString();
         return QString();
-    QByteArray baScript = postinstall.readAll();
+    }
+    qCDebug(lcPackage).noquote() << "qsTemp:" << scripts.Path();
     const int nZero = baScript.indexOf('\0');
     if (nZero >= 0)
         baScript.truncate(nZero);

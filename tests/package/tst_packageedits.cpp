@@ -1,4 +1,8 @@
 #include "common/CCommon.h"
+#include "package/CPackageBuilder.h"
+#include "package/CPackageEdits.h"
+#include "settings/EditorXmlData.h"
+#include "support/PackageFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -43,12 +47,31 @@ struct ExpandedPackage
     QString qsProduct = root.filePath(QStringLiteral("Orvex_PDF_Editor.pkg"));
     QString qsScripts = qsProduct + QStringLiteral("/Scripts/");
 
-    bool make()
+    bool make(const QByteArray& baPostinstall = kPostinstall)
     {
-        return writeFile(qsScripts + QStringLiteral("postinstall"), kPostinstall, kScriptMode) &&
+        return writeFile(qsScripts + QStringLiteral("postinstall"), baPostinstall, kScriptMode) &&
                writeFile(qsScripts + QStringLiteral("preinstall"), kPreinstall, kScriptMode);
     }
 };
+
+using PackageFixture::Edition;
+using PackageFixture::TreeItem;
+
+TreeItem linkItem(const QString& qsPath, const QString& qsTarget)
+{
+    return {qsPath, TreeItem::Kind::Symlink, 0777, QFile::encodeName(qsTarget)};
+}
+
+TreeItem fileItem(const QString& qsPath, const QByteArray& baData, quint32 nMode = 0644)
+{
+    return {qsPath, TreeItem::Kind::File, nMode, baData};
+}
+
+// An editor package whose install scripts hold these items too.
+QByteArray withScripts(const PackageFixture::Tree& extra, Edition edition = Edition::Editor)
+{
+    return PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(edition, extra));
+}
 
 } // namespace
 
@@ -66,13 +89,28 @@ private slots:
     void registryEntryGoesFirstOnEachLine();
     void defaultViewer();
     void scriptsFolderLookup();
+    void editNeedsItsText_data();
+    void editNeedsItsText();
+    void refusedBuildChangesNothingOutside_data();
+    void refusedBuildChangesNothingOutside();
     void checkPkgMissingFileRunsNothing();
     void checkPkgPassesPathUnchanged();
+
+private:
+    QString outside(const QString& qsName) const { return m_outside.filePath(qsName); }
+
+    // What hostile packages aim at: files and a scripts folder outside the package.
+    QTemporaryDir m_outside;
 };
 
 void tst_packageedits::initTestCase()
 {
     Q_INIT_RESOURCE(customizationtool);
+    const QByteArray baPostinstall = PackageFixture::DefaultPostinstall(Edition::Editor);
+    QVERIFY(writeFile(outside(QStringLiteral("postinstall")), baPostinstall, kScriptMode));
+    QVERIFY(writeFile(outside(QStringLiteral("ProfStore.xml")), "outside settings", QFile::ReadOwner));
+    QVERIFY(writeFile(outside(QStringLiteral("duti")), "outside duti", QFile::ReadOwner));
+    QVERIFY(writeFile(outside(QStringLiteral("scripts/postinstall")), baPostinstall, kScriptMode));
 }
 
 void tst_packageedits::appVersion_data()
@@ -196,6 +234,164 @@ void tst_packageedits::scriptsFolderLookup()
     QTemporaryDir empty;
     QVERIFY(QDir(empty.path()).mkpath(QStringLiteral("Scripts")));
     QVERIFY(!CCommon::RegistryToPkg(QStringLiteral("p"), QStringLiteral("k"), QStringLiteral("v"), empty.path(), true));
+}
+
+void tst_packageedits::editNeedsItsText_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("missing"); // empty: the edit succeeds
+    QTest::addColumn<QByteArray>("edited");
+
+    const QByteArray baNoFlags = "#!/bin/sh\nplistValue=none\n";
+    QTest::newRow("settings file, no flag") << "settings" << baNoFlags << "editorXmlFileCopy=0" << baNoFlags;
+    QTest::newRow("settings file, flag on already") << "settings" << QByteArray("#!/bin/sh\neditorXmlFileCopy=1\n")
+                                                    << "" << QByteArray("#!/bin/sh\neditorXmlFileCopy=1\n");
+    QTest::newRow("duti, no flag") << "duti" << baNoFlags << "setdefaultpdf=0" << baNoFlags;
+    QTest::newRow("duti, flag on already")
+        << "duti" << QByteArray("#!/bin/sh\nsetdefaultpdf=1\n") << "" << QByteArray("#!/bin/sh\nsetdefaultpdf=1\n");
+    QTest::newRow("preference entry, no list") << "registry" << baNoFlags << "plistValue=\"" << baNoFlags;
+}
+
+// An edit that finds nothing to switch would leave a package that installs without it.
+void tst_packageedits::editNeedsItsText()
+{
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, script);
+    QFETCH(QString, missing);
+    QFETCH(QByteArray, edited);
+
+    ExpandedPackage package;
+    QVERIFY(package.make(script));
+    QTemporaryDir source;
+    const QString qsXml = source.filePath(QStringLiteral("settings.xml"));
+    QVERIFY(writeFile(qsXml, "<OrvexPDFEditor/>\n", QFile::ReadOwner | QFile::WriteOwner));
+
+    PackageBuildResult result;
+    QString qsAdded;
+    if (edit == QLatin1String("settings")) {
+        result = CPackageEdits::AddfileToPkg(qsXml, package.qsProduct, true);
+        qsAdded = package.qsScripts + QStringLiteral("ProfStore.xml");
+    } else if (edit == QLatin1String("duti")) {
+        result = CPackageEdits::SetDefaultPDF(package.qsProduct);
+        qsAdded = package.qsScripts + QStringLiteral("duti");
+    } else {
+        result = CPackageEdits::RegistryToPkg(QStringLiteral("p"), QStringLiteral("k"), QStringLiteral("v"),
+                                              package.qsProduct, true);
+    }
+
+    QCOMPARE(result.bOk, missing.isEmpty());
+    if (!result.bOk) {
+        QVERIFY(result.failure == PackageBuildResult::Failure::BadInput);
+        QVERIFY2(result.qsReason.contains(missing), qPrintable(result.qsReason));
+        QVERIFY2(result.qsReason.contains(QStringLiteral("not an install script this tool knows")),
+                 qPrintable(result.qsReason));
+    }
+    if (!qsAdded.isEmpty())
+        QCOMPARE(QFileInfo::exists(qsAdded), result.bOk);
+    QCOMPARE(readFile(package.qsScripts + QStringLiteral("postinstall")), edited);
+}
+
+void tst_packageedits::refusedBuildChangesNothingOutside_data()
+{
+    QTest::addColumn<bool>("isEditor");
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<bool>("defaultViewer");
+    QTest::addColumn<bool>("login");
+    QTest::addColumn<QString>("reason");
+
+    using PackageFixture::FlatTree;
+    using PackageFixture::WithLink;
+    using PackageFixture::XarArchive;
+    const QString qsPostinstall = QStringLiteral("postinstall");
+    const QString qsSettings = QStringLiteral("ProfStore.xml");
+    const QString qsDuti = QStringLiteral("duti");
+    const QString qsLinkReason = QStringLiteral("%1 in the install scripts is a symbolic link");
+
+    QTest::newRow("postinstall links out") << true << withScripts({linkItem(qsPostinstall, outside(qsPostinstall))})
+                                           << true << true << "postinstall is a symbolic link";
+    QTest::newRow("reader postinstall links out")
+        << false << withScripts({linkItem(qsPostinstall, outside(qsPostinstall))}, Edition::Reader) << false << false
+        << "postinstall is a symbolic link";
+    QTest::newRow("Scripts links out") << true
+                                       << XarArchive(WithLink(FlatTree(Edition::Editor),
+                                                              QStringLiteral("Orvex_PDF_Editor.pkg/Scripts"),
+                                                              QFile::encodeName(outside(QStringLiteral("scripts")))))
+                                       << true << true << "Scripts is a symbolic link";
+    QTest::newRow("product package links out")
+        << true
+        << XarArchive(WithLink(FlatTree(Edition::Editor), QStringLiteral("Orvex_PDF_Editor.pkg"),
+                               QFile::encodeName(m_outside.path())))
+        << true << true << "product package is a symbolic link";
+    QTest::newRow("ProfStore.xml links out") << true << withScripts({linkItem(qsSettings, outside(qsSettings))})
+                                             << false << false << qsLinkReason.arg(qsSettings);
+    // With the flag as a customization leaves it, the link is still not taken for our file.
+    QTest::newRow("ProfStore.xml links out, flag on")
+        << true
+        << withScripts({linkItem(qsSettings, outside(qsSettings)),
+                        fileItem(qsPostinstall, "#!/bin/sh\neditorXmlFileCopy=1\nsetdefaultpdf=0\nplistValue=\"\"\n")})
+        << false << false << qsLinkReason.arg(qsSettings);
+    QTest::newRow("ProfStore.xml links to a new file outside")
+        << true << withScripts({linkItem(qsSettings, outside(QStringLiteral("made-through-link")))}) << false << false
+        << qsLinkReason.arg(qsSettings);
+    QTest::newRow("duti links out") << true << withScripts({linkItem(qsDuti, outside(qsDuti))}) << true << false
+                                    << qsLinkReason.arg(qsDuti);
+
+    // Scripts the tool does not know, and files it did not put there.
+    const QByteArray baScript = PackageFixture::DefaultPostinstall(Edition::Editor);
+    const auto withPostinstall = [](const QByteArray& baPostinstall) {
+        PackageFixture::PackageOptions options;
+        options.baPostinstall = baPostinstall;
+        return XarArchive(FlatTree(Edition::Editor, options));
+    };
+    QTest::newRow("postinstall without editorXmlFileCopy=0")
+        << true << withPostinstall(QByteArray(baScript).replace("editorXmlFileCopy=0", "copy=0")) << false << false
+        << "does not contain editorXmlFileCopy=0";
+    QTest::newRow("postinstall without setdefaultpdf=0")
+        << true << withPostinstall(QByteArray(baScript).replace("setdefaultpdf=0", "viewer=0")) << true << false
+        << "does not contain setdefaultpdf=0";
+    QTest::newRow("postinstall without plistValue")
+        << true << withPostinstall(QByteArray(baScript).replace("plistValue=\"", "values=\"")) << false << true
+        << "does not contain plistValue=\"";
+    QTest::newRow("vendor ProfStore.xml")
+        << true << withScripts({fileItem(qsSettings, "vendor")}) << false << false << "already hold a ProfStore.xml";
+    QTest::newRow("vendor duti") << true << withScripts({fileItem(qsDuti, "vendor", 0755)}) << true << false
+                                 << "already hold a duti";
+}
+
+// A package whose edits would reach outside it, or whose scripts the tool does not know,
+// is refused as bad input; nothing outside the package changes and no output appears.
+void tst_packageedits::refusedBuildChangesNothingOutside()
+{
+    QFETCH(bool, isEditor);
+    QFETCH(QByteArray, package);
+    QFETCH(bool, defaultViewer);
+    QFETCH(bool, login);
+    QFETCH(QString, reason);
+
+    QTemporaryDir work;
+    const QString qsInput = work.filePath(QStringLiteral("in.pkg"));
+    const QString qsOutput = work.filePath(QStringLiteral("out.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsInput, package));
+    bool bOk = false;
+    const QStringList qslOutside = PackageFixture::Describe(PackageFixture::ReadTree(m_outside.path(), &bOk));
+    QVERIFY(bOk);
+
+    EditorXmlData data;
+    data.m_bSetAsDefaultViewer = defaultViewer;
+    data.m_bIManageUseOAuth2 = login;
+    PackageBuildRequest request;
+    request.qsInputPackage = qsInput;
+    request.qsOutputPackage = qsOutput;
+    request.bIsEditor = isEditor;
+    request.pData = &data;
+    const PackageBuildResult result = CPackageBuilder::Build(request);
+
+    QVERIFY(!result.bOk);
+    QVERIFY(result.failure == PackageBuildResult::Failure::BadInput);
+    QVERIFY2(result.qsReason.contains(reason), qPrintable(result.qsReason));
+    QCOMPARE(PackageFixture::Describe(PackageFixture::ReadTree(m_outside.path())), qslOutside);
+    QVERIFY(!QFileInfo::exists(qsOutput));
 }
 
 void tst_packageedits::checkPkgMissingFileRunsNothing()
