@@ -13,8 +13,9 @@
 
 namespace {
 
-// Version text of the first "key" assignment in the script, quotes removed.
-// A match at the very start of the script does not count.
+// Text of the first "key" assignment in the script up to its line's end, without the
+// CR of a CRLF line end and without quotes. A match at the very start of the script
+// does not count.
 QString assignedValue(const QString& qsScript, const QString& qsKey)
 {
     const int nPos = qsScript.indexOf(qsKey);
@@ -23,6 +24,8 @@ QString assignedValue(const QString& qsScript, const QString& qsKey)
     const int nStart = nPos + qsKey.size();
     const int nEnd = qsScript.indexOf(QLatin1Char('\n'), nPos);
     QString qsValue = nEnd < 0 ? qsScript.mid(nStart) : qsScript.mid(nStart, nEnd - nStart);
+    if (qsValue.endsWith(QLatin1Char('\r')))
+        qsValue.chop(1);
     return qsValue.remove(QLatin1Char('"'));
 }
 
@@ -104,11 +107,12 @@ QString CPackageCommands::GetAppVersion(const QString& pkgPath, bool bIsEditor)
         return qsVersion;
     }
 
+    // "2025.10.1.4567" names the version "2025.10": the text up to the second dot.
     qsVersion = assignedValue(qsScript, QStringLiteral("newVersion="));
-    // "2025.1.0.12345" keeps twice the length of its first component: "2025.1.0".
-    const int nDot = qsVersion.indexOf(QLatin1Char('.'));
-    if (nDot > 0)
-        qsVersion.truncate(2 * nDot);
+    const int nFirstDot = qsVersion.indexOf(QLatin1Char('.'));
+    const int nSecondDot = nFirstDot < 0 ? -1 : qsVersion.indexOf(QLatin1Char('.'), nFirstDot + 1);
+    if (nSecondDot >= 0)
+        qsVersion.truncate(nSecondDot);
     qCDebug(lcPackage).noquote() << "version: " << qsVersion;
     return qsVersion;
 }

@@ -119,11 +119,17 @@ void tst_packageedits::appVersion_data()
     QTest::addColumn<QString>("version");
 
     QTest::newRow("quoted bigversion") << QByteArray("#!/bin/sh\nbigversion=\"2025.3.0\"\n") << "2025.3.0";
-    QTest::newRow("CRLF keeps the CR") << QByteArray("#!/bin/sh\r\nbigversion=2025.3.0\r\nx=1\r\n") << "2025.3.0\r";
+    QTest::newRow("CRLF line end drops the CR")
+        << QByteArray("#!/bin/sh\r\nbigversion=\"2025.3.0\"\r\nx=1\r\n") << "2025.3.0";
     QTest::newRow("bigversion at the end") << QByteArray("#!/bin/sh\nbigversion=13.1") << "13.1";
+    // newVersion keeps the text up to its second dot.
     QTest::newRow("newVersion with build number")
-        << QByteArray("#!/bin/sh\nnewVersion=\"2025.1.0.18735\"\n") << "2025.1.0";
+        << QByteArray("#!/bin/sh\nnewVersion=\"2025.1.0.18735\"\n") << "2025.1";
+    QTest::newRow("newVersion two-digit minor") << QByteArray("#!/bin/sh\nnewVersion=2025.10.1.4567\n") << "2025.10";
+    QTest::newRow("newVersion with CRLF line end")
+        << QByteArray("#!/bin/sh\r\nnewVersion=\"2025.10.1.4567\"\r\n") << "2025.10";
     QTest::newRow("newVersion short first component") << QByteArray("#!/bin/sh\nnewVersion=13.0.1.9\n") << "13.0";
+    QTest::newRow("newVersion of two components") << QByteArray("#!/bin/sh\nnewVersion=2025.10\n") << "2025.10";
     QTest::newRow("bigversion wins") << QByteArray("#!/bin/sh\nnewVersion=1.2.3\nbigversion=9.9\n") << "9.9";
     QTest::newRow("at the very start does not count") << QByteArray("bigversion=1.0\n") << "";
     QTest::newRow("neither line") << QByteArray("#!/bin/sh\necho hello\n") << "";
