@@ -28,6 +28,11 @@ PackageBuildResult StepFailed(const char* pszDebugLine, const QString& qsStep, c
     return Failure(pszDebugLine, QStringLiteral("%1: %2").arg(qsStep, result.qsReason), result.failure);
 }
 
+// The one preference entry the build puts into the plistValue list.
+const QString kLoginPath = QStringLiteral("iManage10/loginMethod");
+const QString kLoginKey = QStringLiteral("UseOAuth2");
+const QString kLoginValue = QStringLiteral("1");
+
 // Copies the written settings file next to the output, through a temporary file.
 bool CopySettingsFile(const QString& qsFrom, const QString& qsTo)
 {
@@ -91,7 +96,13 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     qCDebug(lcPackage).noquote() << "qsUnPkgFile_pkg: " << qsPkgPath;
 
     const EditorXmlData& data = *request.pData;
-    PackageBuildResult result = CPackageEdits::ConfigfileToPkg(qsPkgPath, request.bIsEditor, data, qsSettingsFile);
+    // A package this tool customized before goes back to the vendor's state first, so
+    // the new settings replace the old ones as a whole.
+    PackageBuildResult result = CPackageEdits::UndoCustomization(
+        qsPkgPath, request.bIsEditor, {CPackageEdits::RegistryEntry(kLoginPath, kLoginKey, kLoginValue)});
+    if (!result.bOk)
+        return Failure("UndoCustomization fail!", result.qsReason, result.failure);
+    result = CPackageEdits::ConfigfileToPkg(qsPkgPath, request.bIsEditor, data, qsSettingsFile);
     if (!result.bOk)
         return StepFailed("EditorXmlConfigfileToPkg fail!",
                           QStringLiteral("the settings file cannot be added to the package"), result);
@@ -101,8 +112,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
             return StepFailed("SetDefaultPDF fail!", QStringLiteral("duti cannot be added to the package"), result);
     }
     if (data.m_bIManageUseOAuth2) {
-        result = CPackageEdits::RegistryToPkg(QStringLiteral("iManage10/loginMethod"), QStringLiteral("UseOAuth2"),
-                                              QStringLiteral("1"), qsPkgPath, request.bIsEditor);
+        result = CPackageEdits::RegistryToPkg(kLoginPath, kLoginKey, kLoginValue, qsPkgPath, request.bIsEditor);
         if (!result.bOk)
             return StepFailed("set iManageLogin fail!", QStringLiteral("the iManage login method cannot be set"),
                               result);

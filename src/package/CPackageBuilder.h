@@ -20,8 +20,9 @@ struct PackageBuildRequest
 // Builds a customized package: expands the input into a work folder of its own in the
 // private temporary folder, writes ProfStore.xml and the install-script edits into the
 // product package, flattens the result beside the output and moves it over the output
-// only when complete. An existing output and settings copy are replaced only by whole
-// files; the input is never written; the work folder is removed on every path.
+// only when complete. A package this tool customized before takes the new settings as
+// the vendor's package would. An existing output and settings copy are replaced only by
+// whole files; the input is never written; the work folder is removed on every path.
 class CPackageBuilder
 {
 public:

@@ -32,6 +32,12 @@ struct ScriptFlag
 const ScriptFlag kSettingsCopyFlag{QByteArrayLiteral("editorXmlFileCopy=0"), QByteArrayLiteral("editorXmlFileCopy=1")};
 const ScriptFlag kDefaultViewerFlag{QByteArrayLiteral("setdefaultpdf=0"), QByteArrayLiteral("setdefaultpdf=1")};
 
+// On and nowhere off, as a customization by this tool leaves it.
+bool IsSwitchedOn(const QByteArray& baScript, const ScriptFlag& flag)
+{
+    return baScript.contains(flag.baOn) && !baScript.contains(flag.baOff);
+}
+
 PackageBuildResult UnknownScript(const QByteArray& baMissing)
 {
     const QString qsReason =
@@ -163,6 +169,11 @@ PackageBuildResult CPackageEdits::AddfileToPkg(const QString& xmlFile, const QSt
                        "CCommon::EditorXmlAddfileToPkg: copy xml file fail!");
 }
 
+QString CPackageEdits::RegistryEntry(const QString& path, const QString& key, const QString& value)
+{
+    return QStringLiteral("%1/%2:%3;").arg(path, key, value);
+}
+
 PackageBuildResult CPackageEdits::RegistryToPkg(const QString& path, const QString& key, const QString& value,
                                                 const QString& pkgPath, bool bIsEditor)
 {
@@ -176,9 +187,9 @@ PackageBuildResult CPackageEdits::RegistryToPkg(const QString& path, const QStri
         return result;
     // The entry goes in front of the quoted list, on the first assignment of each line.
     int nCount = 0;
-    const QByteArray baEdited = ReplacedInScript(
-        baScript, kPlistValue, kPlistValue + QStringLiteral("%1/%2:%3;").arg(path, key, value).toUtf8(),
-        ReplaceScope::FirstOnEachLine, &nCount);
+    const QByteArray baEdited =
+        ReplacedInScript(baScript, kPlistValue, kPlistValue + RegistryEntry(path, key, value).toUtf8(),
+                         ReplaceScope::FirstOnEachLine, &nCount);
     if (nCount == 0)
         return UnknownScript(kPlistValue);
     return WritePostinstall(scripts, baEdited, nMode);
@@ -210,4 +221,40 @@ PackageBuildResult CPackageEdits::ConfigfileToPkg(const QString& pkgPath, bool b
     const PackageBuildResult result = AddfileToPkg(qsXmlPath, pkgPath, bIsEditor);
     qCDebug(lcPackage).noquote() << "xmlFilePath : " << qsXmlPath;
     return result;
+}
+
+PackageBuildResult CPackageEdits::UndoCustomization(const QString& pkgPath, bool bIsEditor,
+                                                    const QStringList& qslEntries)
+{
+    CInstallScripts scripts;
+    PackageBuildResult result = OpenScripts(&scripts, pkgPath, bIsEditor, true);
+    EntryType settingsType = EntryType::Missing;
+    if (result.bOk)
+        result = ExamineNoLink(scripts, kSettingsFile, &settingsType);
+    if (!result.bOk || settingsType != EntryType::File)
+        return result;
+    QByteArray baScript;
+    mode_t nMode = 0;
+    result = ReadPostinstall(scripts, &baScript, &nMode);
+    if (!result.bOk || !IsSwitchedOn(baScript, kSettingsCopyFlag))
+        return result;
+
+    EntryType dutiType = EntryType::Missing;
+    result = ExamineNoLink(scripts, kDuti, &dutiType);
+    if (!result.bOk)
+        return result;
+    const bool bOurDuti = dutiType == EntryType::File && IsSwitchedOn(baScript, kDefaultViewerFlag);
+    if (bOurDuti)
+        baScript = ReplacedInScript(baScript, kDefaultViewerFlag.baOn, kDefaultViewerFlag.baOff,
+                                    ReplaceScope::EveryOccurrence);
+    for (const QString& qsEntry : qslEntries)
+        baScript =
+            ReplacedInScript(baScript, kPlistValue + qsEntry.toUtf8(), kPlistValue, ReplaceScope::FirstOnEachLine);
+    baScript =
+        ReplacedInScript(baScript, kSettingsCopyFlag.baOn, kSettingsCopyFlag.baOff, ReplaceScope::EveryOccurrence);
+
+    qCDebug(lcPackage) << "The package was customized before: its settings file, duti and flags are taken back";
+    if (!scripts.Remove(kSettingsFile) || (bOurDuti && !scripts.Remove(kDuti)))
+        return PackageBuildResult::WorkFailed(scripts.ErrorString());
+    return WritePostinstall(scripts, baScript, nMode);
 }

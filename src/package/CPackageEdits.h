@@ -3,6 +3,7 @@
 #include "package/PackageBuildResult.h"
 
 #include <QString>
+#include <QStringList>
 
 struct EditorXmlData;
 
@@ -24,4 +25,13 @@ public:
     static PackageBuildResult RegistryToPkg(const QString& path, const QString& key, const QString& value,
                                             const QString& pkgPath, bool bIsEditor);
     static PackageBuildResult SetDefaultPDF(const QString& pkgPath);
+
+    // The plistValue entry RegistryToPkg puts in front of the list: "path/key:value;".
+    static QString RegistryEntry(const QString& path, const QString& key, const QString& value);
+    // Takes back what an earlier customization by this tool put into the package: its
+    // ProfStore.xml with editorXmlFileCopy switched on, duti with setdefaultpdf switched
+    // on, and the entries qslEntries in front of the plistValue lists; so customizing the
+    // package again gives what customizing the vendor's package gives. A package without
+    // both our ProfStore.xml and its flag is left as it is.
+    static PackageBuildResult UndoCustomization(const QString& pkgPath, bool bIsEditor, const QStringList& qslEntries);
 };

@@ -1,6 +1,8 @@
 #include "common/CCommon.h"
 #include "package/CPackageBuilder.h"
 #include "package/CPackageEdits.h"
+#include "platform/CommandRunner.h"
+#include "platform/ToolLocations.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
 #include "support/TestSupport.h"
@@ -73,6 +75,11 @@ QByteArray withScripts(const PackageFixture::Tree& extra, Edition edition = Edit
     return PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(edition, extra));
 }
 
+bool expand(const QString& qsPackage, const QString& qsFolder)
+{
+    return RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--expand"), qsPackage, qsFolder}).bSuccess;
+}
+
 } // namespace
 
 class tst_packageedits : public QObject
@@ -93,6 +100,8 @@ private slots:
     void editNeedsItsText();
     void refusedBuildChangesNothingOutside_data();
     void refusedBuildChangesNothingOutside();
+    void customizingAgainEqualsCustomizingOnce_data();
+    void customizingAgainEqualsCustomizingOnce();
     void checkPkgMissingFileRunsNothing();
     void checkPkgPassesPathUnchanged();
 
@@ -398,6 +407,66 @@ void tst_packageedits::refusedBuildChangesNothingOutside()
     QVERIFY2(result.qsReason.contains(reason), qPrintable(result.qsReason));
     QCOMPARE(PackageFixture::Describe(PackageFixture::ReadTree(m_outside.path())), qslOutside);
     QVERIFY(!QFileInfo::exists(qsOutput));
+}
+
+void tst_packageedits::customizingAgainEqualsCustomizingOnce_data()
+{
+    QTest::addColumn<bool>("isEditor");
+    QTest::addColumn<bool>("firstViewerAndLogin");
+    QTest::addColumn<bool>("secondViewerAndLogin");
+    QTest::addColumn<bool>("overInput");
+
+    QTest::newRow("editor, options on, then off") << true << true << false << false;
+    QTest::newRow("editor, options off, then on") << true << false << true << false;
+    QTest::newRow("editor, options on twice") << true << true << true << false;
+    QTest::newRow("reader, options on, then off") << false << true << false << false;
+    QTest::newRow("editor, each build written over its input") << true << true << false << true;
+}
+
+// A package this tool customized takes new settings as the vendor's package would.
+void tst_packageedits::customizingAgainEqualsCustomizingOnce()
+{
+    QFETCH(bool, isEditor);
+    QFETCH(bool, firstViewerAndLogin);
+    QFETCH(bool, secondViewerAndLogin);
+    QFETCH(bool, overInput);
+
+    QTemporaryDir work;
+    const QString qsVendor = work.filePath(QStringLiteral("vendor.pkg"));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsVendor, isEditor ? Edition::Editor : Edition::Reader));
+    const auto build = [isEditor](const QString& qsInput, const QString& qsOutput, const EditorXmlData& data) {
+        PackageBuildRequest request;
+        request.qsInputPackage = qsInput;
+        request.qsOutputPackage = qsOutput;
+        request.bIsEditor = isEditor;
+        request.pData = &data;
+        return CPackageBuilder::Build(request);
+    };
+    EditorXmlData first;
+    first.m_bSetAsDefaultViewer = first.m_bIManageUseOAuth2 = firstViewerAndLogin;
+    first.m_bShowStartPage = false;
+    EditorXmlData second;
+    second.m_bSetAsDefaultViewer = second.m_bIManageUseOAuth2 = secondViewerAndLogin;
+    second.m_bShowStartPage = true;
+
+    const QString qsFirst = work.filePath(QStringLiteral("first.pkg"));
+    const QString qsAgain = overInput ? qsFirst : work.filePath(QStringLiteral("again.pkg"));
+    const QString qsOnce = work.filePath(QStringLiteral("once.pkg"));
+    if (overInput)
+        QVERIFY(QFile::copy(qsVendor, qsFirst));
+    PackageBuildResult result = build(overInput ? qsFirst : qsVendor, qsFirst, first);
+    QVERIFY2(result.bOk, qPrintable(result.qsReason));
+    result = build(qsFirst, qsAgain, second);
+    QVERIFY2(result.bOk, qPrintable(result.qsReason));
+    result = build(qsVendor, qsOnce, second);
+    QVERIFY2(result.bOk, qPrintable(result.qsReason));
+
+    QVERIFY(expand(qsAgain, work.filePath(QStringLiteral("again"))));
+    QVERIFY(expand(qsOnce, work.filePath(QStringLiteral("once"))));
+    bool bOk = false;
+    const QStringList qslAgain = PackageFixture::Describe(PackageFixture::ReadTree(work.filePath("again"), &bOk));
+    QVERIFY(bOk);
+    QCOMPARE(qslAgain, PackageFixture::Describe(PackageFixture::ReadTree(work.filePath("once"))));
 }
 
 void tst_packageedits::checkPkgMissingFileRunsNothing()
