@@ -40,22 +40,22 @@ bool CCommon::EditorXmlConfigfileToPkg(QString pkgPath, bool bIsEditor, const QS
             return false;
         qsFile = qsTempDir + QStringLiteral("/ProfStore.xml");
     }
-    return CPackageEdits::ConfigfileToPkg(pkgPath, bIsEditor, g_editorXmlData, qsFile);
+    return CPackageEdits::ConfigfileToPkg(pkgPath, bIsEditor, g_editorXmlData, qsFile).bOk;
 }
 
 bool CCommon::EditorXmlAddfileToPkg(QString xmlFile, QString pkgPath, bool bIsEditor)
 {
-    return CPackageEdits::AddfileToPkg(xmlFile, pkgPath, bIsEditor);
+    return CPackageEdits::AddfileToPkg(xmlFile, pkgPath, bIsEditor).bOk;
 }
 
 bool CCommon::RegistryToPkg(QString path, QString key, QString value, QString pkgPath, bool bIsEditor)
 {
-    return CPackageEdits::RegistryToPkg(path, key, value, pkgPath, bIsEditor);
+    return CPackageEdits::RegistryToPkg(path, key, value, pkgPath, bIsEditor).bOk;
 }
 
 bool CCommon::SetDefaultPDF(QString pkgPath)
 {
-    return CPackageEdits::SetDefaultPDF(pkgPath);
+    return CPackageEdits::SetDefaultPDF(pkgPath).bOk;
 }
 
 QList<EditorXmlPuginData_> CCommon::EditorXmlReadPluginsTemplate(bool bIsEditor)

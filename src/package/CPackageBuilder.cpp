@@ -22,6 +22,17 @@ PackageBuildResult Failure(const char* pszDebugLine, const QString& qsReason,
     return PackageBuildResult{false, failure, qsReason};
 }
 
+// A failed edit: the step in words, then the edit's own reason; its kind stays.
+PackageBuildResult StepFailed(const char* pszDebugLine, const QString& qsStep, const PackageBuildResult& result)
+{
+    return Failure(pszDebugLine, QStringLiteral("%1: %2").arg(qsStep, result.qsReason), result.failure);
+}
+
+// The one preference entry the build puts into the plistValue list.
+const QString kLoginPath = QStringLiteral("iManage10/loginMethod");
+const QString kLoginKey = QStringLiteral("UseOAuth2");
+const QString kLoginValue = QStringLiteral("1");
+
 // Copies the written settings file next to the output, through a temporary file.
 bool CopySettingsFile(const QString& qsFrom, const QString& qsTo)
 {
@@ -85,15 +96,27 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     qCDebug(lcPackage).noquote() << "qsUnPkgFile_pkg: " << qsPkgPath;
 
     const EditorXmlData& data = *request.pData;
-    if (!CPackageEdits::ConfigfileToPkg(qsPkgPath, request.bIsEditor, data, qsSettingsFile))
-        return Failure("EditorXmlConfigfileToPkg fail!",
-                       QStringLiteral("the settings file cannot be added to the package"));
-    if (data.m_bSetAsDefaultViewer && !CPackageEdits::SetDefaultPDF(qsPkgPath))
-        return Failure("SetDefaultPDF fail!", QStringLiteral("duti cannot be added to the package"));
-    if (data.m_bIManageUseOAuth2 &&
-        !CPackageEdits::RegistryToPkg(QStringLiteral("iManage10/loginMethod"), QStringLiteral("UseOAuth2"),
-                                      QStringLiteral("1"), qsPkgPath, request.bIsEditor))
-        return Failure("set iManageLogin fail!", QStringLiteral("the iManage login method cannot be set"));
+    // A package this tool customized before goes back to the vendor's state first, so
+    // the new settings replace the old ones as a whole.
+    PackageBuildResult result = CPackageEdits::UndoCustomization(
+        qsPkgPath, request.bIsEditor, {CPackageEdits::RegistryEntry(kLoginPath, kLoginKey, kLoginValue)});
+    if (!result.bOk)
+        return Failure("UndoCustomization fail!", result.qsReason, result.failure);
+    result = CPackageEdits::ConfigfileToPkg(qsPkgPath, request.bIsEditor, data, qsSettingsFile);
+    if (!result.bOk)
+        return StepFailed("EditorXmlConfigfileToPkg fail!",
+                          QStringLiteral("the settings file cannot be added to the package"), result);
+    if (data.m_bSetAsDefaultViewer) {
+        result = CPackageEdits::SetDefaultPDF(qsPkgPath);
+        if (!result.bOk)
+            return StepFailed("SetDefaultPDF fail!", QStringLiteral("duti cannot be added to the package"), result);
+    }
+    if (data.m_bIManageUseOAuth2) {
+        result = CPackageEdits::RegistryToPkg(kLoginPath, kLoginKey, kLoginValue, qsPkgPath, request.bIsEditor);
+        if (!result.bOk)
+            return StepFailed("set iManageLogin fail!", QStringLiteral("the iManage login method cannot be set"),
+                              result);
+    }
 
     // Flattened into a hidden folder beside the output and moved over it only when
     // complete, so an existing output package is replaced only by a whole one. The
@@ -112,5 +135,5 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
         return Failure("copy ProfStore.xml fail!", QStringLiteral("the settings copy cannot be written"));
     if (!ReplaceFile(qsStaged, request.qsOutputPackage))
         return Failure("FlattenUnPkg fail!", QStringLiteral("the output package cannot be replaced"));
-    return PackageBuildResult{true, PackageBuildResult::Failure::None, QString()};
+    return PackageBuildResult::Succeeded();
 }

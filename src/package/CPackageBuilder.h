@@ -1,5 +1,7 @@
 #pragma once
 
+#include "package/PackageBuildResult.h"
+
 #include <QString>
 
 struct EditorXmlData;
@@ -15,29 +17,12 @@ struct PackageBuildRequest
     const EditorXmlData* pData = nullptr;
 };
 
-struct PackageBuildResult
-{
-    // Why a build failed: the input is not one the tool can customize (a package it
-    // cannot read, an install script it does not know), or the work itself failed
-    // (a tool, a write).
-    enum class Failure
-    {
-        None,
-        BadInput,
-        WorkFailed,
-    };
-
-    bool bOk = false;
-    Failure failure = Failure::None;
-    // Which step failed, in words for the administrator; the log has the details.
-    QString qsReason;
-};
-
 // Builds a customized package: expands the input into a work folder of its own in the
 // private temporary folder, writes ProfStore.xml and the install-script edits into the
 // product package, flattens the result beside the output and moves it over the output
-// only when complete. An existing output and settings copy are replaced only by whole
-// files; the input is never written; the work folder is removed on every path.
+// only when complete. A package this tool customized before takes the new settings as
+// the vendor's package would. An existing output and settings copy are replaced only by
+// whole files; the input is never written; the work folder is removed on every path.
 class CPackageBuilder
 {
 public:

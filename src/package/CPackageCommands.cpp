@@ -1,6 +1,6 @@
 #include "package/CPackageCommands.h"
 
-#include "package/PackageLayout.h"
+#include "package/CInstallScripts.h"
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
@@ -13,8 +13,9 @@
 
 namespace {
 
-// Version text of the first "key" assignment in the script, quotes removed.
-// A match at the very start of the script does not count.
+// Text of the first "key" assignment in the script up to its line's end, without the
+// CR of a CRLF line end and without quotes. A match at the very start of the script
+// does not count.
 QString assignedValue(const QString& qsScript, const QString& qsKey)
 {
     const int nPos = qsScript.indexOf(qsKey);
@@ -23,6 +24,8 @@ QString assignedValue(const QString& qsScript, const QString& qsKey)
     const int nStart = nPos + qsKey.size();
     const int nEnd = qsScript.indexOf(QLatin1Char('\n'), nPos);
     QString qsValue = nEnd < 0 ? qsScript.mid(nStart) : qsScript.mid(nStart, nEnd - nStart);
+    if (qsValue.endsWith(QLatin1Char('\r')))
+        qsValue.chop(1);
     return qsValue.remove(QLatin1Char('"'));
 }
 
@@ -86,13 +89,13 @@ bool CPackageCommands::FlattenUnPkg(const QString& srcDir, const QString& outPkg
 
 QString CPackageCommands::GetAppVersion(const QString& pkgPath, bool bIsEditor)
 {
-    const QString qsScripts = InstallScriptsFolder(pkgPath, bIsEditor, true);
-    qCDebug(lcPackage).noquote() << "qsTemp:" << qsScripts;
-
-    QFile postinstall(qsScripts + QStringLiteral("postinstall"));
-    if (!postinstall.open(QIODevice::ReadOnly))
+    CInstallScripts scripts;
+    QByteArray baScript;
+    if (!scripts.Open(pkgPath, bIsEditor, true) || !scripts.Read(QStringLiteral("postinstall"), &baScript)) {
+        qCDebug(lcPackage).noquote() << "no application version:" << scripts.ErrorString();
         return QString();
-    QByteArray baScript = postinstall.readAll();
+    }
+    qCDebug(lcPackage).noquote() << "qsTemp:" << scripts.Path();
     const int nZero = baScript.indexOf('\0');
     if (nZero >= 0)
         baScript.truncate(nZero);
@@ -104,11 +107,12 @@ QString CPackageCommands::GetAppVersion(const QString& pkgPath, bool bIsEditor)
         return qsVersion;
     }
 
+    // "2025.10.1.4567" names the version "2025.10": the text up to the second dot.
     qsVersion = assignedValue(qsScript, QStringLiteral("newVersion="));
-    // "2025.1.0.12345" keeps twice the length of its first component: "2025.1.0".
-    const int nDot = qsVersion.indexOf(QLatin1Char('.'));
-    if (nDot > 0)
-        qsVersion.truncate(2 * nDot);
+    const int nFirstDot = qsVersion.indexOf(QLatin1Char('.'));
+    const int nSecondDot = nFirstDot < 0 ? -1 : qsVersion.indexOf(QLatin1Char('.'), nFirstDot + 1);
+    if (nSecondDot >= 0)
+        qsVersion.truncate(nSecondDot);
     qCDebug(lcPackage).noquote() << "version: " << qsVersion;
     return qsVersion;
 }

@@ -1,48 +1,34 @@
 #include "package/ScriptEdit.h"
 
-#include "platform/FileOperations.h"
-#include "platform/LogCategories.h"
-
-#include <QFile>
-
-namespace {
-
-QByteArray replaceFirstOnEachLine(const QByteArray& baText, const QByteArray& baFrom, const QByteArray& baTo)
+QByteArray ReplacedInScript(const QByteArray& baText, const QByteArray& baFrom, const QByteArray& baTo,
+                            ReplaceScope scope, int* pnCount)
 {
+    if (pnCount)
+        *pnCount = 0;
+    if (baFrom.isEmpty())
+        return baText;
     QByteArray baResult;
     baResult.reserve(baText.size());
-    int nLineStart = 0;
-    while (nLineStart < baText.size()) {
-        int nLineEnd = baText.indexOf('\n', nLineStart);
-        nLineEnd = nLineEnd < 0 ? baText.size() : nLineEnd + 1;
-        QByteArray baLine = baText.mid(nLineStart, nLineEnd - nLineStart);
-        const int nMatch = baLine.indexOf(baFrom);
-        if (nMatch >= 0)
-            baLine.replace(nMatch, baFrom.size(), baTo);
-        baResult += baLine;
-        nLineStart = nLineEnd;
+    int nCount = 0;
+    int nPos = 0;
+    while (nPos < baText.size()) {
+        const int nMatch = baText.indexOf(baFrom, nPos);
+        if (nMatch < 0)
+            break;
+        baResult += baText.mid(nPos, nMatch - nPos);
+        baResult += baTo;
+        ++nCount;
+        nPos = nMatch + baFrom.size();
+        if (scope == ReplaceScope::FirstOnEachLine) {
+            // The rest of the line stays as it is.
+            const int nLineEnd = baText.indexOf('\n', nPos);
+            const int nNext = nLineEnd < 0 ? baText.size() : nLineEnd + 1;
+            baResult += baText.mid(nPos, nNext - nPos);
+            nPos = nNext;
+        }
     }
+    baResult += baText.mid(nPos);
+    if (pnCount)
+        *pnCount = nCount;
     return baResult;
-}
-
-} // namespace
-
-bool ReplaceInScript(const QString& qsScriptPath, const QByteArray& baFrom, const QByteArray& baTo, ReplaceScope scope)
-{
-    QFile script(qsScriptPath);
-    if (!script.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPackage).noquote() << "cannot read script" << qsScriptPath << ":" << script.errorString();
-        return false;
-    }
-    const QByteArray baText = script.readAll();
-    const QFile::Permissions permissions = script.permissions();
-    script.close();
-
-    QByteArray baEdited = baText;
-    if (scope == ReplaceScope::EveryOccurrence)
-        baEdited.replace(baFrom, baTo);
-    else
-        baEdited = replaceFirstOnEachLine(baText, baFrom, baTo);
-
-    return WriteFileAtomically(qsScriptPath, baEdited, nullptr, &permissions) == WriteResult::Written;
 }

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
-// Literal in-place edits of an install script. The script is rewritten through
-// a temporary file beside it, keeping its permissions, so a failure leaves it
-// as it was.
+// Literal edits of an install script's text.
 enum class ReplaceScope
 {
     EveryOccurrence, // every match on every line
     FirstOnEachLine, // the first match of each line only
 };
 
-// True when the script was rewritten; a script without a match is rewritten unchanged.
-bool ReplaceInScript(const QString& qsScriptPath, const QByteArray& baFrom, const QByteArray& baTo, ReplaceScope scope);
+// baText with baFrom replaced by baTo; *pnCount, when given, receives the number of
+// replacements.
+QByteArray ReplacedInScript(const QByteArray& baText, const QByteArray& baFrom, const QByteArray& baTo,
+                            ReplaceScope scope, int* pnCount = nullptr);

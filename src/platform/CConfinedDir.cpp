@@ -4,6 +4,7 @@
 
 #include <QByteArrayList>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -299,4 +300,165 @@ bool CConfinedDir::Fail(const QString& qsReason)
     qCWarning(lcPackage).noquote() << qsReason;
     m_qsError = qsReason;
     return false;
+}
+
+namespace {
+
+bool IsSymlinkAt(int nDirFd, const QByteArray& baName)
+{
+    struct stat st;
+    return ::fstatat(nDirFd, baName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool WriteAll(int nFd, const QByteArray& baContent)
+{
+    qint64 nDone = 0;
+    while (nDone < baContent.size()) {
+        const ssize_t nWritten = ::write(nFd, baContent.constData() + nDone, size_t(baContent.size() - nDone));
+        if (nWritten < 0 && errno == EINTR)
+            continue;
+        if (nWritten < 0)
+            return false;
+        if (nWritten == 0) {
+            errno = EIO;
+            return false;
+        }
+        nDone += nWritten;
+    }
+    return true;
+}
+
+// Writes the new file baName in nDirFd, never over an existing entry, and removes it
+// again when a step fails; errno says why.
+bool WriteNewEntry(int nDirFd, const QByteArray& baName, const QByteArray& baContent, mode_t nMode)
+{
+    CScopedFd file(::openat(nDirFd, baName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.IsValid())
+        return false;
+    if (WriteAll(file.Get(), baContent) && ::fchmod(file.Get(), nMode & kPermissionBits) == 0 &&
+        ::close(file.Release()) == 0)
+        return true;
+    const int nErrno = errno;
+    ::unlinkat(nDirFd, baName.constData(), 0);
+    errno = nErrno;
+    return false;
+}
+
+} // namespace
+
+bool CConfinedDir::Examine(const QString& qsPath, EntryType* pType)
+{
+    QByteArray baLeaf;
+    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
+    if (!parent.IsValid())
+        return false;
+    struct stat st;
+    if (::fstatat(parent.Get(), baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsPath, ErrnoText(errno)));
+        *pType = EntryType::Missing;
+        return true;
+    }
+    *pType = S_ISREG(st.st_mode)   ? EntryType::File
+             : S_ISDIR(st.st_mode) ? EntryType::Directory
+             : S_ISLNK(st.st_mode) ? EntryType::Symlink
+                                   : EntryType::Other;
+    return true;
+}
+
+bool CConfinedDir::ReadFile(const QString& qsPath, qint64 nMaxSize, QByteArray* pbaContent, mode_t* pnMode)
+{
+    QByteArray baLeaf;
+    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
+    if (!parent.IsValid())
+        return false;
+    // Without blocking, so a named pipe in place of the file cannot hang the open.
+    const CScopedFd file(::openat(parent.Get(), baLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsValid()) {
+        const int nErrno = errno;
+        if (IsSymlinkAt(parent.Get(), baLeaf))
+            return Fail(QStringLiteral("%1 is a symbolic link").arg(qsPath));
+        return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(nErrno)));
+    }
+    struct stat st;
+    if (::fstat(file.Get(), &st) != 0)
+        return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsPath, ErrnoText(errno)));
+    if (!S_ISREG(st.st_mode))
+        return Fail(QStringLiteral("%1 is not a regular file").arg(qsPath));
+    if (st.st_size > nMaxSize)
+        return Fail(QStringLiteral("%1 is larger than %2 bytes").arg(qsPath).arg(nMaxSize));
+
+    // Read to the end, so a file that grows past the bound is noticed too.
+    QByteArray baContent;
+    char aChunk[65536];
+    while (true) {
+        const ssize_t nRead = ::read(file.Get(), aChunk, sizeof(aChunk));
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead < 0)
+            return Fail(QStringLiteral("Cannot read %1: %2").arg(qsPath, ErrnoText(errno)));
+        if (nRead == 0)
+            break;
+        if (baContent.size() + nRead > nMaxSize)
+            return Fail(QStringLiteral("%1 is larger than %2 bytes").arg(qsPath).arg(nMaxSize));
+        baContent.append(aChunk, int(nRead));
+    }
+    *pbaContent = baContent;
+    if (pnMode)
+        *pnMode = st.st_mode & kPermissionBits;
+    return true;
+}
+
+bool CConfinedDir::WriteNewFile(const QString& qsPath, const QByteArray& baContent, mode_t nMode)
+{
+    QByteArray baLeaf;
+    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
+    if (!parent.IsValid())
+        return false;
+    if (WriteNewEntry(parent.Get(), baLeaf, baContent, nMode))
+        return true;
+    const int nErrno = errno;
+    if (nErrno == EEXIST)
+        return Fail(QStringLiteral("%1 exists already").arg(qsPath));
+    return Fail(QStringLiteral("Cannot write %1: %2").arg(qsPath, ErrnoText(nErrno)));
+}
+
+bool CConfinedDir::RewriteFile(const QString& qsPath, const QByteArray& baContent, mode_t nMode)
+{
+    QByteArray baLeaf;
+    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
+    if (!parent.IsValid())
+        return false;
+    struct stat st;
+    if (::fstatat(parent.Get(), baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        return Fail(S_ISLNK(st.st_mode) ? QStringLiteral("%1 is a symbolic link").arg(qsPath)
+                                        : QStringLiteral("%1 is not a regular file").arg(qsPath));
+
+    // A hidden name of its own beside the file; taken names are skipped.
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        const QByteArray baTemp = '.' + baLeaf + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        if (!WriteNewEntry(parent.Get(), baTemp, baContent, nMode)) {
+            if (errno == EEXIST)
+                continue;
+            return Fail(QStringLiteral("Cannot write a new %1: %2").arg(qsPath, ErrnoText(errno)));
+        }
+        if (::renameat(parent.Get(), baTemp.constData(), parent.Get(), baLeaf.constData()) != 0) {
+            const int nErrno = errno;
+            ::unlinkat(parent.Get(), baTemp.constData(), 0);
+            return Fail(QStringLiteral("Cannot replace %1: %2").arg(qsPath, ErrnoText(nErrno)));
+        }
+        return true;
+    }
+    return Fail(QStringLiteral("Cannot find a free name beside %1").arg(qsPath));
+}
+
+bool CConfinedDir::RemoveFile(const QString& qsPath)
+{
+    QByteArray baLeaf;
+    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
+    if (!parent.IsValid())
+        return false;
+    if (::unlinkat(parent.Get(), baLeaf.constData(), 0) != 0)
+        return Fail(QStringLiteral("Cannot remove %1: %2").arg(qsPath, ErrnoText(errno)));
+    return true;
 }

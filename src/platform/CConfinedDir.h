@@ -42,6 +42,30 @@ public:
     // search permission are opened up first. The folder itself stays.
     bool RemoveContents(const QString& qsName);
 
+    // Work on what the folder already holds, for edits inside an expanded package. The
+    // folders on the way must exist; a link is never followed, and reported as such.
+    enum class EntryType
+    {
+        Missing,
+        File,
+        Directory,
+        Symlink,
+        Other
+    };
+    // What qsPath is (the link itself when it is one).
+    bool Examine(const QString& qsPath, EntryType* pType);
+    // Reads the regular file qsPath; a link, another kind of file or one larger than
+    // nMaxSize bytes is refused. *pnMode, when given, receives its permission bits.
+    bool ReadFile(const QString& qsPath, qint64 nMaxSize, QByteArray* pbaContent, mode_t* pnMode = nullptr);
+    // Writes the new file qsPath with the permission bits of nMode; anything already
+    // there under that name is refused.
+    bool WriteNewFile(const QString& qsPath, const QByteArray& baContent, mode_t nMode);
+    // Writes qsPath whole under a new name beside it and renames that over it, so a
+    // failure leaves the old file as it was. Only a regular file is replaced.
+    bool RewriteFile(const QString& qsPath, const QByteArray& baContent, mode_t nMode);
+    // Removes the file or link qsPath; what a link points at stays.
+    bool RemoveFile(const QString& qsPath);
+
     QString ErrorString() const { return m_qsError; }
 
 private:

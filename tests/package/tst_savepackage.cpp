@@ -74,20 +74,6 @@ bool expand(const QString& qsPackage, const QString& qsFolder)
     return bOk;
 }
 
-// A package whose install scripts already carry extra files.
-bool buildPackageWithScripts(const QString& qsPath, Edition edition, const PackageFixture::Tree& extra)
-{
-    PackageFixture::Tree scripts = PackageFixture::ScriptsTree(edition);
-    scripts += extra;
-    PackageFixture::Tree tree = PackageFixture::FlatTree(edition);
-    const QString qsScripts = PackageFixture::ComponentFolder(edition) + QStringLiteral("/Scripts");
-    for (PackageFixture::TreeItem& item : tree) {
-        if (item.qsPath == qsScripts)
-            item.baData = PackageFixture::CpioOdcGzip(scripts);
-    }
-    return PackageFixture::WriteFile(qsPath, PackageFixture::XarArchive(tree));
-}
-
 QString writeStub(const QString& qsFolder, const QByteArray& baScript)
 {
     const QString qsPath = qsFolder + QStringLiteral("/pkgutil-stub");
@@ -118,9 +104,11 @@ private slots:
     void missingToolIsNamed_data();
     void missingToolIsNamed();
     void brokenSettingsFileShowsNothing();
+    void buildWithSettingsCopy_data();
     void buildWithSettingsCopy();
     void buildWithoutSettingsCopy();
     void existingSettingsCopyAsksAgain();
+    void optionsOffMakeNoEdits_data();
     void optionsOffMakeNoEdits();
     void staleUnpackFolderNeverUsed();
     void invalidInputStopsAtOnce();
@@ -130,6 +118,9 @@ private slots:
     void realSaveDialog();
 
 private:
+    // The vendor package of the edition: the editor's m_qsInput, or a reader package beside it.
+    QString inputPackage(bool bIsEditor);
+
     QTemporaryDir* m_pDir = nullptr;
     QString m_qsInput;
 };
@@ -155,6 +146,14 @@ void tst_savepackage::cleanup()
     qunsetenv("ORVEX_TOOL_INSTALLER");
     delete m_pDir;
     m_pDir = nullptr;
+}
+
+QString tst_savepackage::inputPackage(bool bIsEditor)
+{
+    if (bIsEditor)
+        return m_qsInput;
+    const QString qsReader = m_pDir->filePath(QStringLiteral("Orvex Reader.pkg"));
+    return PackageFixture::BuildFlatPackage(qsReader, Edition::Reader) ? qsReader : QString();
 }
 
 void tst_savepackage::firstPackageShowsImportPage()
@@ -270,12 +269,25 @@ void tst_savepackage::brokenSettingsFileShowsNothing()
     QVERIFY(pImportPage->isVisibleTo(&w.window));
 }
 
+void tst_savepackage::buildWithSettingsCopy_data()
+{
+    QTest::addColumn<bool>("isEditor");
+    QTest::newRow("editor") << true;
+    QTest::newRow("reader") << false;
+}
+
 void tst_savepackage::buildWithSettingsCopy()
 {
-    PackageWindow w(true);
-    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    QFETCH(bool, isEditor);
+
+    const QString qsInput = inputPackage(isEditor);
+    QVERIFY(!qsInput.isEmpty());
+    PackageWindow w(isEditor);
+    QVERIFY(w.window.on_fileloaded(qsInput));
     w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"))->setChecked(false);
-    w.window.findChild<QCheckBox*>(QStringLiteral("cb_biManageLogin"))->setChecked(true);
+    // The iManage login option is the editor's alone.
+    if (isEditor)
+        w.window.findChild<QCheckBox*>(QStringLiteral("cb_biManageLogin"))->setChecked(true);
 
     const QString qsOutput = m_pDir->filePath(QStringLiteral("out/Custom.pkg"));
     QVERIFY(QDir().mkpath(m_pDir->filePath(QStringLiteral("out"))));
@@ -289,22 +301,24 @@ void tst_savepackage::buildWithSettingsCopy()
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(qsOutput, qsExpanded));
-    const QString qsScripts = qsExpanded + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/");
+    const Edition edition = isEditor ? Edition::Editor : Edition::Reader;
+    const QString qsScripts =
+        qsExpanded + QLatin1Char('/') + PackageFixture::ComponentFolder(edition) + QStringLiteral("/Scripts/");
     const QByteArray baSettings = readFile(qsScripts + QStringLiteral("ProfStore.xml"));
-    QVERIFY(baSettings.contains("<OrvexPDFEditor"));
+    QVERIFY(baSettings.contains(isEditor ? "<OrvexPDFEditor" : "<OrvexPDFReader"));
     QCOMPARE(readFile(m_pDir->filePath(QStringLiteral("out/ProfStore.xml"))), baSettings);
     QVERIFY(QFile::permissions(qsScripts + QStringLiteral("duti")) & QFile::ExeOther);
-    const QByteArray baPostinstall = readFile(qsScripts + QStringLiteral("postinstall"));
-    QVERIFY(baPostinstall.contains("editorXmlFileCopy=1"));
-    QVERIFY(baPostinstall.contains("setdefaultpdf=1"));
-    QVERIFY(baPostinstall.contains("plistValue=\"iManage10/loginMethod/UseOAuth2:1;"));
-    QVERIFY(!baPostinstall.contains("editorXmlFileCopy=0"));
+    QByteArray baExpected = PackageFixture::DefaultPostinstall(edition);
+    baExpected.replace("editorXmlFileCopy=0", "editorXmlFileCopy=1").replace("setdefaultpdf=0", "setdefaultpdf=1");
+    if (isEditor)
+        baExpected.replace("plistValue=\"", "plistValue=\"iManage10/loginMethod/UseOAuth2:1;");
+    QCOMPARE(readFile(qsScripts + QStringLiteral("postinstall")), baExpected);
 
     // The copy reads back into the model with the page's value.
     EditorXmlData data;
     QVERIFY(CCommon::ParseXml(m_pDir->filePath(QStringLiteral("out/ProfStore.xml")), &data));
     QVERIFY(!data.m_bShowStartPage);
-    QVERIFY(data.m_bIManageUseOAuth2);
+    QCOMPARE(data.m_bIManageUseOAuth2, isEditor);
 }
 
 void tst_savepackage::buildWithoutSettingsCopy()
@@ -346,10 +360,21 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     QCOMPARE(readFile(qsOld), QByteArray("old settings"));
 }
 
+void tst_savepackage::optionsOffMakeNoEdits_data()
+{
+    QTest::addColumn<bool>("isEditor");
+    QTest::newRow("editor") << true;
+    QTest::newRow("reader") << false;
+}
+
 void tst_savepackage::optionsOffMakeNoEdits()
 {
-    PackageWindow w(true);
-    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    QFETCH(bool, isEditor);
+
+    const QString qsInput = inputPackage(isEditor);
+    QVERIFY(!qsInput.isEmpty());
+    PackageWindow w(isEditor);
+    QVERIFY(w.window.on_fileloaded(qsInput));
     w.window.findChild<QCheckBox*>(QStringLiteral("cb_defaultpdf"))->setChecked(false);
 
     const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
@@ -360,9 +385,13 @@ void tst_savepackage::optionsOffMakeNoEdits()
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(qsOutput, qsExpanded));
-    const QString qsScripts = qsExpanded + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/");
+    const Edition edition = isEditor ? Edition::Editor : Edition::Reader;
+    const QString qsScripts =
+        qsExpanded + QLatin1Char('/') + PackageFixture::ComponentFolder(edition) + QStringLiteral("/Scripts/");
+    QVERIFY(readFile(qsScripts + QStringLiteral("ProfStore.xml"))
+                .contains(isEditor ? "<OrvexPDFEditor" : "<OrvexPDFReader"));
     QVERIFY(!QFileInfo::exists(qsScripts + QStringLiteral("duti")));
-    QByteArray baExpected = PackageFixture::DefaultPostinstall(Edition::Editor);
+    QByteArray baExpected = PackageFixture::DefaultPostinstall(edition);
     baExpected.replace("editorXmlFileCopy=0", "editorXmlFileCopy=1");
     QCOMPARE(readFile(qsScripts + QStringLiteral("postinstall")), baExpected);
 }
@@ -408,6 +437,8 @@ void tst_savepackage::failedStepKeepsFiles_data()
     QTest::newRow("settings file") << "settings";
     QTest::newRow("default viewer") << "duti";
     QTest::newRow("flatten") << "flatten";
+    // After a successful flatten: the copy's path is a folder.
+    QTest::newRow("settings copy") << "copy";
 }
 
 void tst_savepackage::failedStepKeepsFiles()
@@ -420,7 +451,10 @@ void tst_savepackage::failedStepKeepsFiles()
         vendorFile.qsPath =
             step == QLatin1String("settings") ? QStringLiteral("./ProfStore.xml") : QStringLiteral("./duti");
         vendorFile.baData = "vendor";
-        QVERIFY(buildPackageWithScripts(m_qsInput, Edition::Editor, {vendorFile}));
+        QVERIFY(PackageFixture::WriteFile(
+            m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(Edition::Editor, {vendorFile}))));
+    } else if (step == QLatin1String("copy")) {
+        QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("ProfStore.xml")));
     } else {
         const QString qsFailing =
             step == QLatin1String("expand") ? QStringLiteral("--expand") : QStringLiteral("--flatten");
@@ -441,6 +475,9 @@ void tst_savepackage::failedStepKeepsFiles()
     const QByteArray baInput = readFile(m_qsInput);
 
     CPrompts::SetNextFileName(qsOutput);
+    // Asked for another name for the copy, the administrator keeps the folder's.
+    if (step == QLatin1String("copy"))
+        CPrompts::SetNextFileName(m_pDir->filePath(QStringLiteral("ProfStore.xml")));
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextAnswer(0);
     const QVector<CPrompts::Message> messages = w.save();
@@ -450,7 +487,7 @@ void tst_savepackage::failedStepKeepsFiles()
     QVERIFY(w.window.isEnabled());
     QCOMPARE(readFile(qsOutput), QByteArray("existing output"));
     QCOMPARE(readFile(m_qsInput), baInput);
-    QVERIFY(!QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
+    QVERIFY(!QFileInfo(m_pDir->filePath(QStringLiteral("ProfStore.xml"))).isFile());
     QCOMPARE(QDir(m_pDir->path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                  .filter(QStringLiteral(".orvex-package")),

@@ -603,6 +603,15 @@ void TestPlatform::removeTreeNeverFollowsLinks()
     QVERIFY(!QFileInfo(qsTree).isSymLink());
     QVERIFY(QFileInfo(qsOutside + QStringLiteral("/keep")).isFile());
     QVERIFY(RemoveTree(qsTree)); // nothing there
+
+    // A link that points nowhere, in place of the tree or inside it, goes too.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), qsTree));
+    QVERIFY(RemoveTree(qsTree));
+    QVERIFY(!QFileInfo(qsTree).isSymLink());
+    QVERIFY(QDir().mkpath(qsTree));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), qsTree + QStringLiteral("/dangling")));
+    QVERIFY(RemoveTree(qsTree));
+    QVERIFY(!QFileInfo::exists(qsTree));
 }
 
 void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -191,10 +192,11 @@ void AppendComponent(Tree* pTree, const QString& qsPrefix, Edition edition, cons
            << File(qsPrefix + QStringLiteral("Payload"), PayloadArchive(edition, options));
 }
 
-Tree ScriptsArchiveTree(Edition edition, const PackageOptions& options)
+// The entries of a Scripts archive: "." and the scripts as "./name".
+Tree ScriptsArchiveTree(const Tree& scripts)
 {
     Tree tree{Folder(QStringLiteral("."))};
-    for (const TreeItem& item : ScriptsTree(edition, options)) {
+    for (const TreeItem& item : scripts) {
         TreeItem archived = item;
         archived.qsPath = QStringLiteral("./") + item.qsPath;
         tree << archived;
@@ -227,7 +229,8 @@ Tree CommonTree(Edition edition, const PackageOptions& options, bool bExpanded)
             tree << script;
         }
     } else {
-        tree << File(qsPrefix + QStringLiteral("Scripts"), CpioOdcGzip(ScriptsArchiveTree(edition, options)));
+        tree << File(qsPrefix + QStringLiteral("Scripts"),
+                     CpioOdcGzip(ScriptsArchiveTree(ScriptsTree(edition, options))));
     }
     return tree;
 }
@@ -304,6 +307,37 @@ Tree ExpandedTree(Edition edition, const PackageOptions& options)
 bool BuildFlatPackage(const QString& qsPath, Edition edition, const PackageOptions& options)
 {
     return WriteFile(qsPath, XarArchive(FlatTree(edition, options)));
+}
+
+Tree FlatTreeWithScripts(Edition edition, const Tree& extra, const PackageOptions& options)
+{
+    Tree scripts = ScriptsTree(edition, options);
+    for (const TreeItem& item : extra) {
+        scripts.erase(std::remove_if(scripts.begin(), scripts.end(),
+                                     [&item](const TreeItem& script) { return script.qsPath == item.qsPath; }),
+                      scripts.end());
+        scripts << item;
+    }
+    Tree tree = FlatTree(edition, options);
+    const QString qsScripts =
+        (options.bComponentOnly ? QString() : ComponentFolder(edition) + QLatin1Char('/')) + QStringLiteral("Scripts");
+    for (TreeItem& item : tree) {
+        if (item.qsPath == qsScripts)
+            item.baData = CpioOdcGzip(ScriptsArchiveTree(scripts));
+    }
+    return tree;
+}
+
+Tree WithLink(const Tree& tree, const QString& qsPath, const QByteArray& baTarget)
+{
+    Tree result;
+    for (const TreeItem& item : tree) {
+        if (item.qsPath == qsPath)
+            result << TreeItem{qsPath, TreeItem::Kind::Symlink, 0755, baTarget};
+        else if (!item.qsPath.startsWith(qsPath + QLatin1Char('/')))
+            result << item;
+    }
+    return result;
 }
 
 QByteArray XarArchive(const Tree& tree, const XarOptions& options)

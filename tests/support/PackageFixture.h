@@ -69,6 +69,14 @@ Tree ExpandedTree(Edition edition, const PackageOptions& options = PackageOption
 // Writes the flat package to qsPath; false (with a warning) when the file cannot be written.
 bool BuildFlatPackage(const QString& qsPath, Edition edition, const PackageOptions& options = PackageOptions());
 
+// Hostile shapes, for XarArchive. The flat package's install scripts with the items of
+// extra added (paths relative to Scripts); an item named like a default script replaces
+// it, so that a script can be a symbolic link.
+Tree FlatTreeWithScripts(Edition edition, const Tree& extra, const PackageOptions& options = PackageOptions());
+// The tree with the item at qsPath, and everything below it, replaced by a symbolic link
+// to baTarget.
+Tree WithLink(const Tree& tree, const QString& qsPath, const QByteArray& baTarget);
+
 // Faults the xar writer can build in, for hostile fixtures.
 struct XarOptions
 {
