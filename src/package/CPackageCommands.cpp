@@ -29,6 +29,20 @@ QString assignedValue(const QString& qsScript, const QString& qsKey)
     return qsValue.remove(QLatin1Char('"'));
 }
 
+// The version keeps twice the length of its first component ("2025.1.0.12345" gives
+// "2025.1.0"), but only whole components: a cut inside a component or right after a
+// dot moves back to the end of the last whole one ("2025.10.1.4567" gives "2025.10").
+QString wholeComponents(const QString& qsVersion)
+{
+    const int nDot = qsVersion.indexOf(QLatin1Char('.'));
+    const int nLength = 2 * nDot;
+    if (nDot <= 0 || nLength >= qsVersion.size())
+        return qsVersion;
+    if (qsVersion.at(nLength) == QLatin1Char('.'))
+        return qsVersion.left(nLength);
+    return qsVersion.left(qsVersion.lastIndexOf(QLatin1Char('.'), nLength - 1));
+}
+
 } // namespace
 
 bool CPackageCommands::CheckPkg(const QString& pkgPath, bool bIsEditor)
@@ -107,12 +121,7 @@ QString CPackageCommands::GetAppVersion(const QString& pkgPath, bool bIsEditor)
         return qsVersion;
     }
 
-    // "2025.10.1.4567" names the version "2025.10": the text up to the second dot.
-    qsVersion = assignedValue(qsScript, QStringLiteral("newVersion="));
-    const int nFirstDot = qsVersion.indexOf(QLatin1Char('.'));
-    const int nSecondDot = nFirstDot < 0 ? -1 : qsVersion.indexOf(QLatin1Char('.'), nFirstDot + 1);
-    if (nSecondDot >= 0)
-        qsVersion.truncate(nSecondDot);
+    qsVersion = wholeComponents(assignedValue(qsScript, QStringLiteral("newVersion=")));
     qCDebug(lcPackage).noquote() << "version: " << qsVersion;
     return qsVersion;
 }

@@ -131,9 +131,10 @@ void tst_packageedits::appVersion_data()
     QTest::newRow("CRLF line end drops the CR")
         << QByteArray("#!/bin/sh\r\nbigversion=\"2025.3.0\"\r\nx=1\r\n") << "2025.3.0";
     QTest::newRow("bigversion at the end") << QByteArray("#!/bin/sh\nbigversion=13.1") << "13.1";
-    // newVersion keeps the text up to its second dot.
+    // newVersion keeps twice the length of its first component, in whole components.
     QTest::newRow("newVersion with build number")
-        << QByteArray("#!/bin/sh\nnewVersion=\"2025.1.0.18735\"\n") << "2025.1";
+        << QByteArray("#!/bin/sh\nnewVersion=\"2025.1.0.18735\"\n") << "2025.1.0";
+    QTest::newRow("newVersion cut inside a component") << QByteArray("#!/bin/sh\nnewVersion=2025.1.10.5\n") << "2025.1";
     QTest::newRow("newVersion two-digit minor") << QByteArray("#!/bin/sh\nnewVersion=2025.10.1.4567\n") << "2025.10";
     QTest::newRow("newVersion with CRLF line end")
         << QByteArray("#!/bin/sh\r\nnewVersion=\"2025.10.1.4567\"\r\n") << "2025.10";
