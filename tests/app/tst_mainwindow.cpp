@@ -26,7 +26,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 

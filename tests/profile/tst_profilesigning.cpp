@@ -3,7 +3,9 @@
 #include "profile/CProfileGenerator.h"
 #include "common/dlg_sign_profile.h"
 #include "profile/CSignIdentities.h"
+#include "support/ModalDialogs.h"
 
+#include <memory>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -16,7 +18,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -159,17 +160,11 @@ const QStringList kListed{QStringLiteral("Orvex Test Signer"), QStringLiteral("O
 const QStringList kFindIdentity{QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"),
                                 QStringLiteral("codesigning")};
 
-// Answers the dialog that is about to open modally.
-void WhenModal(std::function<void(QWidget*)> answer)
+// Answers the dialog that is about to open modally, for as long as the returned
+// finder lives.
+std::unique_ptr<CWhenShown> WhenModal(std::function<void(QWidget*)> answer)
 {
-    QTimer::singleShot(0, [answer]() {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (!pModal) {
-            WhenModal(answer);
-            return;
-        }
-        answer(pModal);
-    });
+    return std::make_unique<CWhenShown>(CWhenShown::ActiveModal, std::move(answer));
 }
 
 QPushButton* ButtonWithText(QWidget* pDialog, const QString& qsText)
@@ -1075,13 +1070,14 @@ void tst_ProfileSigning::dialogWithoutIdentities()
     QVERIFY(!pSign->isEnabled());
 
     int nResult = -1;
-    WhenModal([&nResult](QWidget* pModal) {
+    const auto answer = WhenModal([&nResult](QWidget* pModal) {
         // The disabled button does nothing; the dialog stays open until declined.
         QTest::mouseClick(ButtonWithText(pModal, QStringLiteral("Sign")), Qt::LeftButton);
         nResult = pModal->isVisible() ? 0 : 1;
         QTest::mouseClick(ButtonWithText(pModal, QStringLiteral("Don't Sign")), Qt::LeftButton);
     });
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(answer->Done());
     QCOMPARE(nResult, 0);
     QVERIFY(!dialog.IsSignedSuccess());
     QCOMPARE(ReadAll(qsProfile), kProfile);
@@ -1140,12 +1136,13 @@ void tst_ProfileSigning::dialogSigning()
     QCOMPARE(pCombo->currentIndex(), 0);
     QVERIFY(ButtonWithText(&dialog, QStringLiteral("Sign"))->isEnabled());
 
-    WhenModal([pCombo, nChoose, qsButton](QWidget* pModal) {
+    const auto answer = WhenModal([pCombo, nChoose, qsButton](QWidget* pModal) {
         if (nChoose >= 0)
             pCombo->setCurrentIndex(nChoose);
         QTest::mouseClick(ButtonWithText(pModal, qsButton), Qt::LeftButton);
     });
     QCOMPARE(dialog.exec(), nResult);
+    QVERIFY(answer->Done());
     QCOMPARE(dialog.IsSignedSuccess(), !qsSigner.isEmpty());
 
     if (qsSigner.isEmpty()) {

@@ -7,7 +7,9 @@
 #include "pages/plugins/CHandler_Plugins.h"
 #include "settings/EditorXmlData.h"
 #include "ProfileTestHelpers.h"
+#include "support/ModalDialogs.h"
 
+#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -17,7 +19,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -65,17 +66,12 @@ struct ProfileWindow
     DlgCustomizationTool_v2 window;
 };
 
-// Presses the named button of the dialog that is about to open modally; with
-// pqsSkipped, the text of its line of identities not offered is kept there first
-// (empty when the line is hidden).
-void pressInNextDialog(const QString& qsButton, QString* pqsSkipped = nullptr)
+// Presses the named button of the dialog that is about to open modally, for as long
+// as the returned finder lives; with pqsSkipped, the text of its line of identities not
+// offered is kept there first (empty when the line is hidden).
+std::unique_ptr<CWhenShown> pressInNextDialog(const QString& qsButton, QString* pqsSkipped = nullptr)
 {
-    QTimer::singleShot(0, [qsButton, pqsSkipped]() {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (!pModal) {
-            pressInNextDialog(qsButton, pqsSkipped);
-            return;
-        }
+    return std::make_unique<CWhenShown>(CWhenShown::ActiveModal, [qsButton, pqsSkipped](QWidget* pModal) {
         if (pqsSkipped) {
             const QLabel* pLabel = pModal->findChild<QLabel*>(QStringLiteral("label_skipped"));
             *pqsSkipped = pLabel && pLabel->isVisible() ? pLabel->text() : QString();
@@ -243,7 +239,7 @@ void tst_saveprofile::signing()
     if (!messages.isEmpty())
         CPrompts::SetNextAnswer(0);
     QString shownSkipped = QStringLiteral("dialog not shown");
-    pressInNextDialog(button, &shownSkipped);
+    const auto press = pressInNextDialog(button, &shownSkipped);
     w.window.On_SaveProfile();
 
     QStringList shown;
