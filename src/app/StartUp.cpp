@@ -6,9 +6,12 @@
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "pages/plugins/CHandler_Plugins.h"
+#include "platform/ResourceFolders.h"
+#include "platform/Translation.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QLocale>
 
 int RunStartUp(QApplication& app)
 {
@@ -30,6 +33,11 @@ int RunStartUp(QApplication& app)
     window.Register(std::make_shared<CHandler_Plugins>(bIsEditor));
     window.show();
     return app.exec();
+}
+
+void InstallSystemTranslation(QApplication& app)
+{
+    InstallTranslation(app, QLocale::system(), TranslationsFolderPath(QCoreApplication::applicationDirPath()));
 }
 
 void InstallFontSubstitutes()

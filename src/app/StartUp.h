@@ -6,5 +6,9 @@ class QApplication;
 // Returns 1 when the question is cancelled, else the event loop's result.
 int RunStartUp(QApplication& app);
 
+// Installs the translation for the system's locale from the tool's resources, when
+// there is one.
+void InstallSystemTranslation(QApplication& app);
+
 // The forms name the product font; where it is missing, a close sans face stands in.
 void InstallFontSubstitutes();

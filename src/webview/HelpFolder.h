@@ -2,6 +2,7 @@
 
 #include <QString>
 
-// The help folder "<executable folder>/../Resources/zrk/en-US/" as the text of a fully
-// percent-encoded file URL; help page names in URL form are appended to it as they are.
+// The help folder (HelpFolderPath(), "<executable folder>/../Resources/zrk/en-US/" in the
+// bundle and the build tree) as the text of a fully percent-encoded file URL; help page
+// names in URL form are appended to it as they are.
 QString HelpFolderUrl();

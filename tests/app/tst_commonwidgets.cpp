@@ -1,6 +1,7 @@
 #include "common/widgets/CSwitchCheckBox.h"
 #include "common/widgets/CWaitingIndicator.h"
 #include "common/widgets/DlgAbout.h"
+#include "platform/ToolVersion.h"
 
 #include <QDialog>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -61,6 +63,7 @@ private slots:
     void aboutWindowFlags();
     void aboutForm_data();
     void aboutForm();
+    void aboutVersionFollowsCopyright();
 };
 
 void tst_CommonWidgets::initTestCase()
@@ -317,6 +320,7 @@ void tst_CommonWidgets::aboutForm_data()
     QTest::newRow("copyright") << "label_copyright"
                                << QStringLiteral("Copyright \u00A9 2026 Orvex Software. All rights reserved.")
                                << QString();
+    QTest::newRow("version") << "label_version" << QStringLiteral("Version %1").arg(ToolVersion()) << QString();
     QTest::newRow("background") << "label_background" << QString() << ":/img/about-background.png";
 }
 
@@ -338,6 +342,17 @@ void tst_CommonWidgets::aboutForm()
         QVERIFY(pLabel->styleSheet().contains(QStringLiteral("url(%1)").arg(qsImage)));
         QVERIFY(QFile::exists(qsImage));
     }
+}
+
+void tst_CommonWidgets::aboutVersionFollowsCopyright()
+{
+    DlgAbout dlg;
+    const auto* pLayout = dlg.findChild<QVBoxLayout*>(QStringLiteral("verticalLayout_copyright"));
+    QVERIFY(pLayout);
+    const int nCopyright = pLayout->indexOf(dlg.findChild<QLabel*>(QStringLiteral("label_copyright")));
+    QVERIFY(nCopyright >= 0);
+    QCOMPARE(pLayout->indexOf(dlg.findChild<QLabel*>(QStringLiteral("label_version"))), nCopyright + 1);
+    QVERIFY(!ToolVersion().isEmpty());
 }
 
 QTEST_MAIN(tst_CommonWidgets)

@@ -3,6 +3,7 @@
 #include "platform/FileOperations.h"
 #include "platform/HostName.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/ResourceFolders.h"
 #include "platform/ToolLocations.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
@@ -160,6 +161,9 @@ private slots:
     void localHostName_data();
     void localHostName();
     void localHostNameOfThisMachine();
+
+    void resourceFolders_data();
+    void resourceFolders();
 };
 
 void TestPlatform::initTestCase()
@@ -573,6 +577,67 @@ void TestPlatform::localHostNameOfThisMachine()
     if (qsExpected.isEmpty())
         qsExpected = QStringLiteral("localhost");
     QCOMPARE(LocalHostName(), qsExpected);
+}
+
+void TestPlatform::resourceFolders_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("qsExecutableFolder");
+    QTest::addColumn<QString>("qsHelp");
+    QTest::addColumn<QString>("qsTranslations");
+
+    const QString qsBundle = QStringLiteral("Orvex Customization Tool.app/Contents");
+    const QString qsShare = QStringLiteral("share/orvex-customization-tool");
+    QTest::newRow("application bundle") << QStringList{qsBundle + "/MacOS", qsBundle + "/Resources/zrk/en-US",
+                                                       qsBundle + "/Resources/translations"}
+                                        << QStringList() << qsBundle + "/MacOS" << qsBundle + "/Resources/zrk/en-US/"
+                                        << qsBundle + "/Resources/translations";
+    QTest::newRow("build tree") << QStringList{"bin", "Resources/zrk/en-US", "Resources/translations"} << QStringList()
+                                << "bin"
+                                << "Resources/zrk/en-US/"
+                                << "Resources/translations";
+    QTest::newRow("installed under a prefix")
+        << QStringList{"usr/bin", "usr/" + qsShare + "/zrk/en-US", "usr/" + qsShare + "/translations"} << QStringList()
+        << "usr/bin"
+        << "usr/" + qsShare + "/zrk/en-US/"
+        << "usr/" + qsShare + "/translations";
+    QTest::newRow("both layouts: the bundle's wins")
+        << QStringList{"bin", "Resources/zrk/en-US", "Resources/translations", qsShare + "/zrk/en-US",
+                       qsShare + "/translations"}
+        << QStringList() << "bin"
+        << "Resources/zrk/en-US/"
+        << "Resources/translations";
+    QTest::newRow("each folder where it is")
+        << QStringList{"bin", "Resources/zrk/en-US", qsShare + "/translations"} << QStringList() << "bin"
+        << "Resources/zrk/en-US/" << qsShare + "/translations";
+    QTest::newRow("files of the names are no folders")
+        << QStringList{"bin", qsShare + "/zrk"} << QStringList{qsShare + "/zrk/en-US", qsShare + "/translations"}
+        << "bin"
+        << "Resources/zrk/en-US/"
+        << "Resources/translations";
+}
+
+void TestPlatform::resourceFolders()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
+    QFETCH(QString, qsExecutableFolder);
+    QFETCH(QString, qsHelp);
+    QFETCH(QString, qsTranslations);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString& qsFolder : folders)
+        QVERIFY(QDir(root.path()).mkpath(qsFolder));
+    for (const QString& qsFile : files)
+        QVERIFY(QFile(root.filePath(qsFile)).open(QIODevice::WriteOnly));
+
+    const QString qsFolder = root.filePath(qsExecutableFolder);
+    const QString qsHelpPath = HelpFolderPath(qsFolder);
+    QVERIFY2(qsHelpPath.endsWith(QLatin1Char('/')), qPrintable(qsHelpPath));
+    QCOMPARE(QDir::cleanPath(qsHelpPath) + QLatin1Char('/'), root.filePath(qsHelp));
+    QCOMPARE(QDir::cleanPath(TranslationsFolderPath(qsFolder)), root.filePath(qsTranslations));
 }
 
 // A tree with read-only folders and links out of it is removed; what the links

@@ -7,7 +7,7 @@ namespace Ui {
 class DlgAbout;
 }
 
-// The About dialog: logo, product title and copyright line. It has no minimize
+// The About dialog: logo, product title, copyright line and version. It has no minimize
 // or maximize button.
 class DlgAbout : public QDialog
 {

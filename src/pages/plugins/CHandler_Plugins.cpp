@@ -4,8 +4,8 @@
 #include "settings/EditorXmlData.h"
 #include "pages/plugins/tab_plugins.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
-#include <QObject>
 #include <QStringList>
 
 CHandler_Plugins::CHandler_Plugins(bool bIsEditor)
@@ -24,12 +24,12 @@ QString CHandler_Plugins::GetTabName()
 
 QString CHandler_Plugins::GetTabTitle() const
 {
-    return QObject::tr("Plugins");
+    return QCoreApplication::translate("CHandler_Plugins", "Plugins");
 }
 
 QString CHandler_Plugins::GetTabTooltip() const
 {
-    return QObject::tr("Allow you to configure settings regarding plugins.");
+    return QCoreApplication::translate("CHandler_Plugins", "Allow you to configure settings regarding plugins.");
 }
 
 QString CHandler_Plugins::GetTabIcon()

@@ -3,7 +3,7 @@
 #include "pages/preference/tab_installoption.h"
 #include "settings/EditorXmlData.h"
 
-#include <QObject>
+#include <QCoreApplication>
 #include <QUrl>
 
 CHandler_InstallOption::CHandler_InstallOption(bool /*bIsEditor*/) {}
@@ -20,13 +20,15 @@ QString CHandler_InstallOption::GetTabName()
 
 QString CHandler_InstallOption::GetTabTitle() const
 {
-    return QObject::tr("Installation Options");
+    return QCoreApplication::translate("CHandler_InstallOption", "Installation Options");
 }
 
 QString CHandler_InstallOption::GetTabTooltip() const
 {
-    return QObject::tr("Allow you to change the default application language, install location, and other common "
-                       "installation settings.");
+    return QCoreApplication::translate(
+        "CHandler_InstallOption",
+        "Allow you to change the default application language, install location, and other common "
+        "installation settings.");
 }
 
 QString CHandler_InstallOption::GetTabIcon()

@@ -1,6 +1,6 @@
 #include "pages/preference/CHandler_Prefer_AIP.h"
 
-#include <QObject>
+#include <QCoreApplication>
 
 CHandler_Prefer_AIP::CHandler_Prefer_AIP(bool bIsEditor)
     : CPreferSubPageHandler(bIsEditor)
@@ -13,7 +13,7 @@ int CHandler_Prefer_AIP::GetTabId()
 
 QString CHandler_Prefer_AIP::GetTabTitle() const
 {
-    return QObject::tr("AIP Default and Mandatory Labeling");
+    return QCoreApplication::translate("CHandler_Prefer_AIP", "AIP Default and Mandatory Labeling");
 }
 
 bool CHandler_Prefer_AIP::IsEditorOnly()

@@ -1,6 +1,6 @@
 #include "pages/preference/CHandler_Prefer_Advertisement.h"
 
-#include <QObject>
+#include <QCoreApplication>
 
 CHandler_Prefer_Advertisement::CHandler_Prefer_Advertisement(bool bIsEditor)
     : CPreferSubPageHandler(bIsEditor)
@@ -13,7 +13,7 @@ int CHandler_Prefer_Advertisement::GetTabId()
 
 QString CHandler_Prefer_Advertisement::GetTabTitle() const
 {
-    return QObject::tr("Advertisement");
+    return QCoreApplication::translate("CHandler_Prefer_Advertisement", "Advertisement");
 }
 
 bool CHandler_Prefer_Advertisement::IsEditorOnly()

@@ -1,6 +1,6 @@
 #include "pages/preference/CHandler_Prefer_IManage.h"
 
-#include <QObject>
+#include <QCoreApplication>
 
 CHandler_Prefer_IManage::CHandler_Prefer_IManage(bool bIsEditor)
     : CPreferSubPageHandler(bIsEditor)
@@ -13,7 +13,7 @@ int CHandler_Prefer_IManage::GetTabId()
 
 QString CHandler_Prefer_IManage::GetTabTitle() const
 {
-    return QObject::tr("Enable iManage10 SSO Login");
+    return QCoreApplication::translate("CHandler_Prefer_IManage", "Enable iManage10 SSO Login");
 }
 
 bool CHandler_Prefer_IManage::IsEditorOnly()

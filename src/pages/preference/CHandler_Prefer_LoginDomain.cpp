@@ -3,7 +3,7 @@
 #include "common/CCommon.h"
 #include "pages/preference/tab_prefer_login_domain.h"
 
-#include <QObject>
+#include <QCoreApplication>
 
 CHandler_Prefer_LoginDomain::CHandler_Prefer_LoginDomain(bool bIsEditor)
     : m_bEditor(bIsEditor)
@@ -16,7 +16,7 @@ int CHandler_Prefer_LoginDomain::GetTabId()
 
 QString CHandler_Prefer_LoginDomain::GetTabTitle() const
 {
-    return QObject::tr("Configure Login Domain");
+    return QCoreApplication::translate("CHandler_Prefer_LoginDomain", "Configure Login Domain");
 }
 
 QString CHandler_Prefer_LoginDomain::GetTabIcon()

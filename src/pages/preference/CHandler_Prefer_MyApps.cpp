@@ -1,6 +1,6 @@
 #include "pages/preference/CHandler_Prefer_MyApps.h"
 
-#include <QObject>
+#include <QCoreApplication>
 
 CHandler_Prefer_MyApps::CHandler_Prefer_MyApps(bool bIsEditor)
     : CPreferSubPageHandler(bIsEditor)
@@ -13,7 +13,7 @@ int CHandler_Prefer_MyApps::GetTabId()
 
 QString CHandler_Prefer_MyApps::GetTabTitle() const
 {
-    return QObject::tr("Hide My Apps");
+    return QCoreApplication::translate("CHandler_Prefer_MyApps", "Hide My Apps");
 }
 
 bool CHandler_Prefer_MyApps::IsEditorOnly()

@@ -3,7 +3,7 @@
 #include "common/CCommon.h"
 #include "pages/preference/tab_prefer_security.h"
 
-#include <QObject>
+#include <QCoreApplication>
 
 CHandler_Prefer_Security::CHandler_Prefer_Security(bool bIsEditor)
     : m_bEditor(bIsEditor)
@@ -16,7 +16,7 @@ int CHandler_Prefer_Security::GetTabId()
 
 QString CHandler_Prefer_Security::GetTabTitle() const
 {
-    return QObject::tr("Security Setting");
+    return QCoreApplication::translate("CHandler_Prefer_Security", "Security Setting");
 }
 
 QString CHandler_Prefer_Security::GetTabIcon()

@@ -1,6 +1,6 @@
 #include "pages/preference/CHandler_Prefer_StartPage.h"
 
-#include <QObject>
+#include <QCoreApplication>
 
 CHandler_Prefer_StartPage::CHandler_Prefer_StartPage(bool bIsEditor)
     : CPreferSubPageHandler(bIsEditor)
@@ -13,7 +13,7 @@ int CHandler_Prefer_StartPage::GetTabId()
 
 QString CHandler_Prefer_StartPage::GetTabTitle() const
 {
-    return QObject::tr("Start Page");
+    return QCoreApplication::translate("CHandler_Prefer_StartPage", "Start Page");
 }
 
 bool CHandler_Prefer_StartPage::IsEditorOnly()

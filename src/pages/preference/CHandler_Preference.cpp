@@ -10,7 +10,7 @@
 #include "pages/preference/CHandler_Prefer_StartPage.h"
 #include "pages/preference/tab_preference.h"
 
-#include <QObject>
+#include <QCoreApplication>
 #include <QUrl>
 
 CHandler_Preference::CHandler_Preference(bool bIsEditor)
@@ -29,12 +29,12 @@ QString CHandler_Preference::GetTabName()
 
 QString CHandler_Preference::GetTabTitle() const
 {
-    return QObject::tr("Preferences");
+    return QCoreApplication::translate("CHandler_Preference", "Preferences");
 }
 
 QString CHandler_Preference::GetTabTooltip() const
 {
-    return QObject::tr("Allow you to customize some basic settings.");
+    return QCoreApplication::translate("CHandler_Preference", "Allow you to customize some basic settings.");
 }
 
 QString CHandler_Preference::GetTabIcon()

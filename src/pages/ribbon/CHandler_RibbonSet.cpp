@@ -4,7 +4,7 @@
 #include "pages/ribbon/CHandler_RibbonSet_TabElem.h"
 #include "pages/ribbon/tab_ribbonset.h"
 
-#include <QObject>
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -24,12 +24,12 @@ QString CHandler_RibbonSet::GetTabName()
 
 QString CHandler_RibbonSet::GetTabTitle() const
 {
-    return QObject::tr("Ribbon Set");
+    return QCoreApplication::translate("CHandler_RibbonSet", "Ribbon Set");
 }
 
 QString CHandler_RibbonSet::GetTabTooltip() const
 {
-    return QObject::tr("Allow you to hide features from the Ribbon.");
+    return QCoreApplication::translate("CHandler_RibbonSet", "Allow you to hide features from the Ribbon.");
 }
 
 QString CHandler_RibbonSet::GetTabIcon()

@@ -3,7 +3,7 @@
 #include "pages/ribbon/tab_ribbonset_ribcate.h"
 #include "settings/EditorXmlData.h"
 
-#include <QObject>
+#include <QCoreApplication>
 
 CHandler_RibbonSet_RibCate::CHandler_RibbonSet_RibCate(bool bIsEditor)
 {
@@ -17,7 +17,7 @@ int CHandler_RibbonSet_RibCate::GetTabId()
 
 QString CHandler_RibbonSet_RibCate::GetTabTitle() const
 {
-    return QObject::tr("Ribbon Category");
+    return QCoreApplication::translate("CHandler_RibbonSet_RibCate", "Ribbon Category");
 }
 
 QString CHandler_RibbonSet_RibCate::GetTabIcon()

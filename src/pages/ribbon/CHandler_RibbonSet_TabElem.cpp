@@ -4,7 +4,7 @@
 #include "pages/ribbon/tab_ribbonset_tabelem.h"
 #include "settings/EditorXmlData.h"
 
-#include <QObject>
+#include <QCoreApplication>
 
 CHandler_RibbonSet_TabElem::CHandler_RibbonSet_TabElem(bool bIsEditor)
 {
@@ -18,7 +18,7 @@ int CHandler_RibbonSet_TabElem::GetTabId()
 
 QString CHandler_RibbonSet_TabElem::GetTabTitle() const
 {
-    return QObject::tr("Quick Access Toolbar");
+    return QCoreApplication::translate("CHandler_RibbonSet_TabElem", "Quick Access Toolbar");
 }
 
 QString CHandler_RibbonSet_TabElem::GetTabIcon()

@@ -1,0 +1,6 @@
+#include "platform/ToolVersion.h"
+
+QString ToolVersion()
+{
+    return QStringLiteral(ORVEX_VERSION);
+}
