@@ -93,6 +93,7 @@ private slots:
     void initTestCase();
     void init();
     void noQuestionWithoutInstalledProfile();
+    void installedIdentifierEqualsModel();
     void installedIdentifierDiffers_data();
     void installedIdentifierDiffers();
     void signing_data();
@@ -147,6 +148,28 @@ void tst_saveprofile::noQuestionWithoutInstalledProfile()
     CPrompts::SetNextFileName(QString());
     w.window.On_SaveProfile();
     QVERIFY(CPrompts::TakeMessages().isEmpty());
+}
+
+// The installed profile carries the model's identifier: nothing to ask, one message,
+// and that identifier in the file.
+void tst_saveprofile::installedIdentifierEqualsModel()
+{
+    const QString qsUUID = QStringLiteral("66666666-7777-8888-9999-AAAAAAAAAAAA");
+    const QString qsIdentifier = QStringLiteral("same.") + qsUUID;
+    QVERIFY(installProfile(qsIdentifier, qsUUID));
+    ProfileWindow w;
+    model().m_profileInfo.m_qsIdentifier = qsIdentifier;
+    model().m_profileInfo.m_qsUUID = qsUUID;
+
+    const QString qsPath = m_pDir->filePath(QStringLiteral("profile.mobileconfig"));
+    CPrompts::SetNextFileName(qsPath);
+    CPrompts::SetNextAnswer(0);
+    w.window.On_SaveProfile();
+
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().qsText, kCreated);
+    QCOMPARE(profileIdentity(qsPath), qMakePair(qsIdentifier, qsUUID));
 }
 
 void tst_saveprofile::installedIdentifierDiffers_data()
