@@ -19,9 +19,11 @@
 #include "webview/tab_userguide.h"
 
 #include <QButtonGroup>
+#include <QCursor>
 #include <QDir>
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStackedLayout>
 #include <QThread>
@@ -93,6 +95,10 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
         m_pAboutMenu, &QMenu::aboutToHide, pAbout,
         [pAbout]() {
             qCDebug(lcApp) << "about to hide";
+            // The menu had the mouse, so the button never saw it leave and would keep
+            // its hover image until the menu opens again.
+            if (!pAbout->rect().contains(pAbout->mapFromGlobal(QCursor::pos())))
+                pAbout->setAttribute(Qt::WA_UnderMouse, false);
             pAbout->repaint();
         },
         Qt::QueuedConnection);
@@ -360,6 +366,15 @@ void DlgCustomizationTool_v2::showEvent(QShowEvent* event)
     InitTabWidgets();
     EnableButtons(true);
     m_bTabsInited = true;
+}
+
+void DlgCustomizationTool_v2::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DlgCustomizationTool_v2::OpenFile()

@@ -10,6 +10,25 @@
 #include <QApplication>
 #include <QFont>
 
+namespace {
+
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+// Qt's style-sheet parser reports every property it does not know, several times for
+// each widget it styles; "apptype" is such a property by design.
+bool IsOwnMarkerWarning(const QMessageLogContext& context, const QString& qsMessage)
+{
+    return qstrcmp(context.category, "default") == 0 && qsMessage == QLatin1String("Unknown property apptype");
+}
+
+void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& qsMessage)
+{
+    if (!IsOwnMarkerWarning(context, qsMessage))
+        g_previousMessageHandler(type, context, qsMessage);
+}
+
+} // namespace
+
 int RunStartUp(QApplication& app)
 {
     bool bIsEditor = true;
@@ -35,4 +54,10 @@ int RunStartUp(QApplication& app)
 void InstallFontSubstitutes()
 {
     QFont::insertSubstitutions(QStringLiteral("SF Pro Text"), {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
+}
+
+void InstallMessageFilter()
+{
+    if (!g_previousMessageHandler)
+        g_previousMessageHandler = qInstallMessageHandler(FilterMessages);
 }
