@@ -41,7 +41,7 @@ public:
     // the edition. False, with the model untouched, otherwise.
     static bool ImportProfile(EditorXmlData* data, const QVariantMap& profile, bool bIsEditor);
 
-    // Overlays the settings of one payload onto data; the two ribbon trees are
-    // always replaced (by empty elements when the payload has none).
+    // Overlays the settings of one payload onto data; a ribbon tree the payload does
+    // not hold keeps the model's tree.
     static void FillContent(EditorXmlData& data, const QVariantMap& content);
 };

@@ -264,12 +264,15 @@ void OrvexPDFConfigGenerator::FillContent(EditorXmlData& data, const QVariantMap
             data.m_qsUnloadPluginArray = StringOf(plugin.value(QStringLiteral("UnloadPluginArray")));
     }
 
-    // The bridge always gives an element, so an absent tree becomes an empty one. The
+    // A tree the payload does not hold leaves the model's tree, and so its page, as it
+    // was: the bridge would turn it into an empty element, which empties the page. The
     // model keeps copies of its own: the bridge's document ends here.
-    data.SetRibbonUI(QDomElementFromNSDictionary(
-        QStringLiteral("RibbonUI"),
-        content.value(QStringLiteral("RibbonSetRibbonCategory")).toMap().value(QStringLiteral("RibbonUI"))));
-    data.SetQuickAccessBar(QDomElementFromNSDictionary(
-        QStringLiteral("QuickAccessBar"),
-        content.value(QStringLiteral("RibbonSetTabElements")).toMap().value(QStringLiteral("QuickAccessBar"))));
+    const QVariant ribbonUI =
+        content.value(QStringLiteral("RibbonSetRibbonCategory")).toMap().value(QStringLiteral("RibbonUI"));
+    if (ribbonUI.isValid())
+        data.SetRibbonUI(QDomElementFromNSDictionary(QStringLiteral("RibbonUI"), ribbonUI));
+    const QVariant quickAccessBar =
+        content.value(QStringLiteral("RibbonSetTabElements")).toMap().value(QStringLiteral("QuickAccessBar"));
+    if (quickAccessBar.isValid())
+        data.SetQuickAccessBar(QDomElementFromNSDictionary(QStringLiteral("QuickAccessBar"), quickAccessBar));
 }
