@@ -364,8 +364,11 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
     const QDomElement installationOptions = FirstElement(root, QStringLiteral("Installation_Options"));
     for (QDomElement option = installationOptions.firstChildElement(); !option.isNull();
          option = option.nextSiblingElement()) {
+        // Without its Disable attribute the option has the default value (on), not
+        // the value of an empty text.
         if (option.attribute(kTextAttribute) == QLatin1String("SetAsDefaultViewer"))
-            pData->m_bSetAsDefaultViewer = option.attribute(QStringLiteral("Disable")) == QLatin1String("0");
+            pData->m_bSetAsDefaultViewer =
+                option.attribute(QStringLiteral("Disable"), QStringLiteral("0")) == QLatin1String("0");
     }
 
     // An envelope that is present replaces the tree, even by a null element. The model
