@@ -13,6 +13,8 @@
 #include "common/widgets/DlgAbout.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
+#include "settings/CSettingsFile.h"
+#include "settings/EditionNames.h"
 #include "settings/EditorXmlData.h"
 #include "webview/IWebViewHandler.h"
 #include "webview/WebViewInQt.h"
@@ -21,6 +23,7 @@
 #include <QButtonGroup>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -303,8 +306,15 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
 
 void DlgCustomizationTool_v2::OnSettingsFileChosen(const QString& qsPath)
 {
-    if (qsPath.isEmpty() || !CCommon::ParseXml(qsPath, m_pEditorXmlData))
+    if (qsPath.isEmpty())
         return;
+    QString qsReason;
+    if (!CSettingsFile::Read(qsPath, m_pEditorXmlData, &qsReason, CSettingsFile::RootName(m_bEditor))) {
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             tr("\"%1\" is not a settings file of %2: %3")
+                                 .arg(QFileInfo(qsPath).fileName(), EditionName(m_bEditor), qsReason));
+        return;
+    }
     UpdateTabWidgets();
     ShowDefaultPage();
 }
@@ -337,8 +347,13 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 {
     const bool bIsEditor = CCommon::GetZRKAppType() == APPTYPE_EDITOR;
     if (!filepath.isEmpty()) {
-        if (!CProfileGenerator::ImportProfile(filepath, m_pEditorXmlData, bIsEditor))
+        QString qsReason;
+        if (!CProfileGenerator::ImportProfile(filepath, m_pEditorXmlData, bIsEditor, &qsReason)) {
+            CPrompts::ShowResult(this, QMessageBox::Warning,
+                                 tr("\"%1\" is not a configuration profile of %2: %3")
+                                     .arg(QFileInfo(filepath).fileName(), EditionName(bIsEditor), qsReason));
             return false;
+        }
     } else if (!ToolsAvailable({Tool::Profiles})) {
         return false;
     } else if (!CProfileGenerator::ImportProfile(m_pEditorXmlData, bIsEditor)) {

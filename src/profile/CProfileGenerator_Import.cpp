@@ -7,17 +7,22 @@
 #include <QFile>
 #include <QVariantList>
 
-bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor)
+bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason)
 {
+    const auto Fail = [pqsReason](const QString& qsReason) {
+        if (pqsReason)
+            *pqsReason = qsReason;
+        return false;
+    };
     if (!data || path.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Invalid filepath or EditorXmlData.";
-        return false;
+        return Fail(QStringLiteral("no file was given"));
     }
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcProfile).noquote() << "Failed to open file:" << path;
-        return false;
+        return Fail(QStringLiteral("it cannot be opened: %1").arg(file.errorString()));
     }
     // One byte more than the reader accepts, so a larger file is refused by it
     // without being read whole.
@@ -37,12 +42,12 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
         qsError = QStringLiteral("the property list holds no dictionary");
     if (!qsError.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
-        return false;
+        return Fail(qsError);
     }
     const QVariantMap profile = parsed.toMap();
 
     qCDebug(lcProfile).noquote().nospace() << "profile : " << profile << " ";
-    return OrvexPDFConfigGenerator::ImportProfile(data, profile, bIsEditor);
+    return OrvexPDFConfigGenerator::ImportProfile(data, profile, bIsEditor, pqsReason);
 }
 
 bool CProfileGenerator::ImportProfile(EditorXmlData* data, bool bIsEditor)

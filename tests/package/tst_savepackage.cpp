@@ -9,6 +9,9 @@
 #include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
 #include "pages/plugins/CHandler_Plugins.h"
+#include "common/widgets/CSwitchCheckBox.h"
+#include "pages/plugins/tab_plugins.h"
+#include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
 
@@ -18,6 +21,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +103,13 @@ QString writeStub(const QString& qsFolder, const QByteArray& baScript)
     return qsPath;
 }
 
+// The library of the plugin list's row nRow.
+QString PluginLibrary(const QWidget& window, int nRow)
+{
+    auto* pList = window.findChild<QListWidget*>(QStringLiteral("listWidget_pluginList"));
+    return pList->item(nRow)->data(tab_plugins::PIPathRole).toString();
+}
+
 const QString kShortSuccess = QStringLiteral("\nThe output package has been created successfully.");
 const QString kLongSuccess = QStringLiteral("\nThe output package and configure file have been created successfully.");
 const QString kFailure = QStringLiteral("\nFailed to create package. Please try again.");
@@ -117,7 +129,9 @@ private slots:
     void wrongEditionWarns();
     void missingToolIsNamed_data();
     void missingToolIsNamed();
-    void brokenSettingsFileShowsNothing();
+    void brokenSettingsFileWarns_data();
+    void brokenSettingsFileWarns();
+    void importShowsFileState();
     void buildWithSettingsCopy();
     void buildWithoutSettingsCopy();
     void existingSettingsCopyAsksAgain();
@@ -251,23 +265,86 @@ void tst_savepackage::missingToolIsNamed()
     QVERIFY(!QFileInfo::exists(qsOutput));
 }
 
-// A settings file that cannot be read changes nothing and shows nothing.
-void tst_savepackage::brokenSettingsFileShowsNothing()
+void tst_savepackage::brokenSettingsFileWarns_data()
 {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("not XML") << QByteArray("just text\n") << "it is not well-formed XML (line 1, column 1): ";
+    QTest::newRow("cut short") << QByteArray("<OrvexPDFEditor><Profstore>")
+                               << "it is not well-formed XML (line 1, column 28): ";
+    QTest::newRow("the other edition's") << QByteArray("<OrvexPDFReader><Profstore/></OrvexPDFReader>")
+                                         << "it is a settings file of Orvex PDF Reader";
+    QTest::newRow("no settings file") << QByteArray("<html><body/></html>") << "its root element is \"html\"";
+    QTest::newRow("no file") << QByteArray() << "it cannot be opened: ";
+}
+
+// A settings file that cannot be read gets one warning that names it and the reason;
+// the pages stay as they were.
+void tst_savepackage::brokenSettingsFileWarns()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+
     PackageWindow w(true);
     QVERIFY(w.window.on_fileloaded(m_qsInput));
     auto* pImportPage = w.window.findChild<tab_import_xml*>();
     QVERIFY(pImportPage);
     auto* pStartPage = w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
-    const bool bShown = pStartPage->isChecked();
+    pStartPage->setChecked(false);
     const QString qsBroken = m_pDir->filePath(QStringLiteral("ProfStore.xml"));
-    QVERIFY(PackageFixture::WriteFile(qsBroken, "<OrvexPDFEditor><Profstore>"));
+    if (!content.isEmpty())
+        QVERIFY(PackageFixture::WriteFile(qsBroken, content));
 
+    CPrompts::SetNextAnswer(0);
     emit pImportPage->sig_fileloaded(qsBroken);
-    QCoreApplication::processEvents();
-    QVERIFY(CPrompts::TakeMessages().isEmpty());
-    QCOMPARE(pStartPage->isChecked(), bShown);
+    QVector<CPrompts::Message> messages;
+    QTRY_VERIFY(!(messages += CPrompts::TakeMessages()).isEmpty());
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, QMessageBox::Warning);
+    const QString qsStart = QStringLiteral("\n\"ProfStore.xml\" is not a settings file of Orvex PDF Editor: ") + reason;
+    QVERIFY2(messages.first().qsText.startsWith(qsStart), qPrintable(messages.first().qsText));
+    QVERIFY(!pStartPage->isChecked());
     QVERIFY(pImportPage->isVisibleTo(&w.window));
+}
+
+// Each import shows its file's state: what an earlier file switched on or listed does
+// not stay behind; a successful import shows no message.
+void tst_savepackage::importShowsFileState()
+{
+    PackageWindow w(true);
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    auto* pImportPage = w.window.findChild<tab_import_xml*>();
+    auto* pList = w.window.findChild<QListWidget*>(QStringLiteral("listWidget_pluginList"));
+    auto* pSwitch = qobject_cast<CSwitchCheckBox*>(pList->itemWidget(pList->item(1)));
+    QVERIFY(pSwitch);
+
+    EditorXmlData first;
+    first.m_qsLoginDomainMode = QStringLiteral("1");
+    first.m_qsLoginDomainList = QStringLiteral("@a.example.com;@b.example.com");
+    EditorXmlData second;
+    second.m_qsLoginDomainMode = QStringLiteral("2");
+    second.m_qsLoginDomainList = QStringLiteral("@c.example.com");
+    const QString qsFirst = m_pDir->filePath(QStringLiteral("first.xml"));
+    const QString qsSecond = m_pDir->filePath(QStringLiteral("second.xml"));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(first, true, QString()), qsFirst));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(second, true, QString()), qsSecond));
+    // The first file disables the plugin of the second switch.
+    QByteArray baFirst = readFile(qsFirst);
+    baFirst.replace("UnloadPluginArray=\"\"", "UnloadPluginArray=\"" + PluginLibrary(w.window, 1).toUtf8() + ";\"");
+    QVERIFY(PackageFixture::WriteFile(qsFirst, baFirst));
+
+    emit pImportPage->sig_fileloaded(qsFirst);
+    QTRY_COMPARE(pSwitch->checkState(), Qt::Checked);
+    QCOMPARE(w.window.GetHandlerProperty<QString>(QStringLiteral("tableView_domains")),
+             QStringLiteral("@a.example.com;@b.example.com"));
+
+    emit pImportPage->sig_fileloaded(qsSecond);
+    QTRY_COMPARE(pSwitch->checkState(), Qt::Unchecked);
+    QCOMPARE(w.window.GetHandlerProperty<QString>(QStringLiteral("tableView_domains")),
+             QStringLiteral("@c.example.com"));
+    QVERIFY(w.window.findChild<QRadioButton*>(QStringLiteral("cb_disallowed_blacklist"))->isChecked());
+    QVERIFY(CPrompts::TakeMessages().isEmpty());
 }
 
 void tst_savepackage::buildWithSettingsCopy()
