@@ -11,6 +11,7 @@
 #include "pages/start/tab_welcome_profile.h"
 #include "common/widgets/CWaitingIndicator.h"
 #include "common/widgets/DlgAbout.h"
+#include "package/CPackageCommands.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/CSettingsFile.h"
@@ -277,10 +278,23 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
         return false;
     if (!ToolsAvailable({Tool::Shell, Tool::Installer}))
         return false;
-    if (!CCommon::CheckPkg(filepath, m_bEditor)) {
+    const PackageCheck check = CPackageCommands::CheckPackage(filepath, m_bEditor);
+    const QString qsName = QFileInfo(filepath).fileName();
+    switch (check.verdict) {
+    case PackageCheck::Verdict::Accepted:
+        break;
+    case PackageCheck::Verdict::OtherProduct:
         CPrompts::ShowResult(this, QMessageBox::Warning,
                              m_bEditor ? tr("Please select the installation package for Orvex PDF Editor")
                                        : tr("Please select the installation package for Orvex PDF Reader"));
+        return false;
+    case PackageCheck::Verdict::Unreadable:
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             tr("\"%1\" is not a readable installer package: %2").arg(qsName, check.qsReason));
+        return false;
+    case PackageCheck::Verdict::NotChecked:
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             tr("The package \"%1\" cannot be checked: %2").arg(qsName, check.qsReason));
         return false;
     }
 

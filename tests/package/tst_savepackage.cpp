@@ -125,8 +125,8 @@ private slots:
     void init();
     void cleanup();
     void firstPackageShowsImportPage();
-    void wrongEditionWarns_data();
-    void wrongEditionWarns();
+    void badPackageWarns_data();
+    void badPackageWarns();
     void missingToolIsNamed_data();
     void missingToolIsNamed();
     void brokenSettingsFileWarns_data();
@@ -192,28 +192,51 @@ void tst_savepackage::firstPackageShowsImportPage()
     QVERIFY(!pImportPage->isVisibleTo(&w.window));
 }
 
-void tst_savepackage::wrongEditionWarns_data()
+void tst_savepackage::badPackageWarns_data()
 {
     QTest::addColumn<bool>("isEditor");
-    QTest::addColumn<bool>("textFile");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("warning");
 
+    // A readable package of something else gets the edition's message.
     QTest::newRow("editor package in the reader edition")
-        << false << false << "\nPlease select the installation package for Orvex PDF Reader";
-    QTest::newRow("text file in the editor edition")
-        << true << true << "\nPlease select the installation package for Orvex PDF Editor";
+        << false << "editor"
+        << "\nPlease select the installation package for Orvex PDF Reader";
+    QTest::newRow("component package without a product title")
+        << true << "component"
+        << "\nPlease select the installation package for Orvex PDF Editor";
+    // A file that is no readable package says so, with the reason the check found.
+    const QString qsUnreadable = QStringLiteral("\n\"file.pkg\" is not a readable installer package: ");
+    QTest::newRow("text file") << true << "text"
+                               << qsUnreadable + "it is not a flat package: it does not start with a xar header";
+    QTest::newRow("empty file") << true << "empty"
+                                << qsUnreadable + "it is not a flat package: it is too short for a xar header";
+    QTest::newRow("package cut short") << true << "cut" << qsUnreadable + "it declares data of";
+    QTest::newRow("folder") << true << "folder" << qsUnreadable + "it is not a file";
 }
 
-void tst_savepackage::wrongEditionWarns()
+void tst_savepackage::badPackageWarns()
 {
     QFETCH(bool, isEditor);
-    QFETCH(bool, textFile);
+    QFETCH(QString, kind);
     QFETCH(QString, warning);
 
     QString qsFile = m_qsInput;
-    if (textFile) {
-        qsFile = m_pDir->filePath(QStringLiteral("notes.txt"));
-        QVERIFY(PackageFixture::WriteFile(qsFile, "just text\n"));
+    if (kind != QLatin1String("editor")) {
+        qsFile = m_pDir->filePath(QStringLiteral("file.pkg"));
+        PackageFixture::PackageOptions options;
+        options.bComponentOnly = true;
+        if (kind == QLatin1String("component")) {
+            QVERIFY(PackageFixture::BuildFlatPackage(qsFile, Edition::Editor, options));
+        } else if (kind == QLatin1String("text")) {
+            QVERIFY(PackageFixture::WriteFile(qsFile, "This is a plain text file, not an installer package.\n"));
+        } else if (kind == QLatin1String("empty")) {
+            QVERIFY(PackageFixture::WriteFile(qsFile, QByteArray()));
+        } else if (kind == QLatin1String("cut")) {
+            QVERIFY(PackageFixture::WriteFile(qsFile, readFile(m_qsInput).left(readFile(m_qsInput).size() / 2)));
+        } else {
+            QVERIFY(QDir().mkpath(qsFile));
+        }
     }
     PackageWindow w(isEditor);
     CPrompts::SetNextAnswer(0);
@@ -221,7 +244,8 @@ void tst_savepackage::wrongEditionWarns()
     const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
-    QCOMPARE(messages.first().qsText, warning);
+    QVERIFY2(messages.first().qsText.startsWith(warning), qPrintable(messages.first().qsText));
+    QVERIFY(!messages.first().qsText.contains(m_pDir->path()));
     QVERIFY(!w.button(QStringLiteral("tb_save"))->isEnabled());
 }
 
