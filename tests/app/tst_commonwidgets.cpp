@@ -1,3 +1,4 @@
+#include "common/prompts/CPrompts.h"
 #include "common/widgets/CSwitchCheckBox.h"
 #include "common/widgets/CWaitingIndicator.h"
 #include "common/widgets/DlgAbout.h"
@@ -61,6 +62,9 @@ private slots:
     void aboutWindowFlags();
     void aboutForm_data();
     void aboutForm();
+
+    void saveSuffix_data();
+    void saveSuffix();
 };
 
 void tst_CommonWidgets::initTestCase()
@@ -338,6 +342,40 @@ void tst_CommonWidgets::aboutForm()
         QVERIFY(pLabel->styleSheet().contains(QStringLiteral("url(%1)").arg(qsImage)));
         QVERIFY(QFile::exists(qsImage));
     }
+}
+
+void tst_CommonWidgets::saveSuffix_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("expected");
+
+    const QString qsPackages = QStringLiteral("Package files (*.pkg)");
+    const QString qsProfiles = QStringLiteral("profile (*.mobileconfig)");
+    QTest::newRow("no suffix") << "/out/Customized" << qsPackages << "/out/Customized.pkg";
+    QTest::newRow("the suffix") << "/out/Customized.pkg" << qsPackages << "/out/Customized.pkg";
+    QTest::newRow("the suffix in capitals") << "/out/Customized.PKG" << qsPackages << "/out/Customized.PKG";
+    QTest::newRow("another suffix") << "/out/Customized.v2" << qsPackages << "/out/Customized.v2.pkg";
+    QTest::newRow("the suffix inside the name") << "/out/a.pkg.old" << qsPackages << "/out/a.pkg.old.pkg";
+    QTest::newRow("trailing dot") << "/out/Customized." << qsPackages << "/out/Customized.pkg";
+    QTest::newRow("folder named like the suffix") << "/out.pkg/Customized" << qsPackages << "/out.pkg/Customized.pkg";
+    QTest::newRow("profile") << "/out/Orvex PDF Editor" << qsProfiles << "/out/Orvex PDF Editor.mobileconfig";
+    QTest::newRow("profile with its suffix") << "/out/p.mobileconfig" << qsProfiles << "/out/p.mobileconfig";
+    QTest::newRow("package suffix in profile mode") << "/out/p.pkg" << qsProfiles << "/out/p.pkg.mobileconfig";
+    QTest::newRow("cancelled") << QString() << qsPackages << QString();
+    QTest::newRow("filter without a suffix") << "/out/Customized"
+                                             << "All files (*)"
+                                             << "/out/Customized";
+}
+
+// The save dialogs add the suffix of their filter, as native dialogs do.
+void tst_CommonWidgets::saveSuffix()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, filter);
+    QFETCH(QString, expected);
+
+    QCOMPARE(CPrompts::WithFilterSuffix(path, filter), expected);
 }
 
 QTEST_MAIN(tst_CommonWidgets)

@@ -562,11 +562,17 @@ void tst_savepackage::realSaveDialog_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("typed");
 
     QTest::newRow("suffix pkg") << "App.pkg"
-                                << "App_Untitled.pkg";
+                                << "App_Untitled.pkg"
+                                << "Chosen.pkg";
     QTest::newRow("suffix in capitals") << "App.PKG"
-                                        << "App.PKG";
+                                        << "App.PKG"
+                                        << "Chosen.pkg";
+    QTest::newRow("typed without suffix") << "App.pkg"
+                                          << "App_Untitled.pkg"
+                                          << "Chosen";
 }
 
 // The save dialog itself: its proposal, its check box, and what it answers.
@@ -574,6 +580,7 @@ void tst_savepackage::realSaveDialog()
 {
     QFETCH(QString, input);
     QFETCH(QString, proposed);
+    QFETCH(QString, typed);
 
     const QString qsInput = m_pDir->filePath(input);
     QVERIFY(PackageFixture::BuildFlatPackage(qsInput, Edition::Editor));
@@ -594,7 +601,7 @@ void tst_savepackage::realSaveDialog()
         qsOptionLabel = pOption->text();
         bOptionEnabled = pOption->isEnabled();
         QTest::mouseClick(pOption, Qt::LeftButton);
-        pFileName->setText(qsOutput);
+        pFileName->setText(m_pDir->filePath(typed));
         QTest::keyClick(pFileName, Qt::Key_Return);
     });
     CPrompts::SetNextAnswer(0); // the result message

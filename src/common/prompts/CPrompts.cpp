@@ -4,9 +4,11 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QQueue>
+#include <QRegularExpression>
 
 namespace {
 
@@ -33,6 +35,44 @@ void recordMessage(QMessageBox::Icon icon, const QString& qsText)
     qCDebug(lcApp).noquote() << "message:" << qsText.trimmed();
     messages().append({icon, qsText});
 }
+
+// Qt's own save dialog, which gives the chosen name the filter's suffix before it asks
+// whether to replace an existing file of that name.
+class CSaveDialog : public QFileDialog
+{
+public:
+    CSaveDialog(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter)
+        : QFileDialog(pParent, QString(), qsProposedPath, qsFilter)
+        , m_qsFilter(qsFilter)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        selectFile(qsProposedPath);
+    }
+
+    // The one chosen file; empty when cancelled.
+    QString Run()
+    {
+        if (exec() != QDialog::Accepted || selectedFiles().size() != 1)
+            return QString();
+        return CPrompts::WithFilterSuffix(selectedFiles().constFirst(), m_qsFilter);
+    }
+
+protected:
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !QFileInfo(files.constFirst()).isDir()) {
+            const QString qsSuffixed = CPrompts::WithFilterSuffix(files.constFirst(), m_qsFilter);
+            if (qsSuffixed != files.constFirst())
+                selectFile(qsSuffixed);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_qsFilter;
+};
 
 } // namespace
 
@@ -75,8 +115,8 @@ QString CPrompts::GetOpenFileName(QWidget* pParent, const QString& qsDirectory, 
 QString CPrompts::GetSaveFileName(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter)
 {
     if (!nextFileNames().isEmpty())
-        return nextFileNames().dequeue();
-    return QFileDialog::getSaveFileName(pParent, QString(), qsProposedPath, qsFilter);
+        return WithFilterSuffix(nextFileNames().dequeue(), qsFilter);
+    return CSaveDialog(pParent, qsProposedPath, qsFilter).Run();
 }
 
 QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter,
@@ -87,16 +127,13 @@ QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsP
         const bool bChecked = !nextAnswers().isEmpty() && nextAnswers().dequeue() != 0;
         if (pbOptionChecked)
             *pbOptionChecked = bChecked;
-        return qsPath;
+        return WithFilterSuffix(qsPath, qsFilter);
     }
 
     // The stock dialogs offer no extra control, so this one is Qt's own dialog
     // with the check box added below its fields.
-    QFileDialog dialog(pParent, QString(), qsProposedPath, qsFilter);
+    CSaveDialog dialog(pParent, qsProposedPath, qsFilter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(qsProposedPath);
     auto* pOption = new QCheckBox(qsOption, &dialog);
     pOption->setObjectName(QStringLiteral("cb_saveOption"));
     pOption->setEnabled(true);
@@ -105,11 +142,23 @@ QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsP
     else
         dialog.layout()->addWidget(pOption);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
-        return QString();
-    if (pbOptionChecked)
+    const QString qsPath = dialog.Run();
+    if (!qsPath.isEmpty() && pbOptionChecked)
         *pbOptionChecked = pOption->isChecked();
-    return dialog.selectedFiles().constFirst();
+    return qsPath;
+}
+
+QString CPrompts::WithFilterSuffix(const QString& qsPath, const QString& qsFilter)
+{
+    static const QRegularExpression rePattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch match = rePattern.match(qsFilter);
+    if (qsPath.isEmpty() || !match.hasMatch())
+        return qsPath;
+    const QString qsSuffix = QLatin1Char('.') + match.captured(1);
+    if (QFileInfo(qsPath).fileName().endsWith(qsSuffix, Qt::CaseInsensitive))
+        return qsPath;
+    // "Name." ends in a dot already: the suffix takes its place.
+    return (qsPath.endsWith(QLatin1Char('.')) ? qsPath.chopped(1) : qsPath) + qsSuffix;
 }
 
 void CPrompts::SetNextAnswer(int nButton)

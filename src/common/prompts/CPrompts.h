@@ -27,13 +27,19 @@ public:
     // pressed, or -1 when the box was closed without one.
     static int Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsText, const QStringList& buttons,
                    int nDefaultButton);
-    // File dialogs; an empty result means cancelled.
+    // File dialogs; an empty result means cancelled. The save dialogs give the chosen
+    // name the suffix of the filter (WithFilterSuffix), as native dialogs do.
     static QString GetOpenFileName(QWidget* pParent, const QString& qsDirectory, const QString& qsFilter);
     static QString GetSaveFileName(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter);
     // A save dialog with an extra, enabled check box labelled qsOption; its state
     // on acceptance goes to *pbOptionChecked. Empty unless exactly one file was chosen.
     static QString GetSaveFileNameWithOption(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter,
                                              const QString& qsOption, bool* pbOptionChecked);
+
+    // qsPath with the suffix of the filter's first pattern ("*.pkg" gives ".pkg") added
+    // when its file name does not end in it already (compared without regard to case);
+    // unchanged when empty or when the filter names no suffix.
+    static QString WithFilterSuffix(const QString& qsPath, const QString& qsFilter);
 
     // Test hooks: the next prompts return these answers without showing
     // anything, in the order queued (file dialogs take file names, message
