@@ -2,6 +2,7 @@
 
 #include "app/DlgCustomizationTool_v2.h"
 #include "app/dlg_select_app_type.h"
+#include "common/prompts/CPrompts.h"
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
@@ -31,6 +32,7 @@ void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
 
 int RunStartUp(QApplication& app)
 {
+    CPrompts::InstallLook();
     bool bIsEditor = true;
     ZRK_CONFIGTYPE configType = CONFIGTYPE_PACKAGE;
     {

@@ -2,7 +2,9 @@
 
 #include "platform/LogCategories.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -76,6 +78,17 @@ private:
 
 } // namespace
 
+bool CPrompts::InstallLook()
+{
+    QFile styleSheet(QStringLiteral(":/style/dialogs.qss"));
+    if (!styleSheet.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCWarning(lcApp).noquote() << "The style sheet of the dialogs cannot be read:" << styleSheet.errorString();
+        return false;
+    }
+    qApp->setStyleSheet(qApp->styleSheet() + QString::fromUtf8(styleSheet.readAll()));
+    return true;
+}
+
 void CPrompts::ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence)
 {
     const QString qsText = QStringLiteral("\n") + qsSentence;
@@ -85,6 +98,7 @@ void CPrompts::ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QStrin
         return;
     }
     QMessageBox box(icon, QString(), qsText, QMessageBox::Ok, pParent);
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
 

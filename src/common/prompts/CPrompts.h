@@ -21,6 +21,12 @@ public:
 
     CPrompts() = delete;
 
+    // Gives the message boxes, file dialogs, menus and dialog button boxes of the whole
+    // application the tool's look (one style sheet): its font, white backgrounds, the
+    // brand colour on default buttons, no button icons, the tool's own message images.
+    // False, with the reason in the log, when the style sheet cannot be read.
+    static bool InstallLook();
+
     // Shows a result message; qsSentence is already translated by the caller.
     static void ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence);
     // Asks a question with the given buttons; returns the index of the button
