@@ -3,10 +3,13 @@
 #include "common/widgets/CWaitingIndicator.h"
 #include "common/widgets/DlgAbout.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMovie>
 #include <QProcess>
 #include <QStandardPaths>
@@ -65,6 +68,8 @@ private slots:
 
     void saveSuffix_data();
     void saveSuffix();
+    void messageBoxesShowOwnImages_data();
+    void messageBoxesShowOwnImages();
 };
 
 void tst_CommonWidgets::initTestCase()
@@ -376,6 +381,31 @@ void tst_CommonWidgets::saveSuffix()
     QFETCH(QString, expected);
 
     QCOMPARE(CPrompts::WithFilterSuffix(path, filter), expected);
+}
+
+void tst_CommonWidgets::messageBoxesShowOwnImages_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("image");
+
+    QTest::newRow("information") << int(QMessageBox::Information) << ":/img/message-information.png";
+    QTest::newRow("question") << int(QMessageBox::Question) << ":/img/question.png";
+    QTest::newRow("warning") << int(QMessageBox::Warning) << ":/img/message-warning.png";
+    QTest::newRow("critical") << int(QMessageBox::Critical) << ":/img/message-critical.png";
+}
+
+// With the tool's look installed, a message box shows the tool's image for its kind.
+void tst_CommonWidgets::messageBoxesShowOwnImages()
+{
+    QFETCH(int, icon);
+    QFETCH(QString, image);
+
+    if (qApp->styleSheet().isEmpty())
+        QVERIFY(CPrompts::InstallLook());
+    QMessageBox box(QMessageBox::Icon(icon), QString(), QStringLiteral("text"), QMessageBox::Ok);
+    const QPixmap shown = box.iconPixmap();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.toImage(), QIcon(image).pixmap(shown.size() / shown.devicePixelRatio()).toImage());
 }
 
 QTEST_MAIN(tst_CommonWidgets)
