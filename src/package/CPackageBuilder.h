@@ -37,7 +37,8 @@ struct PackageBuildResult
 // private temporary folder, writes ProfStore.xml and the install-script edits into the
 // product package, flattens the result beside the output and moves it over the output
 // only when complete. An existing output and settings copy are replaced only by whole
-// files; the input is never written; the work folder is removed on every path.
+// files; the input is never written; the work and staging folders are removed on every
+// path, and those a killed build left in the same places are removed by the next build.
 class CPackageBuilder
 {
 public:

@@ -14,6 +14,7 @@
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,6 +111,12 @@ QString PluginLibrary(const QWidget& window, int nRow)
     return pList->item(nRow)->data(tab_plugins::PIPathRole).toString();
 }
 
+// What the private temporary folder holds: the builds' folders and files go with them.
+QStringList privateEntries()
+{
+    return QDir(PrivateTempDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 const QString kShortSuccess = QStringLiteral("\nThe output package has been created successfully.");
 const QString kLongSuccess = QStringLiteral("\nThe output package and configure file have been created successfully.");
 const QString kFailure = QStringLiteral("\nFailed to create package. Please try again.");
@@ -144,6 +151,8 @@ private slots:
     void realSaveDialog();
 
 private:
+    QTemporaryDir m_tmp;
+    std::unique_ptr<ScopedEnv> m_pTmpEnv;
     QTemporaryDir* m_pDir = nullptr;
     QString m_qsInput;
 };
@@ -152,6 +161,10 @@ void tst_savepackage::initTestCase()
 {
     Q_INIT_RESOURCE(customizationtool);
     QStandardPaths::setTestModeEnabled(true);
+    // A temporary folder of this test alone: what it finds in the private folder is
+    // what its own builds left.
+    QVERIFY(m_tmp.isValid());
+    m_pTmpEnv = std::make_unique<ScopedEnv>("TMPDIR", QFile::encodeName(m_tmp.path()));
 }
 
 void tst_savepackage::init()
@@ -413,12 +426,17 @@ void tst_savepackage::buildWithoutSettingsCopy()
     PackageWindow w(true);
     QVERIFY(w.window.on_fileloaded(m_qsInput));
     const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    const QStringList privateBefore = privateEntries();
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
     QCOMPARE(w.save().first().qsText, kShortSuccess);
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(!QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
+    // Nothing of the build stays: no work folder, no settings file, no staging folder.
+    QCOMPARE(privateEntries(), privateBefore);
+    QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"Custom.pkg", "Orvex Editor.pkg"}));
 }
 
 void tst_savepackage::existingSettingsCopyAsksAgain()
@@ -541,6 +559,7 @@ void tst_savepackage::failedStepKeepsFiles()
     QVERIFY(PackageFixture::WriteFile(qsOutput, "existing output"));
     const QByteArray baInput = readFile(m_qsInput);
 
+    const QStringList privateBefore = privateEntries();
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextAnswer(0);
@@ -548,6 +567,7 @@ void tst_savepackage::failedStepKeepsFiles()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
     QCOMPARE(messages.first().qsText, kFailure);
+    QCOMPARE(privateEntries(), privateBefore);
     QVERIFY(w.window.isEnabled());
     QCOMPARE(readFile(qsOutput), QByteArray("existing output"));
     QCOMPARE(readFile(m_qsInput), baInput);
