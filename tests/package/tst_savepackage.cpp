@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -583,16 +584,21 @@ void tst_savepackage::realSaveDialog_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("proposed");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("outputExists");
 
     QTest::newRow("suffix pkg") << "App.pkg"
                                 << "App_Untitled.pkg"
-                                << "Chosen.pkg";
+                                << "Chosen.pkg" << false;
     QTest::newRow("suffix in capitals") << "App.PKG"
                                         << "App.PKG"
-                                        << "Chosen.pkg";
+                                        << "Chosen.pkg" << false;
     QTest::newRow("typed without suffix") << "App.pkg"
                                           << "App_Untitled.pkg"
-                                          << "Chosen";
+                                          << "Chosen" << false;
+    // The dialog asks before it replaces the file the suffix leads to.
+    QTest::newRow("typed without suffix, the package exists") << "App.pkg"
+                                                              << "App_Untitled.pkg"
+                                                              << "Chosen" << true;
 }
 
 // The save dialog itself: its proposal, its check box, and what it answers.
@@ -601,15 +607,19 @@ void tst_savepackage::realSaveDialog()
     QFETCH(QString, input);
     QFETCH(QString, proposed);
     QFETCH(QString, typed);
+    QFETCH(bool, outputExists);
 
     const QString qsInput = m_pDir->filePath(input);
     QVERIFY(PackageFixture::BuildFlatPackage(qsInput, Edition::Editor));
     PackageWindow w(true);
     QVERIFY(w.window.on_fileloaded(qsInput));
     const QString qsOutput = m_pDir->filePath(QStringLiteral("Chosen.pkg"));
+    if (outputExists)
+        QVERIFY(PackageFixture::WriteFile(qsOutput, "old package"));
 
     QString qsProposal;
     QString qsOptionLabel;
+    QString qsQuestion;
     bool bOptionEnabled = false;
     QTimer::singleShot(200, [&]() {
         auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -621,13 +631,23 @@ void tst_savepackage::realSaveDialog()
         qsOptionLabel = pOption->text();
         bOptionEnabled = pOption->isEnabled();
         QTest::mouseClick(pOption, Qt::LeftButton);
+        // Typed, as a user does: the name field has the focus.
+        pFileName->setFocus();
         pFileName->setText(m_pDir->filePath(typed));
+        // The question about replacing a file is Qt's own; it is answered with Yes.
+        QTimer::singleShot(200, [&]() {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                qsQuestion = pBox->text();
+                pBox->button(QMessageBox::Yes)->click();
+            }
+        });
         QTest::keyClick(pFileName, Qt::Key_Return);
     });
     CPrompts::SetNextAnswer(0); // the result message
     const QVector<CPrompts::Message> messages = w.save();
 
     QCOMPARE(qsProposal, proposed);
+    QCOMPARE(qsQuestion.startsWith(QStringLiteral("Chosen.pkg already exists.")), outputExists);
     QCOMPARE(qsOptionLabel, QStringLiteral("Save config file for future modification"));
     QVERIFY(bOptionEnabled);
     QCOMPARE(messages.size(), 1);

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QQueue>
 #include <QRegularExpression>
@@ -61,14 +62,14 @@ public:
     }
 
 protected:
+    // Qt's dialog takes the name from its name field (object name "fileNameEdit"); a
+    // folder typed there is entered, as before.
     void accept() override
     {
         const QStringList files = selectedFiles();
-        if (files.size() == 1 && !QFileInfo(files.constFirst()).isDir()) {
-            const QString qsSuffixed = CPrompts::WithFilterSuffix(files.constFirst(), m_qsFilter);
-            if (qsSuffixed != files.constFirst())
-                selectFile(qsSuffixed);
-        }
+        auto* pName = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (pName && files.size() == 1 && !QFileInfo(files.constFirst()).isDir())
+            pName->setText(CPrompts::WithFilterSuffix(pName->text(), m_qsFilter));
         QFileDialog::accept();
     }
 
