@@ -76,12 +76,15 @@ ScriptResult RunCheckScript(const QString& pkgPath, bool bIsEditor)
     return result.bSuccess ? ScriptResult::Passed : ScriptResult::Failed;
 }
 
-// The installer's first message line, without its program prefix, in words about
-// the file: a leading path becomes "it", other mentions of it its file name.
+// The installer's first message line (from standard error, else standard output),
+// without its program prefix, in words about the file: a leading path becomes "it",
+// other mentions of it its file name.
 QString InstallerReason(const CommandResult& result, const QString& pkgPath)
 {
     const QString qsPrefix = QFileInfo(ToolPath(Tool::Installer)).fileName() + QStringLiteral(": ");
-    const QStringList lines = QString::fromLocal8Bit(result.baStdErr).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = QString::fromLocal8Bit(result.baStdErr).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        lines = QString::fromLocal8Bit(result.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QString qsReason = lines.isEmpty() ? result.qsError : lines.first().trimmed();
     if (qsReason.startsWith(qsPrefix))
         qsReason = qsReason.mid(qsPrefix.size());

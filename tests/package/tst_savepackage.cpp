@@ -135,6 +135,7 @@ private slots:
     void firstPackageShowsImportPage();
     void badPackageWarns_data();
     void badPackageWarns();
+    void outsideTextShownPlain();
     void missingToolIsNamed_data();
     void missingToolIsNamed();
     void brokenSettingsFileWarns_data();
@@ -261,6 +262,39 @@ void tst_savepackage::badPackageWarns()
     QVERIFY2(messages.first().qsText.startsWith(warning), qPrintable(messages.first().qsText));
     QVERIFY(!messages.first().qsText.contains(m_pDir->path()));
     QVERIFY(!w.button(QStringLiteral("tb_save"))->isEnabled());
+}
+
+// A reason quoting the file (here an entry name of a broken package) is shown as plain
+// text, and a long one is cut.
+void tst_savepackage::outsideTextShownPlain()
+{
+    const QString qsName = QStringLiteral("<b>bold</b>") + QString(2000, QLatin1Char('x'));
+    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    tree.append(PackageFixture::TreeItem{qsName, PackageFixture::TreeItem::Kind::File, 0644, "data"});
+    PackageFixture::XarOptions options;
+    options.qsOverlongEntry = qsName;
+    const QString qsFile = m_pDir->filePath(QStringLiteral("file.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsFile, PackageFixture::XarArchive(tree, options)));
+
+    PackageWindow w(true);
+    Qt::TextFormat format = Qt::RichText;
+    QString qsShown;
+    // Looks for the box until it is there; stops with this test function.
+    QTimer finder;
+    connect(&finder, &QTimer::timeout, [&]() {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            finder.stop();
+            format = pBox->textFormat();
+            qsShown = pBox->text();
+            pBox->accept();
+        }
+    });
+    finder.start(20);
+    QVERIFY(!w.window.on_fileloaded(qsFile));
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY2(qsShown.contains(QStringLiteral("<b>bold</b>")), qPrintable(qsShown));
+    QCOMPARE(qsShown.size(), 1 + 1000 + 1);
+    QVERIFY(qsShown.endsWith(QChar(0x2026)));
 }
 
 void tst_savepackage::missingToolIsNamed_data()

@@ -39,8 +39,9 @@ void recordMessage(QMessageBox::Icon icon, const QString& qsText)
     messages().append({icon, qsText});
 }
 
-// Qt's own save dialog, which gives the chosen name the filter's suffix before it asks
-// whether to replace an existing file of that name.
+// A save dialog that gives the chosen name the filter's suffix. Qt's own dialog does it
+// before it asks whether to replace an existing file of that name; a native dialog adds
+// the suffix itself, and Run adds it to what one returns without.
 class CSaveDialog : public QFileDialog
 {
 public:
@@ -92,13 +93,16 @@ bool CPrompts::InstallLook()
 
 void CPrompts::ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence)
 {
-    const QString qsText = QStringLiteral("\n") + qsSentence;
+    const int nMaxLength = 1000;
+    const QString qsText = QStringLiteral("\n") +
+                           (qsSentence.size() > nMaxLength ? qsSentence.left(nMaxLength) + QChar(0x2026) : qsSentence);
     recordMessage(icon, qsText);
     if (!nextAnswers().isEmpty()) {
         nextAnswers().dequeue();
         return;
     }
     QMessageBox box(icon, QString(), qsText, QMessageBox::Ok, pParent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }

@@ -27,7 +27,9 @@ public:
     // False, with the reason in the log, when the style sheet cannot be read.
     static bool InstallLook();
 
-    // Shows a result message; qsSentence is already translated by the caller.
+    // Shows a result message; qsSentence is already translated by the caller. It is shown
+    // as plain text, cut after a thousand characters: reasons in it may quote a file
+    // (names, parser messages), which must not be read as markup or fill the screen.
     static void ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence);
     // Asks a question with the given buttons; returns the index of the button
     // pressed, or -1 when the box was closed without one.
