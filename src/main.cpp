@@ -4,6 +4,7 @@
 
 int main(int argc, char* argv[])
 {
+    InstallMessageFilter();
     Q_INIT_RESOURCE(customizationtool);
     QApplication app(argc, argv);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);

@@ -268,6 +268,22 @@
         <source>Failed to sign the file, please try again.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not a readable installer package: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The package &quot;%1&quot; cannot be checked: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a settings file of %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a configuration profile of %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dlg_select_app_type</name>

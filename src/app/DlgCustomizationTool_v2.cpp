@@ -11,17 +11,23 @@
 #include "pages/start/tab_welcome_profile.h"
 #include "common/widgets/CWaitingIndicator.h"
 #include "common/widgets/DlgAbout.h"
+#include "package/CPackageCommands.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
+#include "settings/CSettingsFile.h"
+#include "settings/EditionNames.h"
 #include "settings/EditorXmlData.h"
 #include "webview/IWebViewHandler.h"
 #include "webview/WebViewInQt.h"
 #include "webview/tab_userguide.h"
 
 #include <QButtonGroup>
+#include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStackedLayout>
 #include <QThread>
@@ -93,6 +99,10 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
         m_pAboutMenu, &QMenu::aboutToHide, pAbout,
         [pAbout]() {
             qCDebug(lcApp) << "about to hide";
+            // The menu had the mouse, so the button never saw it leave and would keep
+            // its hover image until the menu opens again.
+            if (!pAbout->rect().contains(pAbout->mapFromGlobal(QCursor::pos())))
+                pAbout->setAttribute(Qt::WA_UnderMouse, false);
             pAbout->repaint();
         },
         Qt::QueuedConnection);
@@ -268,10 +278,23 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
         return false;
     if (!ToolsAvailable({Tool::Shell, Tool::Installer}))
         return false;
-    if (!CCommon::CheckPkg(filepath, m_bEditor)) {
+    const PackageCheck check = CPackageCommands::CheckPackage(filepath, m_bEditor);
+    const QString qsName = QFileInfo(filepath).fileName();
+    switch (check.verdict) {
+    case PackageCheck::Verdict::Accepted:
+        break;
+    case PackageCheck::Verdict::OtherProduct:
         CPrompts::ShowResult(this, QMessageBox::Warning,
                              m_bEditor ? tr("Please select the installation package for Orvex PDF Editor")
                                        : tr("Please select the installation package for Orvex PDF Reader"));
+        return false;
+    case PackageCheck::Verdict::Unreadable:
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             tr("\"%1\" is not a readable installer package: %2").arg(qsName, check.qsReason));
+        return false;
+    case PackageCheck::Verdict::NotChecked:
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             tr("The package \"%1\" cannot be checked: %2").arg(qsName, check.qsReason));
         return false;
     }
 
@@ -297,8 +320,15 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
 
 void DlgCustomizationTool_v2::OnSettingsFileChosen(const QString& qsPath)
 {
-    if (qsPath.isEmpty() || !CCommon::ParseXml(qsPath, m_pEditorXmlData))
+    if (qsPath.isEmpty())
         return;
+    QString qsReason;
+    if (!CSettingsFile::Read(qsPath, m_pEditorXmlData, &qsReason, CSettingsFile::RootName(m_bEditor))) {
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             tr("\"%1\" is not a settings file of %2: %3")
+                                 .arg(QFileInfo(qsPath).fileName(), EditionName(m_bEditor), qsReason));
+        return;
+    }
     UpdateTabWidgets();
     ShowDefaultPage();
 }
@@ -331,8 +361,13 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 {
     const bool bIsEditor = CCommon::GetZRKAppType() == APPTYPE_EDITOR;
     if (!filepath.isEmpty()) {
-        if (!CProfileGenerator::ImportProfile(filepath, m_pEditorXmlData, bIsEditor))
+        QString qsReason;
+        if (!CProfileGenerator::ImportProfile(filepath, m_pEditorXmlData, bIsEditor, &qsReason)) {
+            CPrompts::ShowResult(this, QMessageBox::Warning,
+                                 tr("\"%1\" is not a configuration profile of %2: %3")
+                                     .arg(QFileInfo(filepath).fileName(), EditionName(bIsEditor), qsReason));
             return false;
+        }
     } else if (!ToolsAvailable({Tool::Profiles})) {
         return false;
     } else if (!CProfileGenerator::ImportProfile(m_pEditorXmlData, bIsEditor)) {
@@ -360,6 +395,15 @@ void DlgCustomizationTool_v2::showEvent(QShowEvent* event)
     InitTabWidgets();
     EnableButtons(true);
     m_bTabsInited = true;
+}
+
+void DlgCustomizationTool_v2::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DlgCustomizationTool_v2::OpenFile()

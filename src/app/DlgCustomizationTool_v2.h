@@ -80,6 +80,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape would reject the dialog, end the run and lose every edit; it does nothing
+    // here. Closing the window still ends the run.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void InitToolTips(ZRK_CONFIGTYPE configType);

@@ -2,6 +2,7 @@
 
 #include "app/DlgCustomizationTool_v2.h"
 #include "app/dlg_select_app_type.h"
+#include "common/prompts/CPrompts.h"
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
@@ -13,8 +14,28 @@
 #include <QFont>
 #include <QLocale>
 
+namespace {
+
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+// Qt's style-sheet parser reports every property it does not know, several times for
+// each widget it styles; "apptype" is such a property by design.
+bool IsOwnMarkerWarning(const QMessageLogContext& context, const QString& qsMessage)
+{
+    return qstrcmp(context.category, "default") == 0 && qsMessage == QLatin1String("Unknown property apptype");
+}
+
+void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& qsMessage)
+{
+    if (!IsOwnMarkerWarning(context, qsMessage))
+        g_previousMessageHandler(type, context, qsMessage);
+}
+
+} // namespace
+
 int RunStartUp(QApplication& app)
 {
+    CPrompts::InstallLook();
     bool bIsEditor = true;
     ZRK_CONFIGTYPE configType = CONFIGTYPE_PACKAGE;
     {
@@ -43,4 +64,10 @@ void InstallSystemTranslation(QApplication& app)
 void InstallFontSubstitutes()
 {
     QFont::insertSubstitutions(QStringLiteral("SF Pro Text"), {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
+}
+
+void InstallMessageFilter()
+{
+    if (!g_previousMessageHandler)
+        g_previousMessageHandler = qInstallMessageHandler(FilterMessages);
 }

@@ -12,3 +12,8 @@ void InstallSystemTranslation(QApplication& app);
 
 // The forms name the product font; where it is missing, a close sans face stands in.
 void InstallFontSubstitutes();
+
+// Keeps standard error free of the style-sheet parser's warning about our own marker
+// property (the editor-only marker of CCommon::ReLayout); every other message goes on
+// to the handler installed before. Installed once, before the application object.
+void InstallMessageFilter();

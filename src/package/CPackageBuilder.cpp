@@ -6,6 +6,7 @@
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
 #include "settings/EditorXmlData.h"
 
 #include <QDir>
@@ -74,16 +75,21 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
 
     // The work folder lives in the private temporary folder, where nobody else can
     // plant a file or link, under a name of this build alone; it goes when the build ends.
+    // The build holds it meanwhile, so that only folders of killed builds are taken
+    // for leftovers and removed.
     const QString qsTempDir = PrivateTempDir();
     if (qsTempDir.isEmpty())
         return Failure("qsUnPkgFile exist and remove fail!",
                        QStringLiteral("the private temporary folder is unusable"));
+    RemoveLeftoverFolders(qsTempDir, QStringLiteral("build-"));
+    CHeldFolder holdWork;
     QTemporaryDir work(qsTempDir + QStringLiteral("/build-XXXXXX"));
     if (!work.isValid()) {
         qCWarning(lcPackage).noquote() << "cannot make a work folder in" << qsTempDir << ":" << work.errorString();
         return Failure("qsUnPkgFile exist and remove fail!", QStringLiteral("cannot make a work folder"));
     }
     work.setAutoRemove(false);
+    holdWork.Hold(work.path());
     const CRemovedAtEnd removeWork(work.path());
     const QString qsUnPkgFile = work.filePath(QFileInfo(request.qsInputPackage).fileName());
     const QString qsSettingsFile = work.filePath(QStringLiteral("ProfStore.xml"));
@@ -122,12 +128,15 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     // complete, so an existing output package is replaced only by a whole one. The
     // settings copy is written first: a failure before the move changes nothing.
     const QFileInfo output(request.qsOutputPackage);
+    RemoveLeftoverFolders(output.absolutePath(), QStringLiteral(".orvex-package-"));
+    CHeldFolder holdStaging;
     QTemporaryDir staging(output.absolutePath() + QStringLiteral("/.orvex-package-XXXXXX"));
     if (!staging.isValid()) {
         qCWarning(lcPackage).noquote() << "cannot make a staging folder beside" << request.qsOutputPackage << ":"
                                        << staging.errorString();
         return Failure("FlattenUnPkg fail!", QStringLiteral("cannot write beside the output package"));
     }
+    holdStaging.Hold(staging.path());
     const QString qsStaged = staging.filePath(output.fileName());
     if (!CPackageCommands::FlattenUnPkg(qsUnPkgFile, qsStaged))
         return Failure("FlattenUnPkg fail!", QStringLiteral("the package cannot be flattened"));

@@ -22,7 +22,9 @@ struct PackageBuildRequest
 // product package, flattens the result beside the output and moves it over the output
 // only when complete. A package this tool customized before takes the new settings as
 // the vendor's package would. An existing output and settings copy are replaced only by
-// whole files; the input is never written; the work folder is removed on every path.
+// whole files; the input is never written; the work and staging folders are removed on
+// every path, and those a killed build left in the same places are removed by the next
+// build.
 class CPackageBuilder
 {
 public:

@@ -43,32 +43,37 @@ QString wholeComponents(const QString& qsVersion)
     return qsVersion.left(qsVersion.lastIndexOf(QLatin1Char('.'), nLength - 1));
 }
 
-} // namespace
-
-bool CPackageCommands::CheckPkg(const QString& pkgPath, bool bIsEditor)
+enum class ScriptResult
 {
-    if (!QFileInfo(pkgPath).isFile())
-        return false;
+    Passed,
+    Failed,
+    NotRun,
+};
+
+// Runs the check script on an existing file: Passed when it exits 0, NotRun when the
+// script cannot be set up or started.
+ScriptResult RunCheckScript(const QString& pkgPath, bool bIsEditor)
+{
     // The check script runs installer by name; without it the script would only say "not found".
     if (!CheckToolPath(Tool::Shell) || !CheckToolPath(Tool::Installer))
-        return false;
+        return ScriptResult::NotRun;
 
     QFile script(QStringLiteral(":/checkid"));
     if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qCDebug(lcPackage) << "CheckPkg open file = error" << script.error();
-        return false;
+        return ScriptResult::NotRun;
     }
 
     const QString qsTempDir = PrivateTempDir();
     QTemporaryFile scriptCopy(qsTempDir + QStringLiteral("/checkid-XXXXXX"));
     if (qsTempDir.isEmpty() || !scriptCopy.open()) {
         qCDebug(lcPackage) << "CheckPkg open tempfile fail";
-        return false;
+        return ScriptResult::NotRun;
     }
     // The script must be on disk before sh reads it.
     if (scriptCopy.write(script.readAll()) < 0 || !scriptCopy.flush()) {
         qCDebug(lcPackage) << "CheckPkg open tempfile fail";
-        return false;
+        return ScriptResult::NotRun;
     }
     scriptCopy.close();
     script.close();
@@ -82,7 +87,68 @@ bool CPackageCommands::CheckPkg(const QString& pkgPath, bool bIsEditor)
     options.environment = QProcessEnvironment::systemEnvironment();
     options.environment.insert(QStringLiteral("PATH"), QFileInfo(ToolPath(Tool::Installer)).absolutePath() +
                                                            QLatin1Char(':') + ChildSearchPath());
-    return RunCommand(ToolPath(Tool::Shell), arguments, options).bSuccess;
+    const CommandResult result = RunCommand(ToolPath(Tool::Shell), arguments, options);
+    if (!result.bStarted)
+        return ScriptResult::NotRun;
+    return result.bSuccess ? ScriptResult::Passed : ScriptResult::Failed;
+}
+
+// The installer's first message line (from standard error, else standard output),
+// without its program prefix, in words about the file: a leading path becomes "it",
+// other mentions of it its file name.
+QString InstallerReason(const CommandResult& result, const QString& pkgPath)
+{
+    const QString qsPrefix = QFileInfo(ToolPath(Tool::Installer)).fileName() + QStringLiteral(": ");
+    QStringList lines = QString::fromLocal8Bit(result.baStdErr).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        lines = QString::fromLocal8Bit(result.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString qsReason = lines.isEmpty() ? result.qsError : lines.first().trimmed();
+    if (qsReason.startsWith(qsPrefix))
+        qsReason = qsReason.mid(qsPrefix.size());
+    if (qsReason.startsWith(pkgPath + QLatin1Char(' ')))
+        qsReason = QStringLiteral("it") + qsReason.mid(pkgPath.size());
+    return qsReason.replace(pkgPath, QFileInfo(pkgPath).fileName());
+}
+
+} // namespace
+
+bool CPackageCommands::CheckPkg(const QString& pkgPath, bool bIsEditor)
+{
+    if (!QFileInfo(pkgPath).isFile())
+        return false;
+    return RunCheckScript(pkgPath, bIsEditor) == ScriptResult::Passed;
+}
+
+PackageCheck CPackageCommands::CheckPackage(const QString& pkgPath, bool bIsEditor)
+{
+    const QFileInfo file(pkgPath);
+    if (!file.exists())
+        return PackageCheck{PackageCheck::Verdict::Unreadable, QStringLiteral("it does not exist")};
+    if (!file.isFile())
+        return PackageCheck{PackageCheck::Verdict::Unreadable, QStringLiteral("it is not a file")};
+
+    switch (RunCheckScript(pkgPath, bIsEditor)) {
+    case ScriptResult::Passed:
+        return PackageCheck{PackageCheck::Verdict::Accepted, QString()};
+    case ScriptResult::NotRun:
+        return PackageCheck{PackageCheck::Verdict::NotChecked, QStringLiteral("the package check cannot run")};
+    case ScriptResult::Failed:
+        break;
+    }
+
+    // The script only says yes or no; the installer tells a package of something else
+    // from a file it cannot read, and why.
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult result =
+        RunCommand(ToolPath(Tool::Installer), {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), pkgPath}, options);
+    if (result.bSuccess)
+        return PackageCheck{PackageCheck::Verdict::OtherProduct, QString()};
+    if (!result.bStarted)
+        return PackageCheck{PackageCheck::Verdict::NotChecked, result.qsError};
+    const QString qsReason = InstallerReason(result, pkgPath);
+    qCDebug(lcPackage).noquote() << "CheckPackage:" << pkgPath << "is refused:" << qsReason;
+    return PackageCheck{PackageCheck::Verdict::Unreadable, qsReason};
 }
 
 bool CPackageCommands::ExpandPkg(const QString& pkgPath, const QString& destDir)

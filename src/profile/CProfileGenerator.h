@@ -42,10 +42,12 @@ public:
 
     // Import into data, which keeps its values when the import fails.
     // ImportProfile(path, ...): a profile file whose first payload is for the
-    // edition. ImportProfile(data, ...): the first installed profile for the
+    // edition; on failure *pqsReason, when given, says why in words for the
+    // administrator ("it is a profile of Orvex PDF Reader").
+    // ImportProfile(data, ...): the first installed profile for the
     // edition. GetSysProfileIdentifier: the identifier of that installed profile,
     // with its UUID in uuid; empty when none is installed or the listing fails.
-    static bool ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor);
+    static bool ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason = nullptr);
     static bool ImportProfile(EditorXmlData* data, bool bIsEditor);
     static QString GetSysProfileIdentifier(QString& uuid, bool bIsEditor);
 };

@@ -42,11 +42,16 @@ bool DecodeSignedProfile(const QString& qsPath, QByteArray* pbaProfile, QString*
 
 } // namespace
 
-bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor)
+bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason)
 {
+    const auto Fail = [pqsReason](const QString& qsReason) {
+        if (pqsReason)
+            *pqsReason = qsReason;
+        return false;
+    };
     if (!data || path.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Invalid filepath or EditorXmlData.";
-        return false;
+        return Fail(QStringLiteral("no file was given"));
     }
 
     // Read by the file's size, within the bound of the property-list reader; a
@@ -54,12 +59,12 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
     CInputFile file;
     if (!file.Open(path, CInputFile::Links::Follow)) {
         qCWarning(lcProfile).noquote() << "Failed to open file:" << file.ErrorString();
-        return false;
+        return Fail(QStringLiteral("it cannot be opened: %1").arg(file.ErrorString()));
     }
     QByteArray baContent;
     if (!file.ReadAll(CPropertyList::kMaxInputSize, &baContent)) {
         qCWarning(lcProfile).noquote() << "Failed to read file:" << file.ErrorString();
-        return false;
+        return Fail(QStringLiteral("it cannot be read: %1").arg(file.ErrorString()));
     }
 
     // The bytes go to the reader as they are, so the encoding the file declares
@@ -67,19 +72,19 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
     QString qsError;
     if (IsCmsSignedData(baContent) && !DecodeSignedProfile(path, &baContent, &qsError)) {
         qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
-        return false;
+        return Fail(qsError);
     }
     const QVariant parsed = CPropertyList::Parse(baContent, &qsError);
     if (parsed.isValid() && parsed.userType() != QMetaType::QVariantMap)
         qsError = QStringLiteral("the property list holds no dictionary");
     if (!qsError.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
-        return false;
+        return Fail(qsError);
     }
     const QVariantMap profile = parsed.toMap();
 
     qCDebug(lcProfile).noquote().nospace() << "profile : " << profile << " ";
-    return OrvexPDFConfigGenerator::ImportProfile(data, profile, bIsEditor);
+    return OrvexPDFConfigGenerator::ImportProfile(data, profile, bIsEditor, pqsReason);
 }
 
 bool CProfileGenerator::ImportProfile(EditorXmlData* data, bool bIsEditor)

@@ -42,11 +42,12 @@ public:
     static bool ImportProfiles(EditorXmlData* data, const QList<QVariantMap>& profiles, bool bIsEditor);
 
     // Imports a profile file's top-level dictionary (a new UUID when it has none)
-    // when its first payload is for the edition. False, with the model untouched,
-    // otherwise.
-    static bool ImportProfile(EditorXmlData* data, const QVariantMap& profile, bool bIsEditor);
+    // when its first payload is for the edition. False, with the model untouched and
+    // the reason in *pqsReason when given, otherwise.
+    static bool ImportProfile(EditorXmlData* data, const QVariantMap& profile, bool bIsEditor,
+                              QString* pqsReason = nullptr);
 
-    // Overlays the settings of one payload onto data; the two ribbon trees are
-    // always replaced (by empty elements when the payload has none).
+    // Overlays the settings of one payload onto data; a ribbon tree the payload does
+    // not hold keeps the model's tree.
     static void FillContent(EditorXmlData& data, const QVariantMap& content);
 };

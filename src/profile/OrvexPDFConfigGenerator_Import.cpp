@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/ToolLocations.h"
 #include "profile/PropertyListBridge.h"
+#include "settings/EditionNames.h"
 #include "settings/EditorXmlData.h"
 #include "settings/PreferenceKeys.h"
 
@@ -227,18 +228,26 @@ bool OrvexPDFConfigGenerator::ImportProfiles(EditorXmlData* data, const QList<QV
     return false;
 }
 
-bool OrvexPDFConfigGenerator::ImportProfile(EditorXmlData* data, const QVariantMap& profile, bool bIsEditor)
+bool OrvexPDFConfigGenerator::ImportProfile(EditorXmlData* data, const QVariantMap& profile, bool bIsEditor,
+                                            QString* pqsReason)
 {
     if (!data || profile.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Invalid input data or profiles.";
+        if (pqsReason)
+            *pqsReason = QStringLiteral("it holds no settings");
         return false;
     }
 
     const QString qsBundleId = TargetBundleIdentifier(bIsEditor);
     const QVariantList payloads = profile.value(QStringLiteral("PayloadContent")).toList();
     const QVariantMap firstPayload = payloads.value(0).toMap();
-    if (payloads.isEmpty() || StringOf(firstPayload.value(QStringLiteral("PayloadIdentifier"))) != qsBundleId) {
+    const QString qsPayloadId = StringOf(firstPayload.value(QStringLiteral("PayloadIdentifier")));
+    if (payloads.isEmpty() || qsPayloadId != qsBundleId) {
         qCWarning(lcProfile).noquote() << QStringLiteral("No matching profile found for bundle ID: %1").arg(qsBundleId);
+        if (pqsReason)
+            *pqsReason = qsPayloadId == TargetBundleIdentifier(!bIsEditor)
+                             ? QStringLiteral("it is a profile of %1").arg(EditionName(!bIsEditor))
+                             : QStringLiteral("it holds no settings of %1").arg(EditionName(bIsEditor));
         return false;
     }
 
@@ -268,12 +277,15 @@ void OrvexPDFConfigGenerator::FillContent(EditorXmlData& data, const QVariantMap
             data.m_qsUnloadPluginArray = StringOf(plugin.value(QStringLiteral("UnloadPluginArray")));
     }
 
-    // The bridge always gives an element, so an absent tree becomes an empty one. The
+    // A tree the payload does not hold leaves the model's tree, and so its page, as it
+    // was: the bridge would turn it into an empty element, which empties the page. The
     // model keeps copies of its own: the bridge's document ends here.
-    data.SetRibbonUI(QDomElementFromNSDictionary(
-        QStringLiteral("RibbonUI"),
-        content.value(QStringLiteral("RibbonSetRibbonCategory")).toMap().value(QStringLiteral("RibbonUI"))));
-    data.SetQuickAccessBar(QDomElementFromNSDictionary(
-        QStringLiteral("QuickAccessBar"),
-        content.value(QStringLiteral("RibbonSetTabElements")).toMap().value(QStringLiteral("QuickAccessBar"))));
+    const QVariant ribbonUI =
+        content.value(QStringLiteral("RibbonSetRibbonCategory")).toMap().value(QStringLiteral("RibbonUI"));
+    if (ribbonUI.isValid())
+        data.SetRibbonUI(QDomElementFromNSDictionary(QStringLiteral("RibbonUI"), ribbonUI));
+    const QVariant quickAccessBar =
+        content.value(QStringLiteral("RibbonSetTabElements")).toMap().value(QStringLiteral("QuickAccessBar"));
+    if (quickAccessBar.isValid())
+        data.SetQuickAccessBar(QDomElementFromNSDictionary(QStringLiteral("QuickAccessBar"), quickAccessBar));
 }

@@ -5,6 +5,7 @@
 
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
+#include "settings/EditionNames.h"
 #include "settings/EditorXmlData.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/SafeXml.h"
@@ -170,10 +171,14 @@ QString CSettingsFile::FormatVersion()
     return kFormatVersion;
 }
 
+QString CSettingsFile::RootName(bool bIsEditor)
+{
+    return bIsEditor ? QStringLiteral("OrvexPDFEditor") : QStringLiteral("OrvexPDFReader");
+}
+
 void CSettingsFile::CreateEmptyXml(QDomDocument& doc, const EditorXmlData& data, bool bIsEditor)
 {
-    QDomElement root =
-        doc.createElement(bIsEditor ? QStringLiteral("OrvexPDFEditor") : QStringLiteral("OrvexPDFReader"));
+    QDomElement root = doc.createElement(RootName(bIsEditor));
     root.setAttribute(QStringLiteral("version"), QString());
     root.setAttribute(QStringLiteral("Edition"), bIsEditor ? QStringLiteral("Biz") : QString());
     root.setAttribute(QStringLiteral("XMLversion"), kFormatVersion);
@@ -308,7 +313,7 @@ void CSettingsFile::PrintDomElement(const QString& qsLabel, const QDomElement& e
     qCDebug(lcSettings).noquote().nospace() << qsLabel << " element:" << qsText;
 }
 
-bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* pqsReason)
+bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* pqsReason, const QString& qsRootName)
 {
     const auto Fail = [pqsReason](const QString& qsReason) {
         if (pqsReason)
@@ -323,13 +328,15 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
     QFile file(qsPath);
     if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(lcSettings).noquote() << "ParseXml: Failed to open file:" << qsPath;
-        return Fail(file.errorString());
+        return Fail(QStringLiteral("it cannot be opened: %1").arg(file.errorString()));
     }
     // The whole file is checked and parsed before any field is written, so a file
-    // that fails leaves the model as it was.
+    // that fails leaves the model as it was. The guard's reason names the file "it";
+    // the line before names its path.
+    qCDebug(lcSettings).noquote() << "ParseXml: reading" << qsPath;
     QDomDocument doc;
     QString qsError;
-    const bool bParsed = ReadXmlDocument(&file, &doc, &qsError);
+    const bool bParsed = ReadXmlDocument(&file, &doc, &qsError, QStringLiteral("it"));
     file.close();
     if (!bParsed) {
         qCDebug(lcSettings) << "ParseXml: Failed to parse XML content.";
@@ -340,6 +347,13 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
     if (root.isNull()) {
         qCDebug(lcSettings) << "ParseXml: Root element is null.";
         return Fail(QStringLiteral("it has no root element"));
+    }
+    if (!qsRootName.isEmpty() && root.tagName() != qsRootName) {
+        qCDebug(lcSettings).noquote() << "ParseXml: the root element" << root.tagName() << "is not" << qsRootName;
+        const bool bOtherIsEditor = qsRootName != RootName(true);
+        if (root.tagName() == RootName(bOtherIsEditor))
+            return Fail(QStringLiteral("it is a settings file of %1").arg(EditionName(bOtherIsEditor)));
+        return Fail(QStringLiteral("its root element is \"%1\"").arg(root.tagName()));
     }
 
     // Names are compared case-sensitively here, unlike on writing.
@@ -364,8 +378,11 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
     const QDomElement installationOptions = FirstElement(root, QStringLiteral("Installation_Options"));
     for (QDomElement option = installationOptions.firstChildElement(); !option.isNull();
          option = option.nextSiblingElement()) {
+        // Without its Disable attribute the option has the default value (on), not
+        // the value of an empty text.
         if (option.attribute(kTextAttribute) == QLatin1String("SetAsDefaultViewer"))
-            pData->m_bSetAsDefaultViewer = option.attribute(QStringLiteral("Disable")) == QLatin1String("0");
+            pData->m_bSetAsDefaultViewer =
+                option.attribute(QStringLiteral("Disable"), QStringLiteral("0")) == QLatin1String("0");
     }
 
     // An envelope that is present replaces the tree, even by a null element. The model

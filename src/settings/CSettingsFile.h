@@ -43,9 +43,15 @@ public:
     // Debug dump: the label, " element:" and the element indented by 4.
     static void PrintDomElement(const QString& qsLabel, const QDomElement& element);
 
+    // The root element of the edition's file: OrvexPDFEditor or OrvexPDFReader.
+    static QString RootName(bool bIsEditor);
+
     // Reads a settings file into *pData; on false *pData is unchanged and *pqsReason,
-    // when given, says why in a sentence for the administrator.
-    static bool Read(const QString& qsPath, EditorXmlData* pData, QString* pqsReason = nullptr);
+    // when given, says why in words for the administrator ("it is not well-formed XML
+    // (line 3, column 7): ..."). With qsRootName, a file with another root element (the
+    // other edition's, or none of ours) is refused too.
+    static bool Read(const QString& qsPath, EditorXmlData* pData, QString* pqsReason = nullptr,
+                     const QString& qsRootName = QString());
 };
 
 // Appends an element named qsTag to parent, with an attribute for every item of the

@@ -199,13 +199,15 @@ bool LoadXmlDocument(const QString& qsPath, QDomDocument* pDoc, QString* pqsErro
     return ReadXmlDocument(&file, pDoc, pqsError);
 }
 
-bool ReadXmlDocument(QIODevice* pDevice, QDomDocument* pDoc, QString* pqsError)
+bool ReadXmlDocument(QIODevice* pDevice, QDomDocument* pDoc, QString* pqsError, const QString& qsSourceName)
 {
     if (!pDevice || !pDevice->isReadable())
         return Refuse(QStringLiteral("The XML source is not open for reading"), pqsError);
 
     QFileDevice* pFile = qobject_cast<QFileDevice*>(pDevice);
-    const QString qsSource = pFile ? pFile->fileName() : QStringLiteral("The XML data");
+    const QString qsSource = !qsSourceName.isEmpty() ? qsSourceName
+                             : pFile                 ? pFile->fileName()
+                                                     : QStringLiteral("The XML data");
 
     QByteArray baXml;
     if (!pDevice->isSequential()) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class QByteArray;
 class QDomDocument;
 class QIODevice;
-class QString;
 
 // Reading XML that comes from outside the tool (settings files, profiles, listings,
 // templates). The input is checked against the bounds below before a DOM is built,
@@ -34,8 +34,10 @@ constexpr int kXmlMaxNodes = 250000;
 bool LoadXmlDocument(const QString& qsPath, QDomDocument* pDoc, QString* pqsError = nullptr);
 
 // Reads the rest of an open device; a device holding more than kXmlMaxFileSize
-// bytes is refused before anything is read.
-bool ReadXmlDocument(QIODevice* pDevice, QDomDocument* pDoc, QString* pqsError = nullptr);
+// bytes is refused before anything is read. qsSource names the input in the reason
+// ("it is not well-formed XML ..."); empty, the file name (or "The XML data") does.
+bool ReadXmlDocument(QIODevice* pDevice, QDomDocument* pDoc, QString* pqsError = nullptr,
+                     const QString& qsSource = QString());
 
 // Reads XML held in memory, under the same bounds.
 bool LoadXmlDocumentFromBytes(const QByteArray& baXml, QDomDocument* pDoc, QString* pqsError = nullptr);

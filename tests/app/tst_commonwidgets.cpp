@@ -1,12 +1,16 @@
+#include "common/prompts/CPrompts.h"
 #include "common/widgets/CSwitchCheckBox.h"
 #include "common/widgets/CWaitingIndicator.h"
 #include "common/widgets/DlgAbout.h"
 #include "platform/ToolVersion.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMovie>
 #include <QProcess>
 #include <QStandardPaths>
@@ -64,6 +68,11 @@ private slots:
     void aboutForm_data();
     void aboutForm();
     void aboutVersionFollowsCopyright();
+
+    void saveSuffix_data();
+    void saveSuffix();
+    void messageBoxesShowOwnImages_data();
+    void messageBoxesShowOwnImages();
 };
 
 void tst_CommonWidgets::initTestCase()
@@ -353,6 +362,65 @@ void tst_CommonWidgets::aboutVersionFollowsCopyright()
     QVERIFY(nCopyright >= 0);
     QCOMPARE(pLayout->indexOf(dlg.findChild<QLabel*>(QStringLiteral("label_version"))), nCopyright + 1);
     QVERIFY(!ToolVersion().isEmpty());
+}
+
+void tst_CommonWidgets::saveSuffix_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("expected");
+
+    const QString qsPackages = QStringLiteral("Package files (*.pkg)");
+    const QString qsProfiles = QStringLiteral("profile (*.mobileconfig)");
+    QTest::newRow("no suffix") << "/out/Customized" << qsPackages << "/out/Customized.pkg";
+    QTest::newRow("the suffix") << "/out/Customized.pkg" << qsPackages << "/out/Customized.pkg";
+    QTest::newRow("the suffix in capitals") << "/out/Customized.PKG" << qsPackages << "/out/Customized.PKG";
+    QTest::newRow("another suffix") << "/out/Customized.v2" << qsPackages << "/out/Customized.v2.pkg";
+    QTest::newRow("the suffix inside the name") << "/out/a.pkg.old" << qsPackages << "/out/a.pkg.old.pkg";
+    QTest::newRow("trailing dot") << "/out/Customized." << qsPackages << "/out/Customized.pkg";
+    QTest::newRow("folder named like the suffix") << "/out.pkg/Customized" << qsPackages << "/out.pkg/Customized.pkg";
+    QTest::newRow("profile") << "/out/Orvex PDF Editor" << qsProfiles << "/out/Orvex PDF Editor.mobileconfig";
+    QTest::newRow("profile with its suffix") << "/out/p.mobileconfig" << qsProfiles << "/out/p.mobileconfig";
+    QTest::newRow("package suffix in profile mode") << "/out/p.pkg" << qsProfiles << "/out/p.pkg.mobileconfig";
+    QTest::newRow("cancelled") << QString() << qsPackages << QString();
+    QTest::newRow("filter without a suffix") << "/out/Customized"
+                                             << "All files (*)"
+                                             << "/out/Customized";
+}
+
+// The save dialogs add the suffix of their filter, as native dialogs do.
+void tst_CommonWidgets::saveSuffix()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, filter);
+    QFETCH(QString, expected);
+
+    QCOMPARE(CPrompts::WithFilterSuffix(path, filter), expected);
+}
+
+void tst_CommonWidgets::messageBoxesShowOwnImages_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("image");
+
+    QTest::newRow("information") << int(QMessageBox::Information) << ":/img/message-information.png";
+    QTest::newRow("question") << int(QMessageBox::Question) << ":/img/question.png";
+    QTest::newRow("warning") << int(QMessageBox::Warning) << ":/img/message-warning.png";
+    QTest::newRow("critical") << int(QMessageBox::Critical) << ":/img/message-critical.png";
+}
+
+// With the tool's look installed, a message box shows the tool's image for its kind.
+void tst_CommonWidgets::messageBoxesShowOwnImages()
+{
+    QFETCH(int, icon);
+    QFETCH(QString, image);
+
+    if (qApp->styleSheet().isEmpty())
+        QVERIFY(CPrompts::InstallLook());
+    QMessageBox box(QMessageBox::Icon(icon), QString(), QStringLiteral("text"), QMessageBox::Ok);
+    const QPixmap shown = box.iconPixmap();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.toImage(), QIcon(image).pixmap(shown.size() / shown.devicePixelRatio()).toImage());
 }
 
 QTEST_MAIN(tst_CommonWidgets)

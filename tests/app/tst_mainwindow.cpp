@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStandardPaths>
@@ -108,6 +110,23 @@ QWidget* shownMainWindow()
     return nullptr;
 }
 
+// "Unknown property" warnings of the style-sheet parser that reach the handler behind
+// the tool's message filter.
+QStringList& unknownPropertyWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+QtMessageHandler g_defaultHandler = nullptr;
+
+void captureUnknownProperties(QtMsgType type, const QMessageLogContext& context, const QString& qsMessage)
+{
+    if (qsMessage.startsWith(QLatin1String("Unknown property")))
+        unknownPropertyWarnings().append(qsMessage);
+    g_defaultHandler(type, context, qsMessage);
+}
+
 } // namespace
 
 class tst_mainwindow : public QObject
@@ -137,12 +156,21 @@ private slots:
     void reLayout_data();
     void reLayout();
     void reLayoutWithoutLayout();
+    void ownMarkerWarningFiltered_data();
+    void ownMarkerWarningFiltered();
+    void escapeKeepsWindowOpen();
+    void aboutButtonHoverEndsWithMenu_data();
+    void aboutButtonHoverEndsWithMenu();
 };
 
 void tst_mainwindow::initTestCase()
 {
     Q_INIT_RESOURCE(customizationtool);
     QStandardPaths::setTestModeEnabled(true);
+    // The tool's filter goes in front of the capture, as start-up puts it in front of
+    // the default handler.
+    g_defaultHandler = qInstallMessageHandler(captureUnknownProperties);
+    InstallMessageFilter();
 }
 
 // Must run before any window is made: the types are recorded by its constructor.
@@ -499,6 +527,92 @@ void tst_mainwindow::reLayoutWithoutLayout()
     CCommon::ReLayout(&page, false);
     QVERIFY(!pMarked->isHidden());
     CCommon::ReLayout(nullptr, false);
+}
+
+void tst_mainwindow::ownMarkerWarningFiltered_data()
+{
+    QTest::addColumn<QString>("styleSheet");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("editor-only marker") << "apptype:onlyeditor; font-size: 13px;" << QStringList();
+    QTest::newRow("switch check box") << QString() << QStringList();
+    QTest::newRow("another unknown property") << "gap: 10px;" << QStringList{"Unknown property gap"};
+    QTest::newRow("marker and another one")
+        << "apptype:onlyeditor; flex: 1 0 0;" << QStringList{"Unknown property flex"};
+}
+
+// The parser's warning about our own marker is dropped; every other one still prints.
+void tst_mainwindow::ownMarkerWarningFiltered()
+{
+    QFETCH(QString, styleSheet);
+    QFETCH(QStringList, warnings);
+
+    unknownPropertyWarnings().clear();
+    std::unique_ptr<QWidget> pWidget;
+    if (styleSheet.isEmpty()) {
+        pWidget = std::make_unique<CSwitchCheckBox>(QStringLiteral("Plugin"), nullptr);
+    } else {
+        pWidget = std::make_unique<QLabel>(QStringLiteral("text"));
+        pWidget->setStyleSheet(styleSheet);
+    }
+    pWidget->grab();
+    unknownPropertyWarnings().removeDuplicates();
+    QCOMPARE(unknownPropertyWarnings(), warnings);
+}
+
+void tst_mainwindow::escapeKeepsWindowOpen()
+{
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PROFILE);
+    registerStartUpPages(window, true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy finished(&window, &QDialog::finished);
+    QTest::mouseClick(button(window, QStringLiteral("Preferences")), Qt::LeftButton);
+    auto* pDomain = window.findChild<QLineEdit*>(QStringLiteral("lineEdit_domain"));
+    QVERIFY(pDomain);
+    pDomain->setText(QStringLiteral("@example.com"));
+
+    QTest::keyClick(pDomain, Qt::Key_Escape);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(window.isVisible());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(pDomain->text(), QStringLiteral("@example.com"));
+
+    // Closing the window still ends it.
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(finished.count(), 1);
+}
+
+void tst_mainwindow::aboutButtonHoverEndsWithMenu_data()
+{
+    QTest::addColumn<bool>("cursorOnButton");
+
+    QTest::newRow("cursor elsewhere") << false;
+    QTest::newRow("cursor back on the button") << true;
+}
+
+// The About menu takes the mouse while open; when it closes, the button shows the
+// hover look only if the cursor is on it.
+void tst_mainwindow::aboutButtonHoverEndsWithMenu()
+{
+    QFETCH(bool, cursorOnButton);
+
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PACKAGE);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QToolButton* pAbout = button(window, QStringLiteral("tb_about"));
+    pAbout->setAttribute(Qt::WA_UnderMouse, true);
+    QCursor::setPos(cursorOnButton ? pAbout->mapToGlobal(pAbout->rect().center())
+                                   : window.mapToGlobal(QPoint(10, window.height() - 10)));
+
+    QMenu* pMenu = pAbout->menu();
+    pMenu->popup(pAbout->mapToGlobal(pAbout->rect().bottomLeft()));
+    QVERIFY(QTest::qWaitForWindowExposed(pMenu));
+    pMenu->hide();
+    QTRY_COMPARE(pAbout->underMouse(), cursorOnButton);
+    QTest::qWait(50);
+    QCOMPARE(pAbout->underMouse(), cursorOnButton);
 }
 
 QTEST_MAIN(tst_mainwindow)

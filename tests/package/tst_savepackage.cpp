@@ -9,8 +9,12 @@
 #include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
 #include "pages/plugins/CHandler_Plugins.h"
+#include "common/widgets/CSwitchCheckBox.h"
+#include "pages/plugins/tab_plugins.h"
+#include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +22,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +91,19 @@ QString writeStub(const QString& qsFolder, const QByteArray& baScript)
     return qsPath;
 }
 
+// The library of the plugin list's row nRow.
+QString PluginLibrary(const QWidget& window, int nRow)
+{
+    auto* pList = window.findChild<QListWidget*>(QStringLiteral("listWidget_pluginList"));
+    return pList->item(nRow)->data(tab_plugins::PIPathRole).toString();
+}
+
+// What the private temporary folder holds: the builds' folders and files go with them.
+QStringList privateEntries()
+{
+    return QDir(PrivateTempDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 const QString kShortSuccess = QStringLiteral("\nThe output package has been created successfully.");
 const QString kLongSuccess = QStringLiteral("\nThe output package and configure file have been created successfully.");
 const QString kFailure = QStringLiteral("\nFailed to create package. Please try again.");
@@ -99,11 +119,14 @@ private slots:
     void init();
     void cleanup();
     void firstPackageShowsImportPage();
-    void wrongEditionWarns_data();
-    void wrongEditionWarns();
+    void badPackageWarns_data();
+    void badPackageWarns();
+    void outsideTextShownPlain();
     void missingToolIsNamed_data();
     void missingToolIsNamed();
-    void brokenSettingsFileShowsNothing();
+    void brokenSettingsFileWarns_data();
+    void brokenSettingsFileWarns();
+    void importShowsFileState();
     void buildWithSettingsCopy_data();
     void buildWithSettingsCopy();
     void buildWithoutSettingsCopy();
@@ -121,6 +144,8 @@ private:
     // The vendor package of the edition: the editor's m_qsInput, or a reader package beside it.
     QString inputPackage(bool bIsEditor);
 
+    QTemporaryDir m_tmp;
+    std::unique_ptr<ScopedEnv> m_pTmpEnv;
     QTemporaryDir* m_pDir = nullptr;
     QString m_qsInput;
 };
@@ -129,6 +154,10 @@ void tst_savepackage::initTestCase()
 {
     Q_INIT_RESOURCE(customizationtool);
     QStandardPaths::setTestModeEnabled(true);
+    // A temporary folder of this test alone: what it finds in the private folder is
+    // what its own builds left.
+    QVERIFY(m_tmp.isValid());
+    m_pTmpEnv = std::make_unique<ScopedEnv>("TMPDIR", QFile::encodeName(m_tmp.path()));
 }
 
 void tst_savepackage::init()
@@ -177,28 +206,51 @@ void tst_savepackage::firstPackageShowsImportPage()
     QVERIFY(!pImportPage->isVisibleTo(&w.window));
 }
 
-void tst_savepackage::wrongEditionWarns_data()
+void tst_savepackage::badPackageWarns_data()
 {
     QTest::addColumn<bool>("isEditor");
-    QTest::addColumn<bool>("textFile");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("warning");
 
+    // A readable package of something else gets the edition's message.
     QTest::newRow("editor package in the reader edition")
-        << false << false << "\nPlease select the installation package for Orvex PDF Reader";
-    QTest::newRow("text file in the editor edition")
-        << true << true << "\nPlease select the installation package for Orvex PDF Editor";
+        << false << "editor"
+        << "\nPlease select the installation package for Orvex PDF Reader";
+    QTest::newRow("component package without a product title")
+        << true << "component"
+        << "\nPlease select the installation package for Orvex PDF Editor";
+    // A file that is no readable package says so, with the reason the check found.
+    const QString qsUnreadable = QStringLiteral("\n\"file.pkg\" is not a readable installer package: ");
+    QTest::newRow("text file") << true << "text"
+                               << qsUnreadable + "it is not a flat package: it does not start with a xar header";
+    QTest::newRow("empty file") << true << "empty"
+                                << qsUnreadable + "it is not a flat package: it is too short for a xar header";
+    QTest::newRow("package cut short") << true << "cut" << qsUnreadable + "it declares data of";
+    QTest::newRow("folder") << true << "folder" << qsUnreadable + "it is not a file";
 }
 
-void tst_savepackage::wrongEditionWarns()
+void tst_savepackage::badPackageWarns()
 {
     QFETCH(bool, isEditor);
-    QFETCH(bool, textFile);
+    QFETCH(QString, kind);
     QFETCH(QString, warning);
 
     QString qsFile = m_qsInput;
-    if (textFile) {
-        qsFile = m_pDir->filePath(QStringLiteral("notes.txt"));
-        QVERIFY(PackageFixture::WriteFile(qsFile, "just text\n"));
+    if (kind != QLatin1String("editor")) {
+        qsFile = m_pDir->filePath(QStringLiteral("file.pkg"));
+        PackageFixture::PackageOptions options;
+        options.bComponentOnly = true;
+        if (kind == QLatin1String("component")) {
+            QVERIFY(PackageFixture::BuildFlatPackage(qsFile, Edition::Editor, options));
+        } else if (kind == QLatin1String("text")) {
+            QVERIFY(PackageFixture::WriteFile(qsFile, "This is a plain text file, not an installer package.\n"));
+        } else if (kind == QLatin1String("empty")) {
+            QVERIFY(PackageFixture::WriteFile(qsFile, QByteArray()));
+        } else if (kind == QLatin1String("cut")) {
+            QVERIFY(PackageFixture::WriteFile(qsFile, readFile(m_qsInput).left(readFile(m_qsInput).size() / 2)));
+        } else {
+            QVERIFY(QDir().mkpath(qsFile));
+        }
     }
     PackageWindow w(isEditor);
     CPrompts::SetNextAnswer(0);
@@ -206,8 +258,42 @@ void tst_savepackage::wrongEditionWarns()
     const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
-    QCOMPARE(messages.first().qsText, warning);
+    QVERIFY2(messages.first().qsText.startsWith(warning), qPrintable(messages.first().qsText));
+    QVERIFY(!messages.first().qsText.contains(m_pDir->path()));
     QVERIFY(!w.button(QStringLiteral("tb_save"))->isEnabled());
+}
+
+// A reason quoting the file (here an entry name of a broken package) is shown as plain
+// text, and a long one is cut.
+void tst_savepackage::outsideTextShownPlain()
+{
+    const QString qsName = QStringLiteral("<b>bold</b>") + QString(2000, QLatin1Char('x'));
+    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    tree.append(PackageFixture::TreeItem{qsName, PackageFixture::TreeItem::Kind::File, 0644, "data"});
+    PackageFixture::XarOptions options;
+    options.qsOverlongEntry = qsName;
+    const QString qsFile = m_pDir->filePath(QStringLiteral("file.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsFile, PackageFixture::XarArchive(tree, options)));
+
+    PackageWindow w(true);
+    Qt::TextFormat format = Qt::RichText;
+    QString qsShown;
+    // Looks for the box until it is there; stops with this test function.
+    QTimer finder;
+    connect(&finder, &QTimer::timeout, [&]() {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            finder.stop();
+            format = pBox->textFormat();
+            qsShown = pBox->text();
+            pBox->accept();
+        }
+    });
+    finder.start(20);
+    QVERIFY(!w.window.on_fileloaded(qsFile));
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY2(qsShown.contains(QStringLiteral("<b>bold</b>")), qPrintable(qsShown));
+    QCOMPARE(qsShown.size(), 1 + 1000 + 1);
+    QVERIFY(qsShown.endsWith(QChar(0x2026)));
 }
 
 void tst_savepackage::missingToolIsNamed_data()
@@ -250,22 +336,46 @@ void tst_savepackage::missingToolIsNamed()
     QVERIFY(!QFileInfo::exists(qsOutput));
 }
 
-// A settings file that cannot be read changes nothing and shows nothing.
-void tst_savepackage::brokenSettingsFileShowsNothing()
+void tst_savepackage::brokenSettingsFileWarns_data()
 {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("not XML") << QByteArray("just text\n") << "it is not well-formed XML (line 1, column 1): ";
+    QTest::newRow("cut short") << QByteArray("<OrvexPDFEditor><Profstore>")
+                               << "it is not well-formed XML (line 1, column 28): ";
+    QTest::newRow("the other edition's") << QByteArray("<OrvexPDFReader><Profstore/></OrvexPDFReader>")
+                                         << "it is a settings file of Orvex PDF Reader";
+    QTest::newRow("no settings file") << QByteArray("<html><body/></html>") << "its root element is \"html\"";
+    QTest::newRow("no file") << QByteArray() << "it cannot be opened: ";
+}
+
+// A settings file that cannot be read gets one warning that names it and the reason;
+// the pages stay as they were.
+void tst_savepackage::brokenSettingsFileWarns()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+
     PackageWindow w(true);
     QVERIFY(w.window.on_fileloaded(m_qsInput));
     auto* pImportPage = w.window.findChild<tab_import_xml*>();
     QVERIFY(pImportPage);
     auto* pStartPage = w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
-    const bool bShown = pStartPage->isChecked();
+    pStartPage->setChecked(false);
     const QString qsBroken = m_pDir->filePath(QStringLiteral("ProfStore.xml"));
-    QVERIFY(PackageFixture::WriteFile(qsBroken, "<OrvexPDFEditor><Profstore>"));
+    if (!content.isEmpty())
+        QVERIFY(PackageFixture::WriteFile(qsBroken, content));
 
+    CPrompts::SetNextAnswer(0);
     emit pImportPage->sig_fileloaded(qsBroken);
-    QCoreApplication::processEvents();
-    QVERIFY(CPrompts::TakeMessages().isEmpty());
-    QCOMPARE(pStartPage->isChecked(), bShown);
+    QVector<CPrompts::Message> messages;
+    QTRY_VERIFY(!(messages += CPrompts::TakeMessages()).isEmpty());
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, QMessageBox::Warning);
+    const QString qsStart = QStringLiteral("\n\"ProfStore.xml\" is not a settings file of Orvex PDF Editor: ") + reason;
+    QVERIFY2(messages.first().qsText.startsWith(qsStart), qPrintable(messages.first().qsText));
+    QVERIFY(!pStartPage->isChecked());
     QVERIFY(pImportPage->isVisibleTo(&w.window));
 }
 
@@ -274,6 +384,45 @@ void tst_savepackage::buildWithSettingsCopy_data()
     QTest::addColumn<bool>("isEditor");
     QTest::newRow("editor") << true;
     QTest::newRow("reader") << false;
+}
+
+// Each import shows its file's state: what an earlier file switched on or listed does
+// not stay behind; a successful import shows no message.
+void tst_savepackage::importShowsFileState()
+{
+    PackageWindow w(true);
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    auto* pImportPage = w.window.findChild<tab_import_xml*>();
+    auto* pList = w.window.findChild<QListWidget*>(QStringLiteral("listWidget_pluginList"));
+    auto* pSwitch = qobject_cast<CSwitchCheckBox*>(pList->itemWidget(pList->item(1)));
+    QVERIFY(pSwitch);
+
+    EditorXmlData first;
+    first.m_qsLoginDomainMode = QStringLiteral("1");
+    first.m_qsLoginDomainList = QStringLiteral("@a.example.com;@b.example.com");
+    EditorXmlData second;
+    second.m_qsLoginDomainMode = QStringLiteral("2");
+    second.m_qsLoginDomainList = QStringLiteral("@c.example.com");
+    const QString qsFirst = m_pDir->filePath(QStringLiteral("first.xml"));
+    const QString qsSecond = m_pDir->filePath(QStringLiteral("second.xml"));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(first, true, QString()), qsFirst));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(second, true, QString()), qsSecond));
+    // The first file disables the plugin of the second switch.
+    QByteArray baFirst = readFile(qsFirst);
+    baFirst.replace("UnloadPluginArray=\"\"", "UnloadPluginArray=\"" + PluginLibrary(w.window, 1).toUtf8() + ";\"");
+    QVERIFY(PackageFixture::WriteFile(qsFirst, baFirst));
+
+    emit pImportPage->sig_fileloaded(qsFirst);
+    QTRY_COMPARE(pSwitch->checkState(), Qt::Checked);
+    QCOMPARE(w.window.GetHandlerProperty<QString>(QStringLiteral("tableView_domains")),
+             QStringLiteral("@a.example.com;@b.example.com"));
+
+    emit pImportPage->sig_fileloaded(qsSecond);
+    QTRY_COMPARE(pSwitch->checkState(), Qt::Unchecked);
+    QCOMPARE(w.window.GetHandlerProperty<QString>(QStringLiteral("tableView_domains")),
+             QStringLiteral("@c.example.com"));
+    QVERIFY(w.window.findChild<QRadioButton*>(QStringLiteral("cb_disallowed_blacklist"))->isChecked());
+    QVERIFY(CPrompts::TakeMessages().isEmpty());
 }
 
 void tst_savepackage::buildWithSettingsCopy()
@@ -326,12 +475,17 @@ void tst_savepackage::buildWithoutSettingsCopy()
     PackageWindow w(true);
     QVERIFY(w.window.on_fileloaded(m_qsInput));
     const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    const QStringList privateBefore = privateEntries();
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
     QCOMPARE(w.save().first().qsText, kShortSuccess);
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(!QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
+    // Nothing of the build stays: no work folder, no settings file, no staging folder.
+    QCOMPARE(privateEntries(), privateBefore);
+    QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"Custom.pkg", "Orvex Editor.pkg"}));
 }
 
 void tst_savepackage::existingSettingsCopyAsksAgain()
@@ -474,6 +628,7 @@ void tst_savepackage::failedStepKeepsFiles()
     QVERIFY(PackageFixture::WriteFile(qsOutput, "existing output"));
     const QByteArray baInput = readFile(m_qsInput);
 
+    const QStringList privateBefore = privateEntries();
     CPrompts::SetNextFileName(qsOutput);
     // Asked for another name for the copy, the administrator keeps the folder's.
     if (step == QLatin1String("copy"))
@@ -484,6 +639,7 @@ void tst_savepackage::failedStepKeepsFiles()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
     QCOMPARE(messages.first().qsText, kFailure);
+    QCOMPARE(privateEntries(), privateBefore);
     QVERIFY(w.window.isEnabled());
     QCOMPARE(readFile(qsOutput), QByteArray("existing output"));
     QCOMPARE(readFile(m_qsInput), baInput);
@@ -498,11 +654,22 @@ void tst_savepackage::realSaveDialog_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("outputExists");
 
     QTest::newRow("suffix pkg") << "App.pkg"
-                                << "App_Untitled.pkg";
+                                << "App_Untitled.pkg"
+                                << "Chosen.pkg" << false;
     QTest::newRow("suffix in capitals") << "App.PKG"
-                                        << "App.PKG";
+                                        << "App.PKG"
+                                        << "Chosen.pkg" << false;
+    QTest::newRow("typed without suffix") << "App.pkg"
+                                          << "App_Untitled.pkg"
+                                          << "Chosen" << false;
+    // The dialog asks before it replaces the file the suffix leads to.
+    QTest::newRow("typed without suffix, the package exists") << "App.pkg"
+                                                              << "App_Untitled.pkg"
+                                                              << "Chosen" << true;
 }
 
 // The save dialog itself: its proposal, its check box, and what it answers.
@@ -510,15 +677,20 @@ void tst_savepackage::realSaveDialog()
 {
     QFETCH(QString, input);
     QFETCH(QString, proposed);
+    QFETCH(QString, typed);
+    QFETCH(bool, outputExists);
 
     const QString qsInput = m_pDir->filePath(input);
     QVERIFY(PackageFixture::BuildFlatPackage(qsInput, Edition::Editor));
     PackageWindow w(true);
     QVERIFY(w.window.on_fileloaded(qsInput));
     const QString qsOutput = m_pDir->filePath(QStringLiteral("Chosen.pkg"));
+    if (outputExists)
+        QVERIFY(PackageFixture::WriteFile(qsOutput, "old package"));
 
     QString qsProposal;
     QString qsOptionLabel;
+    QString qsQuestion;
     bool bOptionEnabled = false;
     QTimer::singleShot(200, [&]() {
         auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -530,13 +702,23 @@ void tst_savepackage::realSaveDialog()
         qsOptionLabel = pOption->text();
         bOptionEnabled = pOption->isEnabled();
         QTest::mouseClick(pOption, Qt::LeftButton);
-        pFileName->setText(qsOutput);
+        // Typed, as a user does: the name field has the focus.
+        pFileName->setFocus();
+        pFileName->setText(m_pDir->filePath(typed));
+        // The question about replacing a file is Qt's own; it is answered with Yes.
+        QTimer::singleShot(200, [&]() {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                qsQuestion = pBox->text();
+                pBox->button(QMessageBox::Yes)->click();
+            }
+        });
         QTest::keyClick(pFileName, Qt::Key_Return);
     });
     CPrompts::SetNextAnswer(0); // the result message
     const QVector<CPrompts::Message> messages = w.save();
 
     QCOMPARE(qsProposal, proposed);
+    QCOMPARE(qsQuestion.startsWith(QStringLiteral("Chosen.pkg already exists.")), outputExists);
     QCOMPARE(qsOptionLabel, QStringLiteral("Save config file for future modification"));
     QVERIFY(bOptionEnabled);
     QCOMPARE(messages.size(), 1);

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QListView>
 #include <QSignalSpy>
 #include <QStackedLayout>
@@ -92,6 +93,19 @@ const QStringList kEditorOnlyWidgets = {
     "tab_prefer_myapps",
 };
 
+// The first widget a layout places, looking into nested layouts.
+QWidget* firstPlacedWidget(QLayout* pLayout)
+{
+    for (int i = 0; pLayout && i < pLayout->count(); ++i) {
+        QLayoutItem* pItem = pLayout->itemAt(i);
+        if (pItem->widget() && !pItem->widget()->isHidden())
+            return pItem->widget();
+        if (QWidget* pNested = firstPlacedWidget(pItem->layout()))
+            return pNested;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class tst_preferences : public QObject
@@ -123,6 +137,7 @@ private slots:
 
     void installOptionPage();
     void installOptionAbsentInProfileMode();
+    void subPagesShareMargins();
 };
 
 void tst_preferences::initTestCase()
@@ -477,6 +492,37 @@ void tst_preferences::installOptionAbsentInProfileMode()
     bool bAnswered = true;
     QCOMPARE(window.GetHandlerProperty<bool>(QStringLiteral("cb_defaultpdf"), &bAnswered), false);
     QVERIFY(!bAnswered);
+}
+
+// Every sub-page puts its first box, and the first control in it, at the same place,
+// so switching sub-pages does not make the content jump.
+void tst_preferences::subPagesShareMargins()
+{
+    CHandler_Preference handler(true);
+    tab_preference* pPage = buildPage(handler);
+    pPage->resize(1100, 600);
+    pPage->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pPage));
+
+    QStackedLayout* pStack = subPageStack(pPage);
+    QMap<QString, QPoint> boxes;
+    QMap<QString, QPoint> controls;
+    for (int i = 0; i < pStack->count(); ++i) {
+        QWidget* pSubPage = pStack->widget(i);
+        pStack->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        auto* pBox = pSubPage->findChild<QGroupBox*>();
+        QVERIFY2(pBox, qPrintable(pSubPage->objectName()));
+        QWidget* pControl = firstPlacedWidget(pBox->layout());
+        QVERIFY2(pControl, qPrintable(pSubPage->objectName()));
+        boxes[pSubPage->objectName()] = pBox->mapTo(pSubPage, QPoint(0, 0));
+        controls[pSubPage->objectName()] = pControl->mapTo(pSubPage, QPoint(0, 0));
+    }
+    for (const QString& qsName : boxes.keys()) {
+        QVERIFY2(boxes.value(qsName) == boxes.first(), qPrintable(qsName));
+        // The controls differ in kind and inner margin; their top edge is what jumps.
+        QVERIFY2(controls.value(qsName).y() == controls.first().y(), qPrintable(qsName));
+    }
 }
 
 QTEST_MAIN(tst_preferences)

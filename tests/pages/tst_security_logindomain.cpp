@@ -135,7 +135,8 @@ private slots:
     void domainListProperty();
     void importMode_data();
     void importMode();
-    void importAppendsValidEntries();
+    void importReplacesEntries_data();
+    void importReplacesEntries();
     void importRefused();
 };
 
@@ -564,22 +565,38 @@ void tst_SecurityLoginDomain::importMode()
     QCOMPARE(page.Property("cb_disallowed_blacklist"), QVariant(!bAllowList));
 }
 
-void tst_SecurityLoginDomain::importAppendsValidEntries()
+void tst_SecurityLoginDomain::importReplacesEntries_data()
 {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("the file's valid entries, in its order")
+        << QStringLiteral("@a.com;example.com;;@x.com; @y.com;@b.org;@a.com;@") +
+               Repeated(QStringLiteral("a."), 50000) + QStringLiteral("com")
+        << QStringList{"@a.com", "@x.com", "@b.org"};
+    QTest::newRow("an empty list empties the table") << QString() << QStringList();
+    QTest::newRow("no valid entry") << QStringLiteral("example.com; @y.com") << QStringList();
+}
+
+// An import shows the file's list: rows listed before it go, invalid entries are
+// dropped without a message.
+void tst_SecurityLoginDomain::importReplacesEntries()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, entries);
+
     LoginPage page;
     QVERIFY(page.Show());
-    page.Add(QStringLiteral("@x.com"), false);
+    page.Add(QStringLiteral("@x.com;@old.org"), false);
+    QCOMPARE(page.Entries(), (QStringList{"@x.com", "@old.org"}));
 
     EditorXmlData data;
-    data.m_qsLoginDomainList = QStringLiteral("@a.com;example.com;;@x.com; @y.com;@b.org;@a.com;@") +
-                               Repeated(QStringLiteral("a."), 50000) + QStringLiteral("com");
+    data.m_qsLoginDomainList = list;
     QVERIFY(page.handler.ImportProperty(nullptr, &data));
 
-    // Entries already listed stay; invalid ones are dropped without a message.
-    QCOMPARE(page.Entries(), (QStringList{"@x.com", "@a.com", "@b.org"}));
+    QCOMPARE(page.Entries(), entries);
     QCOMPARE(CPrompts::TakeMessages().size(), 0);
-    QCOMPARE(page.handler.GetProperty(QStringLiteral("tableView_domains")),
-             QVariant(QStringLiteral("@x.com;@a.com;@b.org")));
+    QCOMPARE(page.handler.GetProperty(QStringLiteral("tableView_domains")), QVariant(entries.join(QLatin1Char(';'))));
 }
 
 void tst_SecurityLoginDomain::importRefused()

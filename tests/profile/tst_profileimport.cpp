@@ -91,6 +91,8 @@ private slots:
     void labelingPolicyRead_data();
     void labelingPolicyRead();
     void fillContentRules();
+    void absentTreeKeepsModelTree_data();
+    void absentTreeKeepsModelTree();
 
     void parsePlistXML_data();
     void parsePlistXML();
@@ -484,22 +486,15 @@ void tst_ProfileImport::fillContentRules()
     FillNonDefault(data);
     const QVariantMap before = ModelSnapshot(data);
 
-    // Unknown entries, unknown plugin texts and values of other kinds change nothing
-    // but the ribbon trees, which are always replaced.
+    // Unknown entries, unknown plugin texts and values of other kinds change nothing,
+    // the ribbon trees included.
     QVariantMap content = Content({Pref("NoSuchPreference", {{"Mode", "1"}}), QStringLiteral("not a dictionary"),
                                    QVariantMap{{"Preference", "not a dictionary"}}});
     content.insert(QStringLiteral("Plugins"),
                    QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Other"}, {"UnloadPluginArray", "x;"}}}}});
     content.insert(QStringLiteral("RibbonSetRibbonCategory"), QStringLiteral("not a dictionary"));
     OrvexPDFConfigGenerator::FillContent(data, content);
-
-    QVariantMap expected = before;
-    const QVariantMap emptyTree{{"null", false}, {"tag", "RibbonUI"}, {"content", QVariantMap()}};
-    expected.insert(QStringLiteral("m_domRibbonUI"), emptyTree);
-    QVariantMap emptyBar = emptyTree;
-    emptyBar.insert(QStringLiteral("tag"), QStringLiteral("QuickAccessBar"));
-    expected.insert(QStringLiteral("m_domQuickAccessBar"), emptyBar);
-    QCOMPARE(ModelSnapshot(data), expected);
+    QCOMPARE(ModelSnapshot(data), before);
 
     // Strings read as strings, numbers as their text; the file-attachment text stays.
     OrvexPDFConfigGenerator::FillContent(
@@ -510,6 +505,43 @@ void tst_ProfileImport::fillContentRules()
     QCOMPARE(data.m_qsLoginDomainList, QString());
     QCOMPARE(data.m_qsUnloadPluginArray, QString());
     QCOMPARE(data.m_qsDisableOpenSaveFileAttach, QStringLiteral("1"));
+}
+
+void tst_ProfileImport::absentTreeKeepsModelTree_data()
+{
+    QTest::addColumn<bool>("withCategories");
+    QTest::addColumn<bool>("withToolbar");
+
+    QTest::newRow("neither tree") << false << false;
+    QTest::newRow("categories only") << true << false;
+    QTest::newRow("toolbar only") << false << true;
+}
+
+// A profile without toolbar (or category) data leaves that tree, and with it the page,
+// as it was; a tree the profile holds replaces the model's.
+void tst_ProfileImport::absentTreeKeepsModelTree()
+{
+    QFETCH(bool, withCategories);
+    QFETCH(bool, withToolbar);
+
+    EditorXmlData data;
+    data.SetRibbonUI(Tree(QStringLiteral("<RibbonUI><Category name=\"Home\"/></RibbonUI>")));
+    data.SetQuickAccessBar(Tree(QStringLiteral("<QuickAccessBar><Command name=\"Save\"/></QuickAccessBar>")));
+    const QVariantMap categoriesBefore = QDomElementToNSDictionary(data.m_domRibbonUI);
+    const QVariantMap toolbarBefore = QDomElementToNSDictionary(data.m_domQuickAccessBar);
+
+    const QVariantMap categories{{"Category", QVariantMap{{"name", "View"}}}};
+    const QVariantMap toolbar{{"Command", QVariantMap{{"name", "Print"}}}};
+    QVariantMap content = Content({Pref("StartPage", {{"Mode", "0"}})});
+    if (withCategories)
+        content.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", categories}});
+    if (withToolbar)
+        content.insert(QStringLiteral("RibbonSetTabElements"), QVariantMap{{"QuickAccessBar", toolbar}});
+    OrvexPDFConfigGenerator::FillContent(data, content);
+
+    QVERIFY(SameValue(QDomElementToNSDictionary(data.m_domRibbonUI), withCategories ? categories : categoriesBefore));
+    QVERIFY(SameValue(QDomElementToNSDictionary(data.m_domQuickAccessBar), withToolbar ? toolbar : toolbarBefore));
+    QVERIFY(!data.m_domQuickAccessBar.isNull());
 }
 
 void tst_ProfileImport::parsePlistXML_data()
@@ -580,18 +612,21 @@ void tst_ProfileImport::severalPayloadsAllFilledIn()
     QCOMPARE(data.m_profileInfo.m_qsDescription, QStringLiteral("Desc"));
     QVERIFY(log.Messages().contains(QStringLiteral("Profile Identifier: editor-profile")));
     // Both payloads with settings are filled in, the other edition's profile and
-    // the later profile are not; the trees are those of the last payload.
+    // the later profile are not; the tree is that of the last payload holding one.
     QCOMPARE(data.m_bShowStartPage, false);
     QCOMPARE(data.m_bRemoveAdvertise, true);
     QCOMPARE(data.m_bHideMyApps, false);
-    QCOMPARE(data.m_domRibbonUI.tagName(), QStringLiteral("RibbonUI"));
-    QVERIFY(QDomElementToNSDictionary(data.m_domRibbonUI).isEmpty());
+    QVERIFY(SameValue(QDomElementToNSDictionary(data.m_domRibbonUI), treeContent));
+    QVERIFY(data.m_domQuickAccessBar.isNull());
 
-    // With the tree in the last payload, it is kept.
+    // A later payload with a tree of its own replaces it.
     EditorXmlData other;
+    const QVariantMap otherTree{{"Category", QVariantMap{{"name", "View"}}}};
+    QVariantMap lastWithTree = last;
+    lastWithTree.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", otherTree}});
     QVERIFY(OrvexPDFConfigGenerator::ImportProfiles(
-        &other, {InstalledProfile("p", {Item(kEditorId, last), Item("com.example.other", first)})}, true));
-    QVERIFY(SameValue(QDomElementToNSDictionary(other.m_domRibbonUI), treeContent));
+        &other, {InstalledProfile("p", {Item("com.example.other", first), Item(kEditorId, lastWithTree)})}, true));
+    QVERIFY(SameValue(QDomElementToNSDictionary(other.m_domRibbonUI), otherTree));
 
     // No match, or nothing to look at: false with the model untouched.
     const QVariantMap before = ModelSnapshot(other);

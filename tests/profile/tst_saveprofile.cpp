@@ -99,6 +99,8 @@ private slots:
     void signing_data();
     void signing();
     void importAndRetrieve();
+    void brokenProfileWarns_data();
+    void brokenProfileWarns();
 
 private:
     QTemporaryDir* m_pDir = nullptr;
@@ -306,6 +308,60 @@ void tst_saveprofile::importAndRetrieve()
     QVERIFY(QDir().mkpath(dataFolder(QStringLiteral("profiles"))));
     QVERIFY(QFile::copy(qsPath, dataFolder(QStringLiteral("profiles/mine.mobileconfig"))));
     QVERIFY(w.window.on_profileload(QString()));
+    QVERIFY(!pStartPage->isChecked());
+}
+
+void tst_saveprofile::brokenProfileWarns_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("not a property list") << "text"
+                                         << "line 1, column 1: ";
+    QTest::newRow("cut short") << "cut"
+                               << "line ";
+    QTest::newRow("the other edition's") << "reader"
+                                         << "it is a profile of Orvex PDF Reader";
+    QTest::newRow("another application's") << "other"
+                                           << "it holds no settings of Orvex PDF Editor";
+    QTest::newRow("no dictionary") << "array"
+                                   << "the property list holds no dictionary";
+}
+
+// A profile file that cannot be imported gets one warning naming it and the reason;
+// the pages stay as they were.
+void tst_saveprofile::brokenProfileWarns()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    const QString qsPath = m_pDir->filePath(QStringLiteral("broken.mobileconfig"));
+    EditorXmlData data;
+    if (kind == QLatin1String("text")) {
+        QVERIFY(WriteFile(qsPath, "just text\n"));
+    } else if (kind == QLatin1String("array")) {
+        QVERIFY(WriteFile(qsPath, CPropertyList::Serialize(QVariantList{QStringLiteral("x")})));
+    } else {
+        QVERIFY(CProfileGenerator::CreateProfile(data, qsPath, kind != QLatin1String("reader")));
+        QByteArray baProfile = ReadFile(qsPath);
+        if (kind == QLatin1String("cut"))
+            baProfile.truncate(baProfile.size() / 2);
+        else if (kind == QLatin1String("other"))
+            baProfile.replace("com.orvex-software.Orvex.PDF.Editor", "com.example.Other");
+        QVERIFY(WriteFile(qsPath, baProfile));
+    }
+
+    ProfileWindow w;
+    auto* pStartPage = w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
+    pStartPage->setChecked(false);
+    CPrompts::SetNextAnswer(0);
+    QVERIFY(!w.window.on_profileload(qsPath));
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, QMessageBox::Warning);
+    const QString qsStart =
+        QStringLiteral("\n\"broken.mobileconfig\" is not a configuration profile of Orvex PDF Editor: ") + reason;
+    QVERIFY2(messages.first().qsText.startsWith(qsStart), qPrintable(messages.first().qsText));
     QVERIFY(!pStartPage->isChecked());
 }
 

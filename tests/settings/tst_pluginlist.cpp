@@ -89,8 +89,8 @@ private slots:
     void gatherOfOtherControlsIsDefaultAnswer_data();
     void gatherOfOtherControlsIsDefaultAnswer();
 
-    void importSwitchesOnNeverOff_data();
-    void importSwitchesOnNeverOff();
+    void importShowsListedRowsOnly_data();
+    void importShowsListedRowsOnly();
     void importRefusesMissingPageOrModel();
 
     void readerTakesWellFormedFile();
@@ -244,7 +244,7 @@ void tst_PluginList::gatherOfOtherControlsIsDefaultAnswer()
     QVERIFY(!shown.handler.GetProperty(qsName).isValid());
 }
 
-void tst_PluginList::importSwitchesOnNeverOff_data()
+void tst_PluginList::importShowsListedRowsOnly_data()
 {
     QTest::addColumn<QList<int>>("listNamed");
     QTest::addColumn<bool>("bTrailingSeparator");
@@ -252,20 +252,21 @@ void tst_PluginList::importSwitchesOnNeverOff_data()
     QTest::addColumn<QString>("qsExtra");
     QTest::addColumn<QList<int>>("listExpectedOn");
 
-    // Row 0 is switched on by hand before every import.
-    QTest::newRow("one row") << QList<int>{3} << true << false << QString() << QList<int>{0, 3};
-    QTest::newRow("two rows") << QList<int>{5, 3} << true << false << QString() << QList<int>{0, 3, 5};
-    QTest::newRow("last without separator") << QList<int>{3, 5} << false << false << QString() << QList<int>{0, 3, 5};
-    QTest::newRow("row already on") << QList<int>{0} << true << false << QString() << QList<int>{0};
-    QTest::newRow("empty value") << QList<int>() << false << false << QString() << QList<int>{0};
+    // Rows 0 and 3 are switched on by hand before every import; the import shows the
+    // list's state, so a row it does not name goes off.
+    QTest::newRow("one row") << QList<int>{3} << true << false << QString() << QList<int>{3};
+    QTest::newRow("two rows") << QList<int>{5, 3} << true << false << QString() << QList<int>{3, 5};
+    QTest::newRow("last without separator") << QList<int>{3, 5} << false << false << QString() << QList<int>{3, 5};
+    QTest::newRow("rows already on") << QList<int>{0, 3} << true << false << QString() << QList<int>{0, 3};
+    QTest::newRow("empty value switches all off") << QList<int>() << false << false << QString() << QList<int>();
     QTest::newRow("unknown library") << QList<int>() << false << false << QStringLiteral("ovxNoSuchPlugin.dylib;")
-                                     << QList<int>{0};
+                                     << QList<int>();
     QTest::newRow("known and unknown") << QList<int>{6} << true << false << QStringLiteral("ovxNoSuchPlugin.dylib;")
-                                       << QList<int>{0, 6};
-    QTest::newRow("case differs") << QList<int>{3} << true << true << QString() << QList<int>{0};
+                                       << QList<int>{6};
+    QTest::newRow("case differs") << QList<int>{3} << true << true << QString() << QList<int>();
 }
 
-void tst_PluginList::importSwitchesOnNeverOff()
+void tst_PluginList::importShowsListedRowsOnly()
 {
     QFETCH(QList<int>, listNamed);
     QFETCH(bool, bTrailingSeparator);
@@ -276,6 +277,7 @@ void tst_PluginList::importSwitchesOnNeverOff()
     ShownPage shown(true);
     QListWidget* pList = PluginList(shown.pPage);
     ClickSwitch(pList, 0);
+    ClickSwitch(pList, 3);
 
     QStringList lstNamed;
     for (int nRow : listNamed)

@@ -506,6 +506,10 @@ void tst_settingsfile::parseFile_data()
         << QByteArray("<R><Installation_Options><Installation_Option Text=\"Other\" Disable=\"1\"/>"
                       "<Installation_Option Text=\"SetAsDefaultViewer\" Disable=\"0\"/></Installation_Options></R>")
         << expected;
+    QTest::newRow("default viewer without Disable is the default, on")
+        << QByteArray("<R><Installation_Options><Installation_Option Text=\"SetAsDefaultViewer\"/>"
+                      "</Installation_Options></R>")
+        << expected;
 
     expected = base;
     expected.m_domRibbonUI = QDomElement();

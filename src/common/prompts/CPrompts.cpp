@@ -2,11 +2,16 @@
 
 #include "platform/LogCategories.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QQueue>
+#include <QRegularExpression>
 
 namespace {
 
@@ -34,17 +39,71 @@ void recordMessage(QMessageBox::Icon icon, const QString& qsText)
     messages().append({icon, qsText});
 }
 
+// A save dialog that gives the chosen name the filter's suffix. Qt's own dialog does it
+// before it asks whether to replace an existing file of that name; a native dialog adds
+// the suffix itself, and Run adds it to what one returns without.
+class CSaveDialog : public QFileDialog
+{
+public:
+    CSaveDialog(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter)
+        : QFileDialog(pParent, QString(), qsProposedPath, qsFilter)
+        , m_qsFilter(qsFilter)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        selectFile(qsProposedPath);
+    }
+
+    // The one chosen file; empty when cancelled.
+    QString Run()
+    {
+        if (exec() != QDialog::Accepted || selectedFiles().size() != 1)
+            return QString();
+        return CPrompts::WithFilterSuffix(selectedFiles().constFirst(), m_qsFilter);
+    }
+
+protected:
+    // Qt's dialog takes the name from its name field (object name "fileNameEdit"); a
+    // folder typed there is entered, as before.
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        auto* pName = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (pName && files.size() == 1 && !QFileInfo(files.constFirst()).isDir())
+            pName->setText(CPrompts::WithFilterSuffix(pName->text(), m_qsFilter));
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_qsFilter;
+};
+
 } // namespace
+
+bool CPrompts::InstallLook()
+{
+    QFile styleSheet(QStringLiteral(":/style/dialogs.qss"));
+    if (!styleSheet.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCWarning(lcApp).noquote() << "The style sheet of the dialogs cannot be read:" << styleSheet.errorString();
+        return false;
+    }
+    qApp->setStyleSheet(qApp->styleSheet() + QString::fromUtf8(styleSheet.readAll()));
+    return true;
+}
 
 void CPrompts::ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence)
 {
-    const QString qsText = QStringLiteral("\n") + qsSentence;
+    const int nMaxLength = 1000;
+    const QString qsText = QStringLiteral("\n") +
+                           (qsSentence.size() > nMaxLength ? qsSentence.left(nMaxLength) + QChar(0x2026) : qsSentence);
     recordMessage(icon, qsText);
     if (!nextAnswers().isEmpty()) {
         nextAnswers().dequeue();
         return;
     }
     QMessageBox box(icon, QString(), qsText, QMessageBox::Ok, pParent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
 
@@ -75,8 +134,8 @@ QString CPrompts::GetOpenFileName(QWidget* pParent, const QString& qsDirectory, 
 QString CPrompts::GetSaveFileName(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter)
 {
     if (!nextFileNames().isEmpty())
-        return nextFileNames().dequeue();
-    return QFileDialog::getSaveFileName(pParent, QString(), qsProposedPath, qsFilter);
+        return WithFilterSuffix(nextFileNames().dequeue(), qsFilter);
+    return CSaveDialog(pParent, qsProposedPath, qsFilter).Run();
 }
 
 QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter,
@@ -87,16 +146,13 @@ QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsP
         const bool bChecked = !nextAnswers().isEmpty() && nextAnswers().dequeue() != 0;
         if (pbOptionChecked)
             *pbOptionChecked = bChecked;
-        return qsPath;
+        return WithFilterSuffix(qsPath, qsFilter);
     }
 
     // The stock dialogs offer no extra control, so this one is Qt's own dialog
     // with the check box added below its fields.
-    QFileDialog dialog(pParent, QString(), qsProposedPath, qsFilter);
+    CSaveDialog dialog(pParent, qsProposedPath, qsFilter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(qsProposedPath);
     auto* pOption = new QCheckBox(qsOption, &dialog);
     pOption->setObjectName(QStringLiteral("cb_saveOption"));
     pOption->setEnabled(true);
@@ -105,11 +161,23 @@ QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsP
     else
         dialog.layout()->addWidget(pOption);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
-        return QString();
-    if (pbOptionChecked)
+    const QString qsPath = dialog.Run();
+    if (!qsPath.isEmpty() && pbOptionChecked)
         *pbOptionChecked = pOption->isChecked();
-    return dialog.selectedFiles().constFirst();
+    return qsPath;
+}
+
+QString CPrompts::WithFilterSuffix(const QString& qsPath, const QString& qsFilter)
+{
+    static const QRegularExpression rePattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch match = rePattern.match(qsFilter);
+    if (qsPath.isEmpty() || !match.hasMatch())
+        return qsPath;
+    const QString qsSuffix = QLatin1Char('.') + match.captured(1);
+    if (QFileInfo(qsPath).fileName().endsWith(qsSuffix, Qt::CaseInsensitive))
+        return qsPath;
+    // "Name." ends in a dot already: the suffix takes its place.
+    return (qsPath.endsWith(QLatin1Char('.')) ? qsPath.chopped(1) : qsPath) + qsSuffix;
 }
 
 void CPrompts::SetNextAnswer(int nButton)

@@ -21,19 +21,33 @@ public:
 
     CPrompts() = delete;
 
-    // Shows a result message; qsSentence is already translated by the caller.
+    // Gives the message boxes, file dialogs, menus and dialog button boxes of the whole
+    // application the tool's look (one style sheet): its font, white backgrounds, the
+    // brand colour on default buttons, no button icons, the tool's own message images.
+    // False, with the reason in the log, when the style sheet cannot be read.
+    static bool InstallLook();
+
+    // Shows a result message; qsSentence is already translated by the caller. It is shown
+    // as plain text, cut after a thousand characters: reasons in it may quote a file
+    // (names, parser messages), which must not be read as markup or fill the screen.
     static void ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence);
     // Asks a question with the given buttons; returns the index of the button
     // pressed, or -1 when the box was closed without one.
     static int Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsText, const QStringList& buttons,
                    int nDefaultButton);
-    // File dialogs; an empty result means cancelled.
+    // File dialogs; an empty result means cancelled. The save dialogs give the chosen
+    // name the suffix of the filter (WithFilterSuffix), as native dialogs do.
     static QString GetOpenFileName(QWidget* pParent, const QString& qsDirectory, const QString& qsFilter);
     static QString GetSaveFileName(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter);
     // A save dialog with an extra, enabled check box labelled qsOption; its state
     // on acceptance goes to *pbOptionChecked. Empty unless exactly one file was chosen.
     static QString GetSaveFileNameWithOption(QWidget* pParent, const QString& qsProposedPath, const QString& qsFilter,
                                              const QString& qsOption, bool* pbOptionChecked);
+
+    // qsPath with the suffix of the filter's first pattern ("*.pkg" gives ".pkg") added
+    // when its file name does not end in it already (compared without regard to case);
+    // unchanged when empty or when the filter names no suffix.
+    static QString WithFilterSuffix(const QString& qsPath, const QString& qsFilter);
 
     // Test hooks: the next prompts return these answers without showing
     // anything, in the order queued (file dialogs take file names, message

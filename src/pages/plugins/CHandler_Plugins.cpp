@@ -79,13 +79,14 @@ bool CHandler_Plugins::ImportProperty(QWidget* widget, const EditorXmlData* data
         return false;
     QListWidget* pList = pPage->PluginList();
     const QStringList lstUnload = data->m_qsUnloadPluginArray.split(QLatin1Char(';'));
+    // Every switch shows the model's state: on when its library is listed, else off.
     for (int nRow = 0; nRow < pList->count(); ++nRow) {
         QListWidgetItem* pItem = pList->item(nRow);
         const QVariant varPath = pItem->data(tab_plugins::PIPathRole);
-        if (!varPath.isValid() || !lstUnload.contains(varPath.toString()))
+        if (!varPath.isValid())
             continue;
         if (auto* pSwitch = qobject_cast<CSwitchCheckBox*>(pList->itemWidget(pItem)))
-            pSwitch->setCheckState(Qt::Checked);
+            pSwitch->setCheckState(lstUnload.contains(varPath.toString()) ? Qt::Checked : Qt::Unchecked);
     }
     return true;
 }

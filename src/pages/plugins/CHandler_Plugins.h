@@ -22,7 +22,7 @@ public:
     // "listWidget_pluginList" answers the library file names of the switched-on
     // plugins in list order, each followed by ";".
     QVariant GetProperty(const QString& name) override;
-    // Switches on the rows named in the model's plugin list; never switches one off.
+    // Switches on the rows named in the model's plugin list and every other row off.
     bool ImportProperty(QWidget* widget, const EditorXmlData* data) override;
     void OnError(const QString& name) override;
     QWidget* GetWidget(bool create) override;

@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-// What the simple Preferences sub-pages share: the edition flag, a guarded
+// What the Preferences sub-pages share: the edition flag, a guarded
 // pointer to the widget (owned by the Preferences page once registered), the
 // widget built on demand with its editor-only controls filtered out, and
 // loading from the settings model. TWidget is a QWidget with a default
@@ -40,6 +40,9 @@ protected:
     explicit CPreferSubPageHandler(bool bIsEditor)
         : m_bEditor(bIsEditor)
     {}
+
+    // The widget, or null when it was never built or is gone.
+    TWidget* Widget() const { return m_pWidget; }
 
 private:
     bool m_bEditor;

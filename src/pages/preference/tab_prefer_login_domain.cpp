@@ -95,6 +95,9 @@ void tab_prefer_login_domain::LoadSettings(const EditorXmlData& data)
     else
         m_ui->cb_disallowed_blacklist->setChecked(true);
 
+    // An import replaces the list: keeping earlier rows under the new mode would turn
+    // allowed domains into denied ones.
+    m_pModel->removeRows(0, m_pModel->rowCount());
     const QStringList parts = data.m_qsLoginDomainList.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& qsPart : parts) {
         if (CheckDomain(qsPart))

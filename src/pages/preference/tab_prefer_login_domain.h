@@ -19,7 +19,7 @@ class tab_prefer_login_domain : public QWidget
     Q_OBJECT
 
 public:
-    explicit tab_prefer_login_domain(QWidget* parent);
+    explicit tab_prefer_login_domain(QWidget* parent = nullptr);
     ~tab_prefer_login_domain() override;
 
     // True when qsDomain as a whole is "@" followed by a valid mail domain.
@@ -29,8 +29,8 @@ public:
     // table, an invalid QVariant when no row holds a text.
     QVariant DomainListValue() const;
 
-    // Sets the mode from the model and appends its valid entries that are not
-    // listed yet; entries already in the table stay.
+    // Shows the model's state: its mode, and its valid entries in place of the
+    // table's rows.
     void LoadSettings(const EditorXmlData& data);
 
 public slots:

@@ -16,7 +16,7 @@ class tab_prefer_security : public QWidget
     Q_OBJECT
 
 public:
-    explicit tab_prefer_security(QWidget* parent);
+    explicit tab_prefer_security(QWidget* parent = nullptr);
     ~tab_prefer_security() override;
 
     // Sets all three controls from the model; mode -1 leaves no item selected.

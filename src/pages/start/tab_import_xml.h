@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CTabWidget.h"
+#include "pages/start/CDropFileStartPage.h"
 
 #include <QScopedPointer>
 #include <QString>
@@ -11,7 +11,7 @@ class tab_import_xml;
 
 // Package-mode page shown once a package was accepted: a settings file saved
 // earlier may be imported with Import or dropped onto the page.
-class tab_import_xml : public CTabWidget
+class tab_import_xml : public CDropFileStartPage
 {
     Q_OBJECT
 
@@ -23,11 +23,8 @@ signals:
     void sig_fileloaded(QString filepath);
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    void FileChosen(const QString& qsPath) override;
 
 private:
-    void ImportSettingsFile();
-
     QScopedPointer<Ui::tab_import_xml> m_ui;
 };

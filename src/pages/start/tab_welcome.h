@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CTabWidget.h"
+#include "pages/start/CDropFileStartPage.h"
 
 #include <QScopedPointer>
 #include <QString>
@@ -11,7 +11,7 @@ class tab_welcome;
 
 // Package-mode start page: the installer package to customize is chosen with
 // Browse or dropped onto the page.
-class tab_welcome : public CTabWidget
+class tab_welcome : public CDropFileStartPage
 {
     Q_OBJECT
 
@@ -23,11 +23,8 @@ signals:
     void sig_fileloaded(QString filepath);
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    void FileChosen(const QString& qsPath) override;
 
 private:
-    void BrowsePackage();
-
     QScopedPointer<Ui::tab_welcome> m_ui;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CTabWidget.h"
+#include "pages/start/CDropFileStartPage.h"
 
 #include <QScopedPointer>
 #include <QString>
@@ -13,7 +13,7 @@ class tab_welcome_profile;
 
 // Profile-mode start page: start from scratch, retrieve the profile installed
 // on this computer, or import a profile file (Import or drop).
-class tab_welcome_profile : public CTabWidget
+class tab_welcome_profile : public CDropFileStartPage
 {
     Q_OBJECT
 
@@ -26,11 +26,8 @@ signals:
     void sig_systemprofileloaded();
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    void FileChosen(const QString& qsPath) override;
 
 private:
-    void ImportProfileFile();
-
     QScopedPointer<Ui::tab_welcome_profile> m_ui;
 };
