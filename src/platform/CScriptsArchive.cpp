@@ -3,6 +3,7 @@
 #include "platform/CConfinedDir.h"
 #include "platform/CScopedFd.h"
 #include "platform/LogCategories.h"
+#include "platform/SourceDateEpoch.h"
 #include "platform/XarFormat.h"
 
 #include <QByteArrayList>
@@ -96,6 +97,7 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
         return Fail(QStringLiteral("Cannot start the scripts archive: %1").arg(ArchiveError(pArchive.get())));
 
     qint64 nInode = 0;
+    const qint64 nEpoch = SourceDateEpoch();
     std::vector<char> buffer(kChunkSize);
     // Writes one header; the name is "." for the folder itself and "./path" below it.
     const auto writeHeader = [&](const QByteArray& baName, const struct stat& st, const QByteArray& baLink) {
@@ -106,7 +108,7 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
         archive_entry_set_gid(pEntry.get(), 80);
         archive_entry_set_ino64(pEntry.get(), ++nInode);
         archive_entry_set_nlink(pEntry.get(), S_ISDIR(st.st_mode) ? 2 : 1);
-        archive_entry_set_mtime(pEntry.get(), st.st_mtime, 0);
+        archive_entry_set_mtime(pEntry.get(), ClampToEpoch(st.st_mtime, nEpoch), 0);
         archive_entry_set_size(pEntry.get(), S_ISREG(st.st_mode) ? st.st_size : 0);
         if (S_ISLNK(st.st_mode))
             archive_entry_set_symlink(pEntry.get(), baLink.constData());

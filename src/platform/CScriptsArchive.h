@@ -7,8 +7,10 @@ class CConfinedDir;
 // The install-scripts archive ("Scripts") of a component package: a gzip-compressed
 // cpio archive in the "odc" format, through libarchive. Packing writes the entries
 // "." and "./name" (as installer packages carry them) with their modes, so scripts stay
-// executable, owner 0 and group 80. Unpacking puts every entry through the checks of
-// CConfinedDir and bounds what it writes by what the compressed size can hold.
+// executable, owner 0 and group 80, with no time in the gzip header and, with
+// SOURCE_DATE_EPOCH set, no entry later than it, so the same folder packs to the same
+// bytes. Unpacking puts every entry through the checks of CConfinedDir and bounds what
+// it writes by what the compressed size can hold.
 // Every failure returns false with the reason in ErrorString() and the log.
 class CScriptsArchive
 {
