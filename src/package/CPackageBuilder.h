@@ -2,7 +2,16 @@
 
 #include <QString>
 
+#include <functional>
+
 struct EditorXmlData;
+
+// The long steps of a build, for a caller that shows progress.
+enum class PackageBuildStep
+{
+    Expanding,
+    Flattening,
+};
 
 // What one package build needs: the vendor's package, where the customized one goes,
 // the settings to carry, and optionally where to keep a copy of the settings file.
@@ -13,6 +22,9 @@ struct PackageBuildRequest
     QString qsSettingsCopy;
     bool bIsEditor = true;
     const EditorXmlData* pData = nullptr;
+    // Called when a long step starts (bFinished false) and when it ends; may be empty.
+    // It runs on the building thread.
+    std::function<void(PackageBuildStep step, bool bFinished)> progress;
 };
 
 struct PackageBuildResult
@@ -31,13 +43,16 @@ struct PackageBuildResult
     Failure failure = Failure::None;
     // Which step failed, in words for the administrator; the log has the details.
     QString qsReason;
+    // False when the output already held exactly the bytes of this build and was left alone.
+    bool bChanged = false;
 };
 
 // Builds a customized package: expands the input into a work folder of its own in the
 // private temporary folder, writes ProfStore.xml and the install-script edits into the
 // product package, flattens the result beside the output and moves it over the output
 // only when complete. An existing output and settings copy are replaced only by whole
-// files; the input is never written; the work folder is removed on every path.
+// files, and an output that already has the new bytes is not rewritten; the input is
+// never written; the work folder is removed on every path.
 class CPackageBuilder
 {
 public:

@@ -71,3 +71,30 @@ WriteResult WriteFileAtomically(const QString& qsPath, const QByteArray& baConte
         *pqsError = qsError;
     return result;
 }
+
+bool FileHasContent(const QString& qsPath, const QByteArray& baContent)
+{
+    QFile file(qsPath);
+    if (!QFileInfo(qsPath).isFile() || file.size() != baContent.size() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == baContent;
+}
+
+bool FilesHaveSameContent(const QString& qsFirst, const QString& qsSecond)
+{
+    const QFileInfo first(qsFirst);
+    const QFileInfo second(qsSecond);
+    if (!first.isFile() || !second.isFile() || first.size() != second.size())
+        return false;
+    QFile firstFile(qsFirst);
+    QFile secondFile(qsSecond);
+    if (!firstFile.open(QIODevice::ReadOnly) || !secondFile.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kPiece = 1 << 20;
+    while (!firstFile.atEnd()) {
+        const QByteArray baFirst = firstFile.read(kPiece);
+        if (baFirst.isEmpty() || baFirst != secondFile.read(kPiece))
+            return false;
+    }
+    return secondFile.atEnd();
+}
