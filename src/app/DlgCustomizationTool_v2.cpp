@@ -12,7 +12,7 @@
 #include "common/widgets/CWaitingIndicator.h"
 #include "common/widgets/DlgAbout.h"
 #include "platform/LogCategories.h"
-#include "profile/CProfileGenerator.h"
+#include "profile/CProfileReader.h"
 #include "settings/EditorXmlData.h"
 #include "webview/IWebViewHandler.h"
 #include "webview/WebViewInQt.h"
@@ -331,11 +331,11 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 {
     const bool bIsEditor = CCommon::GetZRKAppType() == APPTYPE_EDITOR;
     if (!filepath.isEmpty()) {
-        if (!CProfileGenerator::ImportProfile(filepath, m_pEditorXmlData, bIsEditor))
+        if (!CProfileReader::ReadFile(filepath, bIsEditor, m_pEditorXmlData).bOk)
             return false;
     } else if (!ToolsAvailable({Tool::Profiles})) {
         return false;
-    } else if (!CProfileGenerator::ImportProfile(m_pEditorXmlData, bIsEditor)) {
+    } else if (!CProfileReader::ReadInstalled(bIsEditor, m_pEditorXmlData).bOk) {
         CPrompts::ShowResult(this, QMessageBox::Warning,
                              tr("No configuration profiles found, please try another option to continue."));
         return false;
