@@ -11,6 +11,7 @@
 #include "pages/plugins/CHandler_Plugins.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,6 +121,7 @@ private slots:
     void brokenSettingsFileShowsNothing();
     void buildWithSettingsCopy();
     void buildWithoutSettingsCopy();
+    void windowAndCommandLineBuildTheSamePackage();
     void existingSettingsCopyAsksAgain();
     void optionsOffMakeNoEdits();
     void staleUnpackFolderNeverUsed();
@@ -318,6 +320,35 @@ void tst_savepackage::buildWithoutSettingsCopy()
     QCOMPARE(w.save().first().qsText, kShortSuccess);
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(!QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
+}
+
+// With the same inputs and SOURCE_DATE_EPOCH, orvex-customize writes the very package
+// the window writes: the settings copy the window kept is the command line's settings.
+void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
+{
+    const ScopedEnv epoch("SOURCE_DATE_EPOCH", "1700000000");
+    PackageWindow w(true);
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"))->setChecked(false);
+    w.window.findChild<QCheckBox*>(QStringLiteral("cb_biManageLogin"))->setChecked(true);
+    const QString qsWindowPackage = m_pDir->filePath(QStringLiteral("Window.pkg"));
+    CPrompts::SetNextFileName(qsWindowPackage);
+    CPrompts::SetNextAnswer(1);
+    CPrompts::SetNextAnswer(0);
+    QCOMPARE(w.save().first().qsText, kLongSuccess);
+
+    const QString qsCliPackage = m_pDir->filePath(QStringLiteral("Cli.pkg"));
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult cli =
+        RunCommand(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-customize"),
+                   {QStringLiteral("package"), QStringLiteral("--quiet"), QStringLiteral("--settings"),
+                    m_pDir->filePath(QStringLiteral("ProfStore.xml")), m_qsInput, qsCliPackage},
+                   options);
+    QVERIFY2(cli.bSuccess, cli.baStdErr.constData());
+    const QByteArray baWindow = readFile(qsWindowPackage);
+    QVERIFY(!baWindow.isEmpty());
+    QVERIFY(readFile(qsCliPackage) == baWindow);
 }
 
 void tst_savepackage::existingSettingsCopyAsksAgain()
