@@ -101,7 +101,7 @@ void CCliOutput::StepFinished()
     if (!m_bStepOpen)
         return;
     m_bStepOpen = false;
-    WriteLine(m_nErr, QStringLiteral(" %1 s").arg(double(m_stepTimer.elapsed()) / 1000.0, 0, 'f', 1));
+    WriteLine(m_nErr, QStringLiteral(" %1 s").arg(double(m_stepTimer.elapsed()) / 1000.0, 0, 'f', 2));
 }
 
 void CCliOutput::Summary(const QStringList& qslLines)

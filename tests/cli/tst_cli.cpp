@@ -131,6 +131,7 @@ private slots:
     void usage();
     void packageIsReadByIndependentReaders();
     void sourceDateEpochGivesSameBytes();
+    void progressOnlyOnTerminal();
     void failureLeavesOutput_data();
     void failureLeavesOutput();
     void profileAndSettingsRoundTrip();
@@ -351,6 +352,31 @@ void tst_cli::sourceDateEpochGivesSameBytes()
                                    "assert a['sha256'] == b['sha256'], (a, b)\n"),
                     {Path(QStringLiteral("first.json")), Path(QStringLiteral("second.json"))}, &baPython),
              baPython.constData());
+}
+
+// On a terminal the long steps print their time; --quiet and a pipe see none of it.
+void tst_cli::progressOnlyOnTerminal()
+{
+    const QString qsScript = Program("script");
+    if (qsScript.isEmpty())
+        QSKIP("script (util-linux) gives the command a terminal");
+    const auto quoted = [](const QString& qsText) { return QLatin1Char('\'') + qsText + QLatin1Char('\''); };
+    const auto onTerminal = [&](const QString& qsOptions) {
+        const QString qsCommand =
+            QStringLiteral("%1 package %2 --settings %3 %4 %5")
+                .arg(quoted(TestHelperPath(QStringLiteral("orvex-customize"))), qsOptions, quoted(m_qsSettings),
+                     quoted(m_qsEditorPackage), quoted(Path(QStringLiteral("Custom.pkg"))));
+        return Run(qsScript, {QStringLiteral("-qec"), qsCommand, QStringLiteral("/dev/null")});
+    };
+
+    const CommandResult shown = onTerminal(QString());
+    QVERIFY2(shown.bSuccess, shown.baStdOut.constData());
+    const QRegularExpression step(
+        QStringLiteral("orvex-customize: (expanding|flattening) .* \\.\\.\\. \\d+\\.\\d\\d s\\r?\\n"));
+    QCOMPARE(QString::fromUtf8(shown.baStdOut).count(step), 2);
+    const CommandResult quiet = onTerminal(QStringLiteral("--quiet"));
+    QVERIFY2(quiet.bSuccess, quiet.baStdOut.constData());
+    QVERIFY2(quiet.baStdOut.trimmed().isEmpty(), quiet.baStdOut.constData());
 }
 
 void tst_cli::failureLeavesOutput_data()
