@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QVector>
 
+#include <vector>
+
 QString ProductName(bool bIsEditor)
 {
     return bIsEditor ? QStringLiteral("Orvex PDF Editor") : QStringLiteral("Orvex PDF Reader");
@@ -94,15 +96,17 @@ QString Sha256OfFile(const QString& qsPath)
 {
     QFile file(qsPath);
     CDigest digest;
-    if (!file.open(QIODevice::ReadOnly) || !digest.Init(QStringLiteral("sha256")))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !digest.Init(QStringLiteral("sha256")))
         return QString();
-    while (!file.atEnd()) {
-        const QByteArray baPiece = file.read(1 << 20);
-        if (baPiece.isEmpty())
+    std::vector<char> buffer(4 << 20);
+    while (true) {
+        const qint64 nRead = file.read(buffer.data(), qint64(buffer.size()));
+        if (nRead < 0)
             return QString();
-        digest.Update(baPiece.constData(), std::size_t(baPiece.size()));
+        if (nRead == 0)
+            return QString::fromLatin1(digest.FinalHex());
+        digest.Update(buffer.data(), std::size_t(nRead));
     }
-    return QString::fromLatin1(digest.FinalHex());
 }
 
 QJsonObject WriteReport(const QString& qsOutput, bool bIsEditor, const QString& qsVersion, bool bSigned, bool bChanged,

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 bool RemoveTree(const QString& qsPath)
 {
@@ -88,13 +89,18 @@ bool FilesHaveSameContent(const QString& qsFirst, const QString& qsSecond)
         return false;
     QFile firstFile(qsFirst);
     QFile secondFile(qsSecond);
-    if (!firstFile.open(QIODevice::ReadOnly) || !secondFile.open(QIODevice::ReadOnly))
+    if (!firstFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        !secondFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    constexpr qint64 kPiece = 1 << 20;
-    while (!firstFile.atEnd()) {
-        const QByteArray baFirst = firstFile.read(kPiece);
-        if (baFirst.isEmpty() || baFirst != secondFile.read(kPiece))
+    constexpr qint64 kPiece = 4 << 20;
+    std::vector<char> firstPiece(kPiece);
+    std::vector<char> secondPiece(kPiece);
+    for (qint64 nLeft = first.size(); nLeft > 0;) {
+        const qint64 nWant = qMin(nLeft, kPiece);
+        if (firstFile.read(firstPiece.data(), nWant) != nWant || secondFile.read(secondPiece.data(), nWant) != nWant ||
+            std::memcmp(firstPiece.data(), secondPiece.data(), std::size_t(nWant)) != 0)
             return false;
+        nLeft -= nWant;
     }
-    return secondFile.atEnd();
+    return true;
 }
