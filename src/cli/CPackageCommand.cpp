@@ -112,11 +112,8 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
             output.StepStarted(QStringLiteral("flattening %1").arg(qsOutput));
     };
     const PackageBuildResult result = CPackageBuilder::Build(request);
-    if (!result.bOk) {
-        const bool bBadInput = result.failure == PackageBuildResult::Failure::BadInput;
-        return Fail(output, bBadInput ? kStatusBadInput : kStatusWorkFailed, bBadInput ? qsInput : qsOutput,
-                    result.qsReason);
-    }
+    if (!result.bOk)
+        return Fail(output, result, qsInput, qsOutput);
 
     QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, false, result.bChanged, qslWarnings);
     json.insert(QStringLiteral("input"), input.absoluteFilePath());

@@ -103,11 +103,8 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     request.bIsEditor = bIsEditor;
     request.qsSignIdentity = qsIdentity;
     const ProfileResult result = CProfileWriter::Write(request);
-    if (!result.bOk) {
-        const bool bBadInput = result.failure == ProfileResult::Failure::BadInput;
-        return Fail(output, bBadInput ? kStatusBadInput : kStatusWorkFailed, bBadInput ? qsSettings : qsOutput,
-                    result.qsReason);
-    }
+    if (!result.bOk)
+        return Fail(output, result, qsSettings, qsOutput);
 
     QJsonObject json = WriteReport(qsOutput, bIsEditor, QString(), !qsIdentity.isEmpty(), result.bChanged, qslWarnings);
     json.insert(QStringLiteral("identifier"), info.m_qsIdentifier);

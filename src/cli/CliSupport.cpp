@@ -3,6 +3,7 @@
 #include "cli/CCliOutput.h"
 #include "cli/CCommandLine.h"
 #include "platform/CDigest.h"
+#include "platform/WorkResult.h"
 
 #include <QDir>
 #include <QDomElement>
@@ -27,6 +28,13 @@ int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QStr
 {
     output.Error(qsFile, qsReason);
     return status;
+}
+
+int Fail(CCliOutput& output, const WorkResult& result, const QString& qsInput, const QString& qsOutput)
+{
+    const bool bBadInput = result.failure == WorkResult::Failure::BadInput;
+    return Fail(output, bBadInput ? kStatusBadInput : kStatusWorkFailed, bBadInput ? qsInput : qsOutput,
+                result.qsReason);
 }
 
 int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary)

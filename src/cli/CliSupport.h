@@ -9,6 +9,7 @@
 class CCliOutput;
 class CCommandLine;
 class QDomElement;
+struct WorkResult;
 
 // Exit statuses of orvex-customize.
 enum CliStatus
@@ -24,6 +25,9 @@ QString EditionWord(bool bIsEditor);
 
 // Prints the failure's line and gives its status, for "return Fail(...)".
 int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QString& qsReason);
+// The same for the engine's failed work: bad input names qsInput (status 2), failed work
+// qsOutput (status 1).
+int Fail(CCliOutput& output, const WorkResult& result, const QString& qsInput, const QString& qsOutput);
 // Ends a command that succeeded: the warnings of the report (after the work, so a
 // failure stays one line), then the report as JSON with bJson, else the summary.
 int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary);

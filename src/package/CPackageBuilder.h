@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkResult.h"
+
 #include <QString>
 
 #include <functional>
@@ -27,25 +29,8 @@ struct PackageBuildRequest
     std::function<void(PackageBuildStep step, bool bFinished)> progress;
 };
 
-struct PackageBuildResult
-{
-    // Why a build failed: the input is not one the tool can customize (a package it
-    // cannot read, an install script it does not know), or the work itself failed
-    // (a tool, a write).
-    enum class Failure
-    {
-        None,
-        BadInput,
-        WorkFailed,
-    };
-
-    bool bOk = false;
-    Failure failure = Failure::None;
-    // Which step failed, in words for the administrator; the log has the details.
-    QString qsReason;
-    // False when the output already held exactly the bytes of this build and was left alone.
-    bool bChanged = false;
-};
+// How a build ended; its reason says which step failed.
+using PackageBuildResult = WorkResult;
 
 // Builds a customized package: expands the input into a work folder of its own in the
 // private temporary folder, writes ProfStore.xml and the install-script edits into the
