@@ -50,6 +50,10 @@ bool CCommandLine::Parse(const QStringList& qslArguments, const QVector<Option>&
             *pqsError = QStringLiteral("--%1 takes no value").arg(qsName);
             return false;
         }
+        if (it->bTakesValue && qsValue.isEmpty()) {
+            *pqsError = QStringLiteral("--%1 needs a value").arg(qsName);
+            return false;
+        }
         m_values.insert(qsName, qsValue);
     }
     return true;

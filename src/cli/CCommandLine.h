@@ -18,7 +18,7 @@ public:
     };
 
     // Parses the arguments that follow the command's name. False, with the reason in
-    // *pqsError, for an unknown option, a missing value or an option given twice.
+    // *pqsError, for an unknown option, a missing or empty value or an option given twice.
     bool Parse(const QStringList& qslArguments, const QVector<Option>& options, QString* pqsError);
 
     bool IsSet(const QString& qsName) const { return m_values.contains(qsName); }

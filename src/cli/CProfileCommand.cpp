@@ -59,7 +59,7 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     const bool bIdentifier = line.IsSet(QStringLiteral("identifier"));
     const QString qsIdentifier = line.Value(QStringLiteral("identifier"));
     if (bIdentifier && qsIdentifier.trimmed().isEmpty())
-        return Fail(output, kStatusBadInput, QString(), QStringLiteral("--identifier is empty"));
+        return Fail(output, kStatusBadInput, QString(), QStringLiteral("--identifier is blank"));
     const QUuid uuid(line.Value(QStringLiteral("uuid")));
     if (line.IsSet(QStringLiteral("uuid")) && uuid.isNull())
         return Fail(output, kStatusBadInput, QString(),

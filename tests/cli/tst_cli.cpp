@@ -196,6 +196,8 @@ void tst_cli::usage_data()
                                     << "unknown option --force";
     QTest::newRow("option without its value") << QStringList{"package", "in.pkg", "out.pkg", "--settings"}
                                               << QStringList() << 2 << "--settings needs a value";
+    QTest::newRow("empty value") << QStringList{"package", "--save-settings=", "in.pkg", "out.pkg"} << QStringList()
+                                 << 2 << "--save-settings needs a value";
     QTest::newRow("missing operand") << QStringList{"package", "--settings", "s.xml", "in.pkg"} << QStringList() << 2
                                      << "package needs --settings FILE, IN.pkg and OUT.pkg";
     QTest::newRow("edition of no product") << QStringList{"settings", "--from", "s.xml", "--edition=pro", "o.xml"}
