@@ -14,6 +14,7 @@
 #include "package/CPackageCommands.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
+#include "profile/CProfileReader.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditionNames.h"
 #include "settings/EditorXmlData.h"
@@ -361,16 +362,16 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 {
     const bool bIsEditor = CCommon::GetZRKAppType() == APPTYPE_EDITOR;
     if (!filepath.isEmpty()) {
-        QString qsReason;
-        if (!CProfileGenerator::ImportProfile(filepath, m_pEditorXmlData, bIsEditor, &qsReason)) {
+        const ProfileResult result = CProfileReader::ReadFile(filepath, bIsEditor, m_pEditorXmlData);
+        if (!result.bOk) {
             CPrompts::ShowResult(this, QMessageBox::Warning,
                                  tr("\"%1\" is not a configuration profile of %2: %3")
-                                     .arg(QFileInfo(filepath).fileName(), EditionName(bIsEditor), qsReason));
+                                     .arg(QFileInfo(filepath).fileName(), EditionName(bIsEditor), result.qsReason));
             return false;
         }
     } else if (!ToolsAvailable({Tool::Profiles})) {
         return false;
-    } else if (!CProfileGenerator::ImportProfile(m_pEditorXmlData, bIsEditor)) {
+    } else if (!CProfileReader::ReadInstalled(bIsEditor, m_pEditorXmlData).bOk) {
         CPrompts::ShowResult(this, QMessageBox::Warning,
                              tr("No configuration profiles found, please try another option to continue."));
         return false;

@@ -94,9 +94,16 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     const QString qsUnPkgFile = work.filePath(QFileInfo(request.qsInputPackage).fileName());
     const QString qsSettingsFile = work.filePath(QStringLiteral("ProfStore.xml"));
 
+    const auto report = [&request](PackageBuildStep step, bool bFinished) {
+        if (request.progress)
+            request.progress(step, bFinished);
+    };
+
+    report(PackageBuildStep::Expanding, false);
     if (!CPackageCommands::ExpandPkg(request.qsInputPackage, qsUnPkgFile))
         return Failure("ExpandPkg fail!", QStringLiteral("the package cannot be expanded"),
                        PackageBuildResult::Failure::BadInput);
+    report(PackageBuildStep::Expanding, true);
 
     const QString qsPkgPath = qsUnPkgFile + QLatin1Char('/') + ProductPackageName(request.bIsEditor);
     qCDebug(lcPackage).noquote() << "qsUnPkgFile_pkg: " << qsPkgPath;
@@ -138,11 +145,16 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     }
     holdStaging.Hold(staging.path());
     const QString qsStaged = staging.filePath(output.fileName());
+    report(PackageBuildStep::Flattening, false);
     if (!CPackageCommands::FlattenUnPkg(qsUnPkgFile, qsStaged))
         return Failure("FlattenUnPkg fail!", QStringLiteral("the package cannot be flattened"));
+    report(PackageBuildStep::Flattening, true);
     if (!request.qsSettingsCopy.isEmpty() && !CopySettingsFile(qsSettingsFile, request.qsSettingsCopy))
         return Failure("copy ProfStore.xml fail!", QStringLiteral("the settings copy cannot be written"));
-    if (!ReplaceFile(qsStaged, request.qsOutputPackage))
+    // An output that already has these bytes keeps its file (and its time); the staged
+    // copy goes with the staging folder.
+    const bool bChanged = !FilesHaveSameContent(qsStaged, request.qsOutputPackage);
+    if (bChanged && !ReplaceFile(qsStaged, request.qsOutputPackage))
         return Failure("FlattenUnPkg fail!", QStringLiteral("the output package cannot be replaced"));
-    return PackageBuildResult::Succeeded();
+    return PackageBuildResult::Succeeded(bChanged);
 }

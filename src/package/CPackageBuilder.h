@@ -4,7 +4,16 @@
 
 #include <QString>
 
+#include <functional>
+
 struct EditorXmlData;
+
+// The long steps of a build, for a caller that shows progress.
+enum class PackageBuildStep
+{
+    Expanding,
+    Flattening,
+};
 
 // What one package build needs: the vendor's package, where the customized one goes,
 // the settings to carry, and optionally where to keep a copy of the settings file.
@@ -15,6 +24,9 @@ struct PackageBuildRequest
     QString qsSettingsCopy;
     bool bIsEditor = true;
     const EditorXmlData* pData = nullptr;
+    // Called when a long step starts (bFinished false) and when it ends; may be empty.
+    // It runs on the building thread.
+    std::function<void(PackageBuildStep step, bool bFinished)> progress;
 };
 
 // Builds a customized package: expands the input into a work folder of its own in the
@@ -22,9 +34,9 @@ struct PackageBuildRequest
 // product package, flattens the result beside the output and moves it over the output
 // only when complete. A package this tool customized before takes the new settings as
 // the vendor's package would. An existing output and settings copy are replaced only by
-// whole files; the input is never written; the work and staging folders are removed on
-// every path, and those a killed build left in the same places are removed by the next
-// build.
+// whole files, and an output that already has the new bytes is not rewritten; the input
+// is never written; the work and staging folders are removed on every path, and those a
+// killed build left in the same places are removed by the next build.
 class CPackageBuilder
 {
 public:

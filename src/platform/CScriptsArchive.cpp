@@ -3,6 +3,7 @@
 #include "platform/CConfinedDir.h"
 #include "platform/CScopedFd.h"
 #include "platform/LogCategories.h"
+#include "platform/SourceDateEpoch.h"
 #include "platform/XarFormat.h"
 
 #include <QByteArrayList>
@@ -96,6 +97,7 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
         return Fail(QStringLiteral("Cannot start the scripts archive: %1").arg(ArchiveError(pArchive.get())));
 
     qint64 nInode = 0;
+    const qint64 nEpoch = SourceDateEpoch();
     std::vector<char> buffer(kChunkSize);
     // Writes one header; the name is "." for the folder itself and "./path" below it.
     const auto writeHeader = [&](const QByteArray& baName, const struct stat& st, const QByteArray& baLink) {
@@ -106,7 +108,7 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
         archive_entry_set_gid(pEntry.get(), 80);
         archive_entry_set_ino64(pEntry.get(), ++nInode);
         archive_entry_set_nlink(pEntry.get(), S_ISDIR(st.st_mode) ? 2 : 1);
-        archive_entry_set_mtime(pEntry.get(), st.st_mtime, 0);
+        archive_entry_set_mtime(pEntry.get(), ClampToEpoch(st.st_mtime, nEpoch), 0);
         archive_entry_set_size(pEntry.get(), S_ISREG(st.st_mode) ? st.st_size : 0);
         if (S_ISLNK(st.st_mode))
             archive_entry_set_symlink(pEntry.get(), baLink.constData());
@@ -276,6 +278,61 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
                             .arg(qsFolder, qsName));
         }
     }
+    return true;
+}
+
+bool CScriptsArchive::ReadFiles(const QByteArray& baArchive, const QStringList& qslNames, std::uint64_t nMaxFileBytes,
+                                QMap<QString, QByteArray>* pFiles)
+{
+    const std::unique_ptr<archive, ArchiveReadDeleter> pArchive(archive_read_new());
+    if (!pArchive)
+        return Fail(QStringLiteral("Cannot start libarchive"));
+    if (archive_read_support_filter_gzip(pArchive.get()) != ARCHIVE_OK ||
+        archive_read_support_format_cpio(pArchive.get()) != ARCHIVE_OK ||
+        archive_read_open_memory(pArchive.get(), baArchive.constData(), std::size_t(baArchive.size())) != ARCHIVE_OK)
+        return Fail(QStringLiteral("The scripts archive is not a gzip-compressed cpio archive: %1")
+                        .arg(ArchiveError(pArchive.get())));
+
+    QMap<QString, QByteArray> files;
+    // Skipping an entry still inflates it: what all entries declare is bounded.
+    std::uint64_t nScanned = 0;
+    while (true) {
+        archive_entry* pEntry = nullptr;
+        const int nResult = archive_read_next_header(pArchive.get(), &pEntry);
+        if (nResult == ARCHIVE_EOF)
+            break;
+        if (nResult != ARCHIVE_OK)
+            return Fail(QStringLiteral("The scripts archive is damaged: %1").arg(ArchiveError(pArchive.get())));
+        const la_int64_t nSize = archive_entry_size(pEntry);
+        nScanned += std::uint64_t(std::max<la_int64_t>(nSize, 0)) + 1;
+        if (nScanned > kMaxScannedBytes)
+            return Fail(QStringLiteral("The scripts archive holds more than %1 bytes").arg(kMaxScannedBytes));
+
+        const char* pszName = archive_entry_pathname(pEntry);
+        QString qsName = pszName ? QFile::decodeName(pszName) : QString();
+        while (qsName.startsWith(QLatin1String("./")))
+            qsName.remove(0, 2);
+        if (!qslNames.contains(qsName) || !S_ISREG(archive_entry_mode(pEntry)) || archive_entry_hardlink(pEntry))
+            continue;
+        if (nSize < 0 || std::uint64_t(nSize) > nMaxFileBytes)
+            return Fail(QStringLiteral("%1 in the scripts archive has %2 bytes; at most %3 are read")
+                            .arg(qsName)
+                            .arg(nSize)
+                            .arg(nMaxFileBytes));
+        QByteArray baContent(int(nSize), '\0');
+        la_int64_t nRead = 0;
+        while (nRead < nSize) {
+            const la_ssize_t nDone =
+                archive_read_data(pArchive.get(), baContent.data() + nRead, std::size_t(nSize - nRead));
+            if (nDone <= 0)
+                return Fail(
+                    QStringLiteral("Cannot read %1 from the scripts archive: %2")
+                        .arg(qsName, nDone == 0 ? QStringLiteral("it is cut short") : ArchiveError(pArchive.get())));
+            nRead += nDone;
+        }
+        files.insert(qsName, baContent);
+    }
+    *pFiles = files;
     return true;
 }
 

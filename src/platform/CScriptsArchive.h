@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 class CConfinedDir;
 
 // The install-scripts archive ("Scripts") of a component package: a gzip-compressed
 // cpio archive in the "odc" format, through libarchive. Packing writes the entries
 // "." and "./name" (as installer packages carry them) with their modes, so scripts stay
-// executable, owner 0 and group 80. Unpacking puts every entry through the checks of
-// CConfinedDir and bounds what it writes by what the compressed size can hold.
+// executable, owner 0 and group 80, with no time in the gzip header and, with
+// SOURCE_DATE_EPOCH set, no entry later than it, so the same folder packs to the same
+// bytes. Unpacking puts every entry through the checks of CConfinedDir and bounds what
+// it writes by what the compressed size can hold.
 // Every failure returns false with the reason in ErrorString() and the log.
 class CScriptsArchive
 {
@@ -19,6 +26,13 @@ public:
     // Unpacks the archive in nArchiveFd into the folder qsFolder of target, which the
     // call makes; the "." entry gives that folder's mode.
     bool Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder);
+    // Reads, from an archive held in memory, the regular files among qslNames at the
+    // archive's top ("./name"), without writing anything; links and other kinds are left
+    // out. A file larger than nMaxFileBytes, or an archive whose entries declare more than
+    // kMaxScannedBytes in all, is refused.
+    bool ReadFiles(const QByteArray& baArchive, const QStringList& qslNames, std::uint64_t nMaxFileBytes,
+                   QMap<QString, QByteArray>* pFiles);
+    static constexpr std::uint64_t kMaxScannedBytes = 256 << 20;
 
     QString ErrorString() const { return m_qsError; }
 

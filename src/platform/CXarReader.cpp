@@ -100,6 +100,8 @@ public:
                     if (!ParseFile(1, pEntries))
                         return false;
                 } else {
+                    m_bSigned = m_bSigned || m_xml.name() == QLatin1String("signature") ||
+                                m_xml.name() == QLatin1String("x-signature");
                     m_xml.skipCurrentElement();
                 }
             }
@@ -114,6 +116,7 @@ public:
     }
 
     QString ErrorString() const { return m_qsError; }
+    bool IsSigned() const { return m_bSigned; }
 
 private:
     bool ParseChecksumLocation(std::uint64_t* pnOffset, std::uint64_t* pnSize)
@@ -268,6 +271,7 @@ private:
 
     QXmlStreamReader m_xml;
     QString m_qsError;
+    bool m_bSigned = false;
 };
 
 } // namespace
@@ -276,6 +280,7 @@ bool CXarReader::Open(const QString& qsPath)
 {
     m_qsPath = qsPath;
     m_entries.clear();
+    m_bSigned = false;
     m_file.Reset(::open(QFile::encodeName(qsPath).constData(), O_RDONLY | O_CLOEXEC));
     if (!m_file.IsValid())
         return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
@@ -541,6 +546,7 @@ bool CXarReader::ParseToc(const QByteArray& baToc, QString* pqsChecksumStyle, st
         m_entries.clear();
         return Fail(QStringLiteral("%1: %2").arg(m_qsPath, parser.ErrorString()));
     }
+    m_bSigned = parser.IsSigned();
     return true;
 }
 

@@ -29,6 +29,8 @@ public:
     const QVector<XarEntry>& Entries() const { return m_entries; }
     // The entry with the path, or null.
     const XarEntry* Find(const QString& qsPath) const;
+    // True when the table of contents carries a signature (which is not checked here).
+    bool IsSigned() const { return m_bSigned; }
 
     // Reads a file entry into memory; refused when it is larger than nMaxBytes.
     bool ReadEntry(const XarEntry& entry, std::uint64_t nMaxBytes, QByteArray* pbaContent);
@@ -59,5 +61,6 @@ private:
     std::uint64_t m_nFileSize = 0;
     std::uint64_t m_nHeapStart = 0;
     QVector<XarEntry> m_entries;
+    bool m_bSigned = false;
     QString m_qsError;
 };

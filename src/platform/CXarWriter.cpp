@@ -4,6 +4,7 @@
 #include "platform/CPipelinedCopy.h"
 #include "platform/CScopedFd.h"
 #include "platform/LogCategories.h"
+#include "platform/SourceDateEpoch.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -71,7 +72,9 @@ bool CXarWriter::Write(const QVector<XarWriteItem>& items, int nFd)
 {
     if (!CheckItems(items))
         return false;
-    m_qsCreationTime = XarTime(QDateTime::currentSecsSinceEpoch());
+    // With SOURCE_DATE_EPOCH set, the same tree gives the same archive on every run.
+    m_nEpoch = SourceDateEpoch();
+    m_qsCreationTime = XarTime(m_nEpoch < 0 ? QDateTime::currentSecsSinceEpoch() : m_nEpoch);
 
     // The table of contents with the widest numbers it can get bounds its final size.
     QVector<DataRecord> records(items.size());
@@ -191,7 +194,7 @@ QByteArray CXarWriter::TocXml(const QVector<XarWriteItem>& items, const QVector<
             xml.writeEndElement();
             xml.writeEndElement();
         }
-        xml.writeTextElement(QStringLiteral("mtime"), XarTime(item.nModified));
+        xml.writeTextElement(QStringLiteral("mtime"), XarTime(ClampToEpoch(item.nModified, m_nEpoch)));
         xml.writeTextElement(QStringLiteral("group"), QStringLiteral("admin"));
         xml.writeTextElement(QStringLiteral("gid"), QStringLiteral("80"));
         xml.writeTextElement(QStringLiteral("user"), QStringLiteral("root"));

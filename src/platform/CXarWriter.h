@@ -25,6 +25,7 @@ struct XarWriteItem
 // so memory does not grow with it: the space of the table of contents is reserved
 // first (its size is bounded before any data is known), the data is hashed and written
 // once behind it, and the finished table goes into the reserved space at the end.
+// With SOURCE_DATE_EPOCH set, that time is the creation time and no entry is later.
 // Every failure returns false with the reason in ErrorString() and the log.
 class CXarWriter
 {
@@ -53,6 +54,7 @@ private:
     bool Fail(const QString& qsReason);
 
     QVector<QVector<int>> m_children; // per item, the items it holds; index 0 is the top level
+    qint64 m_nEpoch = -1;             // SOURCE_DATE_EPOCH, -1 when unset
     QString m_qsCreationTime;
     QString m_qsError;
 };

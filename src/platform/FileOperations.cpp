@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 bool RemoveTree(const QString& qsPath)
 {
@@ -70,4 +71,36 @@ WriteResult WriteFileAtomically(const QString& qsPath, const QByteArray& baConte
     if (pqsError)
         *pqsError = qsError;
     return result;
+}
+
+bool FileHasContent(const QString& qsPath, const QByteArray& baContent)
+{
+    QFile file(qsPath);
+    if (!QFileInfo(qsPath).isFile() || file.size() != baContent.size() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == baContent;
+}
+
+bool FilesHaveSameContent(const QString& qsFirst, const QString& qsSecond)
+{
+    const QFileInfo first(qsFirst);
+    const QFileInfo second(qsSecond);
+    if (!first.isFile() || !second.isFile() || first.size() != second.size())
+        return false;
+    QFile firstFile(qsFirst);
+    QFile secondFile(qsSecond);
+    if (!firstFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        !secondFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    constexpr qint64 kPiece = 4 << 20;
+    std::vector<char> firstPiece(kPiece);
+    std::vector<char> secondPiece(kPiece);
+    for (qint64 nLeft = first.size(); nLeft > 0;) {
+        const qint64 nWant = qMin(nLeft, kPiece);
+        if (firstFile.read(firstPiece.data(), nWant) != nWant || secondFile.read(secondPiece.data(), nWant) != nWant ||
+            std::memcmp(firstPiece.data(), secondPiece.data(), std::size_t(nWant)) != 0)
+            return false;
+        nLeft -= nWant;
+    }
+    return true;
 }

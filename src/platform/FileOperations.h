@@ -24,3 +24,10 @@ enum class WriteResult
 };
 WriteResult WriteFileAtomically(const QString& qsPath, const QByteArray& baContent, QString* pqsError = nullptr,
                                 const QFileDevice::Permissions* pPermissions = nullptr);
+
+// True when the regular file at qsPath holds exactly baContent; false when it differs,
+// is missing or cannot be read. Lets a writer leave a file alone that it would rewrite
+// with the same bytes.
+bool FileHasContent(const QString& qsPath, const QByteArray& baContent);
+// The same for two files, compared in pieces, so their size does not matter.
+bool FilesHaveSameContent(const QString& qsFirst, const QString& qsSecond);

@@ -3,27 +3,13 @@
 #include "platform/CInputFile.h"
 #include "platform/CPropertyList.h"
 #include "platform/LogCategories.h"
+#include "profile/CProfileReader.h"
 #include "profile/OrvexPDFConfigGenerator.h"
 #include "profile/SecurityCommand.h"
 
 #include <QVariantList>
 
 namespace {
-
-// True when baContent starts as CMS signed data does: a SEQUENCE (of definite or
-// indefinite length) whose first element is the object identifier signedData,
-// 1.2.840.113549.1.7.2. A property list, in any encoding, never does.
-bool IsCmsSignedData(const QByteArray& baContent)
-{
-    static const QByteArray baSignedData("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 11);
-    if (baContent.size() < 2 || quint8(baContent.at(0)) != 0x30)
-        return false;
-    const int nLengthByte = quint8(baContent.at(1));
-    const int nLengthBytes = nLengthByte > 0x80 ? nLengthByte - 0x80 : 0;
-    if (nLengthBytes > 4)
-        return false;
-    return baContent.mid(2 + nLengthBytes, baSignedData.size()) == baSignedData;
-}
 
 // The profile inside a signed file, decoded by the security tool, which also
 // checks the signature; false with the reason when it does not verify.
@@ -70,7 +56,7 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
     // The bytes go to the reader as they are, so the encoding the file declares
     // (UTF-16, ISO-8859-1, ...) is the one it is read in.
     QString qsError;
-    if (IsCmsSignedData(baContent) && !DecodeSignedProfile(path, &baContent, &qsError)) {
+    if (CProfileReader::IsSignedDataBytes(baContent) && !DecodeSignedProfile(path, &baContent, &qsError)) {
         qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
         return Fail(qsError);
     }

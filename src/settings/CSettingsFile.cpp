@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,9 +83,9 @@ bool IsXmlCharacter(char32_t ucs4)
            (ucs4 >= 0xE000 && ucs4 <= 0xFFFD) || (ucs4 >= 0x10000 && ucs4 <= 0x10FFFF);
 }
 
-// QDom writes control characters and lone surrogates as they are, which leaves a file
-// that no XML reader accepts, the tool's own import included. They can only come from
-// values (names are fixed), and XML has no way to carry them, so they are dropped.
+// A control character or lone surrogate in the file, raw or as a character reference,
+// makes a file that no XML reader accepts, the tool's own import included. They can only
+// come from values (names are fixed), and XML has no way to carry them, so they are dropped.
 int DropNonXmlCharacters(QString* pqsText)
 {
     QString& qsText = *pqsText;
@@ -101,6 +104,52 @@ int DropNonXmlCharacters(QString* pqsText)
     }
     qsText.truncate(nOut);
     return nDropped;
+}
+
+// Writes the children of node, attributes in a fixed order (Text first, then by name):
+// QDom keeps an element's attributes in a hash whose order changes from process to
+// process, and the same settings must give the same bytes on every run. Characters XML
+// cannot carry are dropped from the values and counted in *pnDropped. The depth is
+// bounded by the readers the trees come from.
+void WriteChildren(QXmlStreamWriter& xml, const QDomNode& node, int* pnDropped)
+{
+    const auto clean = [pnDropped](QString qsValue) {
+        *pnDropped += DropNonXmlCharacters(&qsValue);
+        return qsValue;
+    };
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement()) {
+            const QDomElement element = child.toElement();
+            if (element.hasChildNodes())
+                xml.writeStartElement(element.tagName());
+            else
+                xml.writeEmptyElement(element.tagName());
+            const QDomNamedNodeMap attributes = element.attributes();
+            QStringList qslNames;
+            for (int i = 0; i < attributes.size(); ++i)
+                qslNames << attributes.item(i).nodeName();
+            std::sort(qslNames.begin(), qslNames.end(), [](const QString& a, const QString& b) {
+                if ((a == kTextAttribute) != (b == kTextAttribute))
+                    return a == kTextAttribute;
+                return a < b;
+            });
+            for (const QString& qsName : qslNames)
+                xml.writeAttribute(qsName, clean(element.attribute(qsName)));
+            if (element.hasChildNodes()) {
+                WriteChildren(xml, element, pnDropped);
+                xml.writeEndElement();
+            }
+        } else if (child.isCDATASection()) {
+            xml.writeCDATA(clean(child.nodeValue()));
+        } else if (child.isText()) {
+            xml.writeCharacters(clean(child.nodeValue()));
+        } else if (child.isComment()) {
+            xml.writeComment(clean(child.nodeValue()));
+        } else if (child.isProcessingInstruction() &&
+                   child.nodeName().compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0) {
+            xml.writeProcessingInstruction(child.nodeName(), clean(child.nodeValue()));
+        }
+    }
 }
 
 // The settings file's text for one value of the model.
@@ -282,14 +331,19 @@ QDomDocument CSettingsFile::Build(const EditorXmlData& data, bool bIsEditor, con
 
 QByteArray CSettingsFile::Serialize(const QDomDocument& doc)
 {
-    QString qsText;
-    QTextStream stream(&qsText);
-    // With EncodingFromTextStream the declaration names the stream's codec.
-    stream.setCodec("UTF-8");
-    doc.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
+    // The writer starts its first element on a new line, after the declaration.
+    QString qsBody;
+    QXmlStreamWriter xml(&qsBody);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(4);
+    int nDropped = 0;
+    WriteChildren(xml, doc, &nDropped);
+    xml.writeEndDocument();
+    QString qsText = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    if (!qsBody.startsWith(QLatin1Char('\n')))
+        qsText += QLatin1Char('\n');
+    qsText += qsBody;
 
-    const int nDropped = DropNonXmlCharacters(&qsText);
     if (nDropped > 0)
         qCWarning(lcSettings) << "EditorXmlSerialize: dropped" << nDropped << "characters that XML cannot carry";
     return qsText.toUtf8();

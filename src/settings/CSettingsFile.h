@@ -34,7 +34,8 @@ public:
     static QDomDocument Build(const EditorXmlData& data, bool bIsEditor, const QString& qsVersion);
 
     // The bytes of the file: UTF-8 with an XML declaration, indent 4, empty elements
-    // self-closing; characters XML 1.0 cannot carry are dropped.
+    // self-closing, attributes in a fixed order (Text first, then by name), so the same
+    // document gives the same bytes in every run; characters XML 1.0 cannot carry are dropped.
     static QByteArray Serialize(const QDomDocument& doc);
     // Writes Serialize(doc) to qsPath through a temporary file renamed into place, so a
     // failure leaves any earlier file as it was.

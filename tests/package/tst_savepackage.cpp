@@ -130,6 +130,7 @@ private slots:
     void buildWithSettingsCopy_data();
     void buildWithSettingsCopy();
     void buildWithoutSettingsCopy();
+    void windowAndCommandLineBuildTheSamePackage();
     void existingSettingsCopyAsksAgain();
     void optionsOffMakeNoEdits_data();
     void optionsOffMakeNoEdits();
@@ -486,6 +487,35 @@ void tst_savepackage::buildWithoutSettingsCopy()
     QCOMPARE(privateEntries(), privateBefore);
     QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              (QStringList{"Custom.pkg", "Orvex Editor.pkg"}));
+}
+
+// With the same inputs and SOURCE_DATE_EPOCH, orvex-customize writes the very package
+// the window writes: the settings copy the window kept is the command line's settings.
+void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
+{
+    const ScopedEnv epoch("SOURCE_DATE_EPOCH", "1700000000");
+    PackageWindow w(true);
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"))->setChecked(false);
+    w.window.findChild<QCheckBox*>(QStringLiteral("cb_biManageLogin"))->setChecked(true);
+    const QString qsWindowPackage = m_pDir->filePath(QStringLiteral("Window.pkg"));
+    CPrompts::SetNextFileName(qsWindowPackage);
+    CPrompts::SetNextAnswer(1);
+    CPrompts::SetNextAnswer(0);
+    QCOMPARE(w.save().first().qsText, kLongSuccess);
+
+    const QString qsCliPackage = m_pDir->filePath(QStringLiteral("Cli.pkg"));
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult cli =
+        RunCommand(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-customize"),
+                   {QStringLiteral("package"), QStringLiteral("--quiet"), QStringLiteral("--settings"),
+                    m_pDir->filePath(QStringLiteral("ProfStore.xml")), m_qsInput, qsCliPackage},
+                   options);
+    QVERIFY2(cli.bSuccess, cli.baStdErr.constData());
+    const QByteArray baWindow = readFile(qsWindowPackage);
+    QVERIFY(!baWindow.isEmpty());
+    QVERIFY(readFile(qsCliPackage) == baWindow);
 }
 
 void tst_savepackage::existingSettingsCopyAsksAgain()

@@ -224,15 +224,18 @@ bool MakeSigningIdentity(const QString& qsDirectory, QString* pqsCert, QString* 
         return false;
     *pqsCert = qsDirectory + QStringLiteral("/signer.crt");
     *pqsKey = qsDirectory + QStringLiteral("/signer.key");
+    if (!RunTool(qsOpenSsl,
+                 {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                  QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                  QStringLiteral("-keyout"), *pqsKey, QStringLiteral("-out"), *pqsCert, QStringLiteral("-days"),
+                  QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=Orvex Test Signer"),
+                  QStringLiteral("-addext"), QStringLiteral("extendedKeyUsage=codeSigning")}))
+        return false;
+    // The self-signed certificate is its own anchor; an earlier run may have left one.
     const QString qsTrusted = qsDirectory + QStringLiteral("/trusted");
-    return RunTool(qsOpenSsl,
-                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                    QStringLiteral("-nodes"), QStringLiteral("-keyout"), *pqsKey, QStringLiteral("-out"), *pqsCert,
-                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                    QStringLiteral("/CN=Orvex Test Signer"), QStringLiteral("-addext"),
-                    QStringLiteral("extendedKeyUsage=codeSigning")}) &&
-           QDir().mkpath(qsTrusted) && QFile::copy(*pqsCert, qsTrusted + QStringLiteral("/signer.crt"));
+    const QString qsAnchor = qsTrusted + QStringLiteral("/signer.crt");
+    QFile::remove(qsAnchor);
+    return QDir().mkpath(qsTrusted) && QFile::copy(*pqsCert, qsAnchor);
 }
 
 bool SignWithOpenSsl(const QString& qsInput, const QString& qsOutput, const QString& qsCert, const QString& qsKey)

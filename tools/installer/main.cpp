@@ -1,7 +1,7 @@
 // installer stand-in: the subset of the macOS command that the tool uses.
 //   installer -pkginfo -pkg PKG   prints the package's titles, one a line
 #include "StandInMessages.h"
-#include "installer/CPackageTitles.h"
+#include "platform/CPackageTitles.h"
 
 #include <QFile>
 #include <QStringList>

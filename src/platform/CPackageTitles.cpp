@@ -1,4 +1,4 @@
-#include "installer/CPackageTitles.h"
+#include "platform/CPackageTitles.h"
 
 #include "platform/CXarReader.h"
 #include "platform/LogCategories.h"

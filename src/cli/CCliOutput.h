@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+class QJsonObject;
+
+// What the command line prints. Results go to standard output; errors, warnings and
+// progress to standard error, each as one line starting with "orvex-customize: ".
+//
+// Isolate() keeps the two streams for these lines alone: the file descriptors 1 and 2
+// that the engine, its log and the programs it runs inherit are pointed elsewhere
+// (to /dev/null, or with bVerbose both to standard error, where the log then goes
+// too), so nothing but our lines reaches the standard output a pipeline parses, and a
+// failure is told in exactly one line.
+class CCliOutput
+{
+public:
+    CCliOutput();
+    ~CCliOutput();
+    CCliOutput(const CCliOutput&) = delete;
+    CCliOutput& operator=(const CCliOutput&) = delete;
+
+    void Isolate(bool bVerbose);
+    // Only errors, the JSON report and help reach the streams.
+    void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
+
+    // The one line of a failure: the file it is about and why. A reason that starts with
+    // the file's name is not prefixed with it again.
+    void Error(const QString& qsFile, const QString& qsReason);
+    void Warning(const QString& qsWarning);
+    // On a terminal, a long step prints its name when it starts and its time when it ends.
+    void StepStarted(const QString& qsStep);
+    void StepFinished();
+
+    // Text for standard output: the human summary (not when quiet).
+    void Summary(const QStringList& qslLines);
+    // Help, the version and the JSON report, whatever the quiet switch says.
+    void Print(const QString& qsText);
+    void PrintJson(const QJsonObject& object);
+
+private:
+    void WriteLine(int nFd, const QString& qsLine);
+
+    int m_nOut = -1;
+    int m_nErr = -1;
+    bool m_bQuiet = false;
+    bool m_bStepOpen = false;
+    QElapsedTimer m_stepTimer;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The arguments of one command: its options with their values, and its operands.
+// Options are long ("--name", "--name VALUE" or "--name=VALUE") and may stand anywhere
+// among the operands; "--" ends them.
+class CCommandLine
+{
+public:
+    struct Option
+    {
+        QString qsName; // without the leading "--"
+        bool bTakesValue;
+    };
+
+    // Parses the arguments that follow the command's name. False, with the reason in
+    // *pqsError, for an unknown option, a missing or empty value or an option given twice.
+    bool Parse(const QStringList& qslArguments, const QVector<Option>& options, QString* pqsError);
+
+    bool IsSet(const QString& qsName) const { return m_values.contains(qsName); }
+    QString Value(const QString& qsName) const { return m_values.value(qsName); }
+    const QStringList& Operands() const { return m_qslOperands; }
+
+private:
+    QMap<QString, QString> m_values;
+    QStringList m_qslOperands;
+};

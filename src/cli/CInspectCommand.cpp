@@ -1,0 +1,180 @@
+#include "cli/CInspectCommand.h"
+
+#include "cli/CSettingsSource.h"
+#include "cli/CTemplateCheck.h"
+#include "cli/CliSupport.h"
+#include "cli/SettingsReport.h"
+#include "package/CPackageInspector.h"
+#include "platform/ToolLocations.h"
+#include "profile/CProfileGenerator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+
+QString YesNo(bool bYes)
+{
+    return bYes ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QJsonValue TextOrNull(const QString& qsText)
+{
+    return qsText.isEmpty() ? QJsonValue() : QJsonValue(qsText);
+}
+
+bool IsFlatPackage(const QString& qsPath)
+{
+    QFile file(qsPath);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "xar!";
+}
+
+// The report of a package; false with the reason when it cannot be read.
+bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqslLines, QString* pqsError)
+{
+    PackageReport report;
+    if (!CPackageInspector::Inspect(qsPath, &report, pqsError))
+        return false;
+    bool bIsEditor = false;
+    const bool bEdition = report.Edition(&bIsEditor);
+    QStringList qslWarnings;
+    if (report.bNamesEditor && report.bNamesReader)
+        qslWarnings << QStringLiteral("its titles name both %1 and %2").arg(ProductName(true), ProductName(false));
+    if (report.bHasSettingsFile && !report.bSettingsRead)
+        qslWarnings << QStringLiteral("its ProfStore.xml cannot be read: %1").arg(report.qsSettingsError);
+    if (report.bSettingsRead)
+        qslWarnings << CTemplateCheck::UnknownNames(report.settings, bIsEditor);
+
+    QJsonObject json{
+        {QStringLiteral("type"), QStringLiteral("package")},
+        {QStringLiteral("titles"), QJsonArray::fromStringList(report.qslTitles)},
+        {QStringLiteral("edition"), bEdition ? QJsonValue(EditionWord(bIsEditor)) : QJsonValue()},
+        {QStringLiteral("version"), TextOrNull(report.qsVersion)},
+        {QStringLiteral("signed"), report.bSigned},
+        {QStringLiteral("customized"), report.IsCustomized()},
+        {QStringLiteral("defaultViewer"), report.bDefaultViewer},
+        {QStringLiteral("iManageLogin"), report.bIManageLogin},
+        {QStringLiteral("settings"),
+         report.bSettingsRead ? QJsonValue(SettingsJson(report.settings, bIsEditor, true)) : QJsonValue()},
+        {QStringLiteral("warnings"), QJsonArray::fromStringList(qslWarnings)},
+    };
+
+    QStringList qslLines{
+        QStringLiteral("%1: installer package of %2%3, %4")
+            .arg(qsPath, bEdition ? ProductName(bIsEditor) : QStringLiteral("an unknown product"),
+                 report.qsVersion.isEmpty() ? QString() : QLatin1Char(' ') + report.qsVersion,
+                 report.bSigned ? QStringLiteral("signed") : QStringLiteral("unsigned")),
+        QStringLiteral("  customized by this tool: %1").arg(YesNo(report.IsCustomized())),
+    };
+    if (report.IsCustomized()) {
+        qslLines
+            << QStringLiteral("  makes the application the default PDF viewer: %1").arg(YesNo(report.bDefaultViewer))
+            << QStringLiteral("  sets the iManage login method: %1").arg(YesNo(report.bIManageLogin));
+    }
+    if (report.bSettingsRead)
+        qslLines << QStringLiteral("  settings:") << SettingsLines(json.value(QStringLiteral("settings")).toObject());
+    *pJson = json;
+    *pqslLines = qslLines;
+    return true;
+}
+
+// The report of a profile or settings file; false with the reason when it cannot be read.
+bool InspectSettings(const QString& qsPath, QJsonObject* pJson, QStringList* pqslLines, QString* pqsError)
+{
+    SettingsSource source;
+    if (!CSettingsSource::Read(qsPath, &source, pqsError))
+        return false;
+    const bool bProfile = source.kind == SettingsSource::Kind::Profile;
+    QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, source.bIsEditor);
+    QJsonObject json{
+        {QStringLiteral("type"), bProfile ? QStringLiteral("profile") : QStringLiteral("settings")},
+        {QStringLiteral("edition"), EditionWord(source.bIsEditor)},
+        {QStringLiteral("settings"), SettingsJson(source.data, source.bIsEditor, !bProfile)},
+    };
+    QStringList qslLines;
+    if (bProfile) {
+        bool bVerified = false;
+        if (source.bSigned && CheckToolPath(Tool::Security))
+            bVerified = CProfileGenerator::CheckProfileSign(qsPath);
+        else if (source.bSigned)
+            qslWarnings << QStringLiteral("the signature cannot be checked: the program %1 is missing")
+                               .arg(ToolName(Tool::Security));
+        const EditorXmlProfileInfo& info = source.data.m_profileInfo;
+        json.insert(QStringLiteral("identifier"), TextOrNull(info.m_qsIdentifier));
+        json.insert(QStringLiteral("uuid"), TextOrNull(info.m_qsUUID));
+        json.insert(QStringLiteral("displayName"), TextOrNull(info.m_qsDisplayName));
+        json.insert(QStringLiteral("organization"), TextOrNull(info.m_qsOrganization));
+        json.insert(QStringLiteral("signed"), source.bSigned);
+        json.insert(QStringLiteral("verified"), bVerified);
+        qslLines << QStringLiteral("%1: configuration profile for %2, %3")
+                        .arg(qsPath, ProductName(source.bIsEditor),
+                             !source.bSigned ? QStringLiteral("unsigned")
+                             : bVerified     ? QStringLiteral("signed, the signature verifies")
+                                             : QStringLiteral("signed, the signature does NOT verify"))
+                 << QStringLiteral("  identifier: %1").arg(info.m_qsIdentifier)
+                 << QStringLiteral("  UUID: %1").arg(info.m_qsUUID);
+    } else {
+        json.insert(QStringLiteral("version"), TextOrNull(source.qsVersion));
+        qslLines << QStringLiteral("%1: settings file for %2%3")
+                        .arg(qsPath, ProductName(source.bIsEditor),
+                             source.qsVersion.isEmpty() ? QString() : QLatin1Char(' ') + source.qsVersion);
+    }
+    json.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(qslWarnings));
+    qslLines << QStringLiteral("  settings:") << SettingsLines(json.value(QStringLiteral("settings")).toObject());
+    *pJson = json;
+    *pqslLines = qslLines;
+    return true;
+}
+
+} // namespace
+
+QString CInspectCommand::Name() const
+{
+    return QStringLiteral("inspect");
+}
+
+QString CInspectCommand::Help() const
+{
+    return QStringLiteral(
+        "usage: orvex-customize inspect [--json] FILE\n"
+        "\n"
+        "Tells what FILE is and what it carries:\n"
+        "  an installer package: its edition (from its titles), version, whether it is signed, whether this\n"
+        "    tool customized it and with which settings; only its table of contents and its small entries\n"
+        "    are read, never its payload;\n"
+        "  a configuration profile: its edition, identifier and UUID, whether it is signed and the\n"
+        "    signature verifies, and its settings;\n"
+        "  a settings file: its edition and its settings.\n"
+        "\n"
+        "  --json      print the report as one JSON object\n"
+        "  --quiet     print only errors and the JSON report\n"
+        "  --verbose   print the engine's log on standard error\n");
+}
+
+QVector<CCommandLine::Option> CInspectCommand::Options() const
+{
+    return {};
+}
+
+int CInspectCommand::Run(const CCommandLine& line, CCliOutput& output) const
+{
+    if (line.Operands().size() != 1)
+        return Fail(output, kStatusBadInput, QString(),
+                    QStringLiteral("inspect needs one FILE (see orvex-customize inspect --help)"));
+    const QString qsPath = line.Operands().at(0);
+    const QFileInfo info(qsPath);
+    if (!info.isFile())
+        return Fail(output, kStatusBadInput, qsPath,
+                    info.exists() ? QStringLiteral("not a file") : QStringLiteral("no such file"));
+
+    QJsonObject json;
+    QStringList qslLines;
+    QString qsError;
+    const bool bRead = IsFlatPackage(qsPath) ? InspectPackage(qsPath, &json, &qslLines, &qsError)
+                                             : InspectSettings(qsPath, &json, &qslLines, &qsError);
+    if (!bRead)
+        return Fail(output, kStatusBadInput, qsPath, qsError);
+    json.insert(QStringLiteral("file"), info.absoluteFilePath());
+    return Succeed(output, line.IsSet(QStringLiteral("json")), json, qslLines);
+}

@@ -1,0 +1,123 @@
+#include "cli/CPackageCommand.h"
+
+#include "cli/CCliOutput.h"
+#include "cli/CSettingsSource.h"
+#include "cli/CTemplateCheck.h"
+#include "cli/CliSupport.h"
+#include "package/CPackageBuilder.h"
+#include "package/CPackageCommands.h"
+#include "package/CPackageInspector.h"
+#include "platform/ToolLocations.h"
+
+#include <QFileInfo>
+
+QString CPackageCommand::Name() const
+{
+    return QStringLiteral("package");
+}
+
+QString CPackageCommand::Help() const
+{
+    return QStringLiteral(
+        "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE] [--json]\n"
+        "                               IN.pkg OUT.pkg\n"
+        "\n"
+        "Builds OUT.pkg from the vendor's package IN.pkg with the settings of FILE, as Save does in\n"
+        "package mode: ProfStore.xml goes into the install scripts, the install-script flags are switched\n"
+        "on, and the package is flattened again. An existing OUT.pkg is replaced only by a complete\n"
+        "package, and is not rewritten when it already has the new bytes.\n"
+        "\n"
+        "  --settings FILE       a settings file (ProfStore.xml) or a configuration profile\n"
+        "  --edition E           editor or reader; by default the package and FILE decide, and must agree\n"
+        "  --save-settings FILE  also write the settings file that goes into the package to FILE\n"
+        "  --json                print the result as one JSON object\n"
+        "  --quiet               print only errors\n"
+        "  --verbose             print the engine's log and the tools' messages on standard error\n"
+        "\n"
+        "With SOURCE_DATE_EPOCH set, the same inputs give the same bytes.\n");
+}
+
+QVector<CCommandLine::Option> CPackageCommand::Options() const
+{
+    return {
+        {QStringLiteral("settings"), true}, {QStringLiteral("edition"), true}, {QStringLiteral("save-settings"), true}};
+}
+
+int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
+{
+    if (line.Operands().size() != 2 || !line.IsSet(QStringLiteral("settings")))
+        return Fail(output, kStatusBadInput, QString(),
+                    QStringLiteral("package needs --settings FILE, IN.pkg and OUT.pkg (see orvex-customize package "
+                                   "--help)"));
+    const QString qsInput = line.Operands().at(0);
+    const QString qsOutput = line.Operands().at(1);
+    const QString qsSettings = line.Value(QStringLiteral("settings"));
+    const QString qsCopy = line.Value(QStringLiteral("save-settings"));
+    QString qsError;
+    CEditionChoice edition;
+    if (!edition.AddOption(line, &qsError))
+        return Fail(output, kStatusBadInput, QString(), qsError);
+    if (!CheckOutputPath(qsOutput, {qsInput, qsSettings}, &qsError) ||
+        (line.IsSet(QStringLiteral("save-settings")) &&
+         !CheckOutputPath(qsCopy, {qsInput, qsSettings, qsOutput}, &qsError)))
+        return Fail(output, kStatusBadInput, QString(), qsError);
+    for (const Tool tool : {Tool::Shell, Tool::Installer, Tool::Pkgutil}) {
+        if (!CheckToolPath(tool))
+            return Fail(output, kStatusWorkFailed, ToolPath(tool),
+                        QStringLiteral("the program %1 is missing or cannot be run").arg(ToolName(tool)));
+    }
+
+    // The table of contents first: a file that is no package, is cut short or names
+    // hostile paths is refused with the reader's reason before anything runs.
+    const QFileInfo input(qsInput);
+    if (!input.isFile())
+        return Fail(output, kStatusBadInput, qsInput,
+                    input.exists() ? QStringLiteral("not a file") : QStringLiteral("no such file"));
+    PackageReport report;
+    if (!CPackageInspector::Inspect(qsInput, &report, &qsError))
+        return Fail(output, kStatusBadInput, qsInput, qsError);
+    SettingsSource source;
+    if (!CSettingsSource::Read(qsSettings, &source, &qsError))
+        return Fail(output, kStatusBadInput, qsSettings, qsError);
+
+    // The package check of the window, for both editions.
+    const bool bEditorPackage = CPackageCommands::CheckPkg(qsInput, true);
+    const bool bReaderPackage = CPackageCommands::CheckPkg(qsInput, false);
+    if (!bEditorPackage && !bReaderPackage)
+        return Fail(output, kStatusBadInput, qsInput,
+                    QStringLiteral("it installs neither %1 nor %2").arg(ProductName(true), ProductName(false)));
+    if (bEditorPackage != bReaderPackage &&
+        !edition.Add(bEditorPackage, QStringLiteral("the package %1").arg(qsInput), &qsError))
+        return Fail(output, kStatusBadInput, qsInput, qsError);
+    if (!edition.Add(source.bIsEditor, source.Description(qsSettings), &qsError))
+        return Fail(output, kStatusBadInput, qsSettings, qsError);
+    const bool bIsEditor = edition.IsEditor();
+
+    QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
+    if (report.bSigned)
+        qslWarnings << QStringLiteral("%1 is signed; the customized package is not").arg(qsInput);
+
+    PackageBuildRequest request;
+    request.qsInputPackage = qsInput;
+    request.qsOutputPackage = qsOutput;
+    request.qsSettingsCopy = qsCopy;
+    request.bIsEditor = bIsEditor;
+    request.pData = &source.data;
+    request.progress = [&](PackageBuildStep step, bool bFinished) {
+        if (bFinished)
+            output.StepFinished();
+        else if (step == PackageBuildStep::Expanding)
+            output.StepStarted(QStringLiteral("expanding %1").arg(qsInput));
+        else
+            output.StepStarted(QStringLiteral("flattening %1").arg(qsOutput));
+    };
+    const PackageBuildResult result = CPackageBuilder::Build(request);
+    if (!result.bOk)
+        return Fail(output, result, qsInput, qsOutput);
+
+    QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, false, result.bChanged, qslWarnings);
+    json.insert(QStringLiteral("input"), input.absoluteFilePath());
+    json.insert(QStringLiteral("settingsCopy"),
+                qsCopy.isEmpty() ? QJsonValue() : QJsonValue(QFileInfo(qsCopy).absoluteFilePath()));
+    return Succeed(output, line.IsSet(QStringLiteral("json")), json, WriteSummary(json));
+}

@@ -1,0 +1,62 @@
+#include "cli/CSettingsCommand.h"
+
+#include "cli/CSettingsSource.h"
+#include "cli/CTemplateCheck.h"
+#include "cli/CliSupport.h"
+#include "platform/FileOperations.h"
+#include "settings/CSettingsFile.h"
+
+QString CSettingsCommand::Name() const
+{
+    return QStringLiteral("settings");
+}
+
+QString CSettingsCommand::Help() const
+{
+    return QStringLiteral(
+        "usage: orvex-customize settings --from FILE [--edition editor|reader] [--json] OUT.xml\n"
+        "\n"
+        "Writes the settings of FILE, a configuration profile or a settings file, as the settings file\n"
+        "OUT.xml (ProfStore.xml), which the window can import and the package command can use.\n"
+        "\n"
+        "  --from FILE   a configuration profile or a settings file\n"
+        "  --edition E   editor or reader; by default FILE decides, and must agree\n"
+        "  --json        print the result as one JSON object\n"
+        "  --quiet       print only errors\n"
+        "  --verbose     print the engine's log on standard error\n");
+}
+
+QVector<CCommandLine::Option> CSettingsCommand::Options() const
+{
+    return {{QStringLiteral("from"), true}, {QStringLiteral("edition"), true}};
+}
+
+int CSettingsCommand::Run(const CCommandLine& line, CCliOutput& output) const
+{
+    if (line.Operands().size() != 1 || !line.IsSet(QStringLiteral("from")))
+        return Fail(output, kStatusBadInput, QString(),
+                    QStringLiteral("settings needs --from FILE and OUT.xml (see orvex-customize settings --help)"));
+    const QString qsOutput = line.Operands().at(0);
+    const QString qsSource = line.Value(QStringLiteral("from"));
+    QString qsError;
+    CEditionChoice edition;
+    if (!edition.AddOption(line, &qsError) || !CheckOutputPath(qsOutput, {qsSource}, &qsError))
+        return Fail(output, kStatusBadInput, QString(), qsError);
+
+    SettingsSource source;
+    if (!CSettingsSource::Read(qsSource, &source, &qsError))
+        return Fail(output, kStatusBadInput, qsSource, qsError);
+    if (!edition.Add(source.bIsEditor, source.Description(qsSource), &qsError))
+        return Fail(output, kStatusBadInput, qsSource, qsError);
+    const bool bIsEditor = edition.IsEditor();
+    const QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
+
+    const QByteArray baSettings =
+        CSettingsFile::Serialize(CSettingsFile::Build(source.data, bIsEditor, source.qsVersion));
+    const bool bChanged = !FileHasContent(qsOutput, baSettings);
+    if (bChanged && WriteFileAtomically(qsOutput, baSettings, &qsError) != WriteResult::Written)
+        return Fail(output, kStatusWorkFailed, qsOutput, qsError);
+
+    const QJsonObject json = WriteReport(qsOutput, bIsEditor, source.qsVersion, false, bChanged, qslWarnings);
+    return Succeed(output, line.IsSet(QStringLiteral("json")), json, WriteSummary(json));
+}

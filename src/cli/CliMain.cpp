@@ -1,0 +1,93 @@
+#include "cli/CliMain.h"
+
+#include "cli/CCliOutput.h"
+#include "cli/CInspectCommand.h"
+#include "cli/CPackageCommand.h"
+#include "cli/CProfileCommand.h"
+#include "cli/CSettingsCommand.h"
+#include "cli/CliSupport.h"
+#include "platform/SourceDateEpoch.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kHelp = QStringLiteral(
+    "usage: orvex-customize package  --settings FILE [--edition editor|reader] [--save-settings FILE] [--json]\n"
+    "                                IN.pkg OUT.pkg\n"
+    "       orvex-customize profile  --settings FILE [--edition editor|reader] [--identifier ID] [--uuid UUID]\n"
+    "                                [--sign NAME] [--json] OUT.mobileconfig\n"
+    "       orvex-customize settings --from FILE [--edition editor|reader] OUT.xml\n"
+    "       orvex-customize inspect  [--json] FILE\n"
+    "       orvex-customize --help | --version | COMMAND --help\n"
+    "\n"
+    "Customizes the deployment of Orvex PDF Editor and Orvex PDF Reader without the window:\n"
+    "  package   builds a customized installer package, as Save does in package mode\n"
+    "  profile   writes a configuration profile, as Save does in profile mode\n"
+    "  settings  converts a profile or settings file into a settings file (ProfStore.xml)\n"
+    "  inspect   tells what a package, profile or settings file is and which settings it carries\n"
+    "\n"
+    "Every command also takes --quiet (print only errors) and --verbose (print the engine's log).\n"
+    "Exit status: 0 success, 1 the work failed (a tool or a write), 2 a usage error or bad input\n"
+    "(a file that is missing, unreadable, malformed or hostile, or of the wrong edition). A failure\n"
+    "prints one line on standard error and leaves an existing output as it was.\n");
+
+const QString kSeeHelp = QStringLiteral(" (see orvex-customize --help)");
+
+std::vector<std::unique_ptr<CCliCommand>> Commands()
+{
+    std::vector<std::unique_ptr<CCliCommand>> commands;
+    commands.push_back(std::make_unique<CPackageCommand>());
+    commands.push_back(std::make_unique<CProfileCommand>());
+    commands.push_back(std::make_unique<CSettingsCommand>());
+    commands.push_back(std::make_unique<CInspectCommand>());
+    return commands;
+}
+
+} // namespace
+
+int RunOrvexCustomize(const QStringList& qslArguments)
+{
+    CCliOutput output;
+    const QString qsFirst = qslArguments.value(1);
+    if (qsFirst.isEmpty())
+        return Fail(output, kStatusBadInput, QString(), QStringLiteral("no command given") + kSeeHelp);
+    if (qsFirst == QLatin1String("--help") || qsFirst == QLatin1String("-h")) {
+        output.Print(kHelp);
+        return kStatusSuccess;
+    }
+    if (qsFirst == QLatin1String("--version")) {
+        output.Print(QStringLiteral("orvex-customize %1\n").arg(QStringLiteral(ORVEX_PROJECT_VERSION)));
+        return kStatusSuccess;
+    }
+
+    const std::vector<std::unique_ptr<CCliCommand>> commands = Commands();
+    const auto it = std::find_if(commands.cbegin(), commands.cend(),
+                                 [&qsFirst](const std::unique_ptr<CCliCommand>& p) { return p->Name() == qsFirst; });
+    if (it == commands.cend())
+        return Fail(output, kStatusBadInput, QString(), QStringLiteral("unknown command %1").arg(qsFirst) + kSeeHelp);
+    const CCliCommand& command = **it;
+
+    QVector<CCommandLine::Option> options = command.Options();
+    options << CCommandLine::Option{QStringLiteral("help"), false}
+            << CCommandLine::Option{QStringLiteral("json"), false}
+            << CCommandLine::Option{QStringLiteral("quiet"), false}
+            << CCommandLine::Option{QStringLiteral("verbose"), false};
+    CCommandLine line;
+    QString qsError;
+    if (!line.Parse(qslArguments.mid(2), options, &qsError))
+        return Fail(output, kStatusBadInput, QString(),
+                    qsError + QStringLiteral(" (see orvex-customize %1 --help)").arg(command.Name()));
+    if (line.IsSet(QStringLiteral("help"))) {
+        output.Print(command.Help());
+        return kStatusSuccess;
+    }
+
+    output.Isolate(line.IsSet(QStringLiteral("verbose")));
+    output.SetQuiet(line.IsSet(QStringLiteral("quiet")));
+    qint64 nEpoch = -1;
+    if (!ReadSourceDateEpoch(&nEpoch, &qsError))
+        return Fail(output, kStatusBadInput, QString(), qsError);
+    return command.Run(line, output);
+}

@@ -1,0 +1,162 @@
+#include "cli/CliSupport.h"
+
+#include "cli/CCliOutput.h"
+#include "cli/CCommandLine.h"
+#include "platform/CDigest.h"
+#include "platform/WorkResult.h"
+
+#include <QDir>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QVector>
+
+#include <vector>
+
+QString ProductName(bool bIsEditor)
+{
+    return bIsEditor ? QStringLiteral("Orvex PDF Editor") : QStringLiteral("Orvex PDF Reader");
+}
+
+QString EditionWord(bool bIsEditor)
+{
+    return bIsEditor ? QStringLiteral("editor") : QStringLiteral("reader");
+}
+
+int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QString& qsReason)
+{
+    output.Error(qsFile, qsReason);
+    return status;
+}
+
+int Fail(CCliOutput& output, const WorkResult& result, const QString& qsInput, const QString& qsOutput)
+{
+    const bool bBadInput = result.failure == WorkResult::Failure::BadInput;
+    return Fail(output, bBadInput ? kStatusBadInput : kStatusWorkFailed, bBadInput ? qsInput : qsOutput,
+                result.qsReason);
+}
+
+int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary)
+{
+    const QJsonArray warnings = report.value(QStringLiteral("warnings")).toArray();
+    for (const QJsonValue& warning : warnings)
+        output.Warning(warning.toString());
+    if (bJson)
+        output.PrintJson(report);
+    else
+        output.Summary(qslSummary);
+    return kStatusSuccess;
+}
+
+bool CEditionChoice::Add(bool bIsEditor, const QString& qsSource, QString* pqsError)
+{
+    if (m_bKnown && bIsEditor != m_bIsEditor) {
+        *pqsError = QStringLiteral("%1 is for %2, but %3 is for %4")
+                        .arg(qsSource, ProductName(bIsEditor), m_qsSource, ProductName(m_bIsEditor));
+        return false;
+    }
+    if (!m_bKnown) {
+        m_bKnown = true;
+        m_bIsEditor = bIsEditor;
+        m_qsSource = qsSource;
+    }
+    return true;
+}
+
+bool CEditionChoice::AddOption(const CCommandLine& line, QString* pqsError)
+{
+    if (!line.IsSet(QStringLiteral("edition")))
+        return true;
+    const QString qsValue = line.Value(QStringLiteral("edition"));
+    if (qsValue != EditionWord(true) && qsValue != EditionWord(false)) {
+        *pqsError = QStringLiteral("--edition is \"%1\"; it must be editor or reader").arg(qsValue);
+        return false;
+    }
+    return Add(qsValue == EditionWord(true), QStringLiteral("--edition"), pqsError);
+}
+
+bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QString* pqsError)
+{
+    const QFileInfo output(qsOutput);
+    if (output.isDir()) {
+        *pqsError = QStringLiteral("%1 is a folder, not a file to write").arg(qsOutput);
+        return false;
+    }
+    if (!output.absoluteDir().exists()) {
+        *pqsError = QStringLiteral("%1 cannot be written: its folder does not exist").arg(qsOutput);
+        return false;
+    }
+    const QString qsCanonical = output.canonicalFilePath();
+    const QString qsAbsolute = QDir::cleanPath(output.absoluteFilePath());
+    for (const QString& qsInput : qslInputs) {
+        const QFileInfo input(qsInput);
+        if ((!qsCanonical.isEmpty() && qsCanonical == input.canonicalFilePath()) ||
+            qsAbsolute == QDir::cleanPath(input.absoluteFilePath())) {
+            *pqsError = QStringLiteral("%1 is also an input, which is never written").arg(qsOutput);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Sha256OfFile(const QString& qsPath)
+{
+    QFile file(qsPath);
+    CDigest digest;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !digest.Init(QStringLiteral("sha256")))
+        return QString();
+    std::vector<char> buffer(4 << 20);
+    while (true) {
+        const qint64 nRead = file.read(buffer.data(), qint64(buffer.size()));
+        if (nRead < 0)
+            return QString();
+        if (nRead == 0)
+            return QString::fromLatin1(digest.FinalHex());
+        digest.Update(buffer.data(), std::size_t(nRead));
+    }
+}
+
+QJsonObject WriteReport(const QString& qsOutput, bool bIsEditor, const QString& qsVersion, bool bSigned, bool bChanged,
+                        const QStringList& qslWarnings)
+{
+    return QJsonObject{
+        {QStringLiteral("output"), QFileInfo(qsOutput).absoluteFilePath()},
+        {QStringLiteral("sha256"), Sha256OfFile(qsOutput)},
+        {QStringLiteral("edition"), EditionWord(bIsEditor)},
+        {QStringLiteral("version"), qsVersion.isEmpty() ? QJsonValue() : QJsonValue(qsVersion)},
+        {QStringLiteral("signed"), bSigned},
+        {QStringLiteral("changed"), bChanged},
+        {QStringLiteral("warnings"), QJsonArray::fromStringList(qslWarnings)},
+    };
+}
+
+QStringList WriteSummary(const QJsonObject& report)
+{
+    const QString qsVersion = report.value(QStringLiteral("version")).toString();
+    QString qsFirst = QStringLiteral("%1 %2 for %3")
+                          .arg(report.value(QStringLiteral("output")).toString(),
+                               report.value(QStringLiteral("changed")).toBool() ? QStringLiteral("written")
+                                                                                : QStringLiteral("unchanged"),
+                               ProductName(report.value(QStringLiteral("edition")).toString() == EditionWord(true)));
+    if (!qsVersion.isEmpty())
+        qsFirst += QLatin1Char(' ') + qsVersion;
+    if (report.value(QStringLiteral("signed")).toBool())
+        qsFirst += QStringLiteral(", signed");
+    return QStringList{qsFirst, QStringLiteral("sha256 %1").arg(report.value(QStringLiteral("sha256")).toString())};
+}
+
+void VisitElements(const QDomElement& root, const std::function<bool(const QDomElement&)>& bKeep,
+                   const std::function<void(const QDomElement&)>& visit)
+{
+    QVector<QDomElement> pending{root};
+    while (!pending.isEmpty()) {
+        const QDomElement element = pending.takeLast();
+        if (element != root)
+            visit(element);
+        for (QDomElement child = element.lastChildElement(); !child.isNull(); child = child.previousSiblingElement()) {
+            if (!bKeep || bKeep(child))
+                pending.append(child);
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CCliOutput;
+class CCommandLine;
+class QDomElement;
+struct WorkResult;
+
+// Exit statuses of orvex-customize.
+enum CliStatus
+{
+    kStatusSuccess = 0,
+    kStatusWorkFailed = 1, // a tool or a write failed
+    kStatusBadInput = 2,   // usage error, or a file that is missing, malformed, hostile or of the wrong edition
+};
+
+// "Orvex PDF Editor" or "Orvex PDF Reader"; "editor" or "reader".
+QString ProductName(bool bIsEditor);
+QString EditionWord(bool bIsEditor);
+
+// Prints the failure's line and gives its status, for "return Fail(...)".
+int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QString& qsReason);
+// The same for the engine's failed work: bad input names qsInput (status 2), failed work
+// qsOutput (status 1).
+int Fail(CCliOutput& output, const WorkResult& result, const QString& qsInput, const QString& qsOutput);
+// Ends a command that succeeded: the warnings of the report (after the work, so a
+// failure stays one line), then the report as JSON with bJson, else the summary.
+int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary);
+
+// The edition as the sources of a command give it. Every source must agree with the
+// ones before it; a contradiction names both.
+class CEditionChoice
+{
+public:
+    // qsSource is what the edition was found in: "--edition", "the package X.pkg".
+    bool Add(bool bIsEditor, const QString& qsSource, QString* pqsError);
+    // Adds --edition when it is given; false with the reason for a value other than
+    // "editor" or "reader".
+    bool AddOption(const CCommandLine& line, QString* pqsError);
+
+    bool IsKnown() const { return m_bKnown; }
+    bool IsEditor() const { return m_bIsEditor; }
+
+private:
+    bool m_bKnown = false;
+    bool m_bIsEditor = true;
+    QString m_qsSource;
+};
+
+// An output must be a file in an existing folder, and none of the inputs (which are never written).
+bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QString* pqsError);
+
+// The SHA-256 of a file in lower-case hexadecimal, read in pieces; empty when it cannot be read.
+QString Sha256OfFile(const QString& qsPath);
+
+// What every writing command reports: output, sha256, edition, version (null when
+// empty), signed, changed and warnings.
+QJsonObject WriteReport(const QString& qsOutput, bool bIsEditor, const QString& qsVersion, bool bSigned, bool bChanged,
+                        const QStringList& qslWarnings);
+// The same as a few lines for a person.
+QStringList WriteSummary(const QJsonObject& report);
+
+// Visits every element below root, parents before their children, without recursion
+// (the trees come from outside). An element for which bKeep is false is left out with
+// everything under it; an empty bKeep keeps all.
+void VisitElements(const QDomElement& root, const std::function<bool(const QDomElement&)>& bKeep,
+                   const std::function<void(const QDomElement&)>& visit);

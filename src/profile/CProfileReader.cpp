@@ -1,0 +1,77 @@
+#include "profile/CProfileReader.h"
+
+#include "platform/CLoggedReason.h"
+#include "platform/ToolLocations.h"
+#include "profile/CProfileGenerator.h"
+
+#include <QFile>
+
+namespace {
+
+ProfileResult Result(bool bOk, ProfileResult::Failure failure, const QString& qsReason)
+{
+    return ProfileResult{bOk, bOk ? ProfileResult::Failure::None : failure, bOk ? QString() : qsReason, false};
+}
+
+} // namespace
+
+ProfileResult CProfileReader::ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData)
+{
+    QString qsReason;
+    const bool bOk = CProfileGenerator::ImportProfile(qsPath, pData, bIsEditor, &qsReason);
+    return Result(bOk, ProfileResult::Failure::BadInput, qsReason);
+}
+
+ProfileResult CProfileReader::ReadFileOfEitherEdition(const QString& qsPath, EditorXmlData* pData, bool* pbIsEditor)
+{
+    const ProfileResult editor = ReadFile(qsPath, true, pData);
+    if (editor.bOk) {
+        *pbIsEditor = true;
+        return editor;
+    }
+    const ProfileResult reader = ReadFile(qsPath, false, pData);
+    if (reader.bOk) {
+        *pbIsEditor = false;
+        return reader;
+    }
+    // Both reasons are the same unless the profile was read and only its payload did
+    // not match, which each attempt names with its own bundle identifier.
+    if (reader.qsReason != editor.qsReason)
+        return Result(false, ProfileResult::Failure::BadInput,
+                      QStringLiteral("its payload is for neither Orvex PDF Editor nor Orvex PDF Reader"));
+    return editor;
+}
+
+ProfileResult CProfileReader::ReadInstalled(bool bIsEditor, EditorXmlData* pData)
+{
+    if (!CheckToolPath(Tool::Profiles))
+        return Result(false, ProfileResult::Failure::WorkFailed,
+                      QStringLiteral("the program %1 is missing or cannot be run").arg(ToolName(Tool::Profiles)));
+    const CLoggedReason reason;
+    const bool bOk = CProfileGenerator::ImportProfile(pData, bIsEditor);
+    return Result(bOk, ProfileResult::Failure::BadInput,
+                  reason.Reason(QStringLiteral("no installed profile is for the edition")));
+}
+
+bool CProfileReader::IsSignedData(const QString& qsPath)
+{
+    // The start of the file is enough: a SEQUENCE header and the content type's identifier.
+    QFile file(qsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return IsSignedDataBytes(file.read(32));
+}
+
+bool CProfileReader::IsSignedDataBytes(const QByteArray& baContent)
+{
+    // A SEQUENCE (of definite or indefinite length) whose first element is the object
+    // identifier signedData, 1.2.840.113549.1.7.2. A property list, in any encoding, never is.
+    static const QByteArray baSignedData("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 11);
+    if (baContent.size() < 2 || quint8(baContent.at(0)) != 0x30)
+        return false;
+    const int nLengthByte = quint8(baContent.at(1));
+    const int nLengthBytes = nLengthByte > 0x80 ? nLengthByte - 0x80 : 0;
+    if (nLengthBytes > 4)
+        return false;
+    return baContent.mid(2 + nLengthBytes, baSignedData.size()) == baSignedData;
+}

@@ -1,0 +1,96 @@
+#include "profile/CProfileWriter.h"
+
+#include "platform/CLoggedReason.h"
+#include "platform/FileOperations.h"
+#include "platform/LogCategories.h"
+#include "platform/PrivateTempDir.h"
+#include "profile/CProfileGenerator.h"
+#include "profile/OrvexPDFConfigGenerator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace {
+
+ProfileResult Failure(ProfileResult::Failure failure, const QString& qsReason)
+{
+    return ProfileResult{false, failure, qsReason, false};
+}
+
+// Signs the profile text in a private temporary file; the signed bytes go to *pbaSigned.
+ProfileResult Sign(const QByteArray& baProfile, const QString& qsIdentity, QByteArray* pbaSigned)
+{
+    QString qsError;
+    const QString qsPrivateDir = PrivateTempDir(&qsError);
+    if (qsPrivateDir.isEmpty())
+        return Failure(ProfileResult::Failure::WorkFailed, qsError);
+    QTemporaryFile unsignedFile(qsPrivateDir + QStringLiteral("/unsigned-XXXXXX.mobileconfig"));
+    if (!unsignedFile.open() || unsignedFile.write(baProfile) != baProfile.size() || !unsignedFile.flush()) {
+        qCWarning(lcProfile).noquote() << "cannot write the profile to sign:" << unsignedFile.errorString();
+        return Failure(ProfileResult::Failure::WorkFailed, QStringLiteral("cannot write the profile to sign"));
+    }
+    unsignedFile.close();
+
+    const CLoggedReason reason;
+    if (!CProfileGenerator::SignProfile(unsignedFile.fileName(), qsIdentity))
+        return Failure(ProfileResult::Failure::WorkFailed, reason.Reason(QStringLiteral("the signing failed")));
+    QFile signedFile(unsignedFile.fileName());
+    if (!signedFile.open(QIODevice::ReadOnly))
+        return Failure(ProfileResult::Failure::WorkFailed, signedFile.errorString());
+    *pbaSigned = signedFile.readAll();
+    return ProfileResult{true, ProfileResult::Failure::None, QString(), false};
+}
+
+} // namespace
+
+ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
+{
+    if (request.qsOutput.isEmpty()) {
+        qCWarning(lcProfile).noquote() << "CreateProfile: no file path given";
+        return Failure(ProfileResult::Failure::BadInput, QStringLiteral("no file to write the profile to"));
+    }
+    if (!request.pData)
+        return Failure(ProfileResult::Failure::BadInput, QStringLiteral("there are no settings to write"));
+
+    QString qsProfile;
+    {
+        const CLoggedReason reason;
+        qsProfile = OrvexPDFConfigGenerator::generateProfile(*request.pData, request.bIsEditor);
+        if (qsProfile.isEmpty()) {
+            qCWarning(lcProfile).noquote() << "generateConfig failure!";
+            return Failure(ProfileResult::Failure::BadInput,
+                           reason.Reason(QStringLiteral("the settings cannot be written as a profile")));
+        }
+    }
+
+    const QString qsAbsolutePath = QFileInfo(request.qsOutput).absoluteFilePath();
+    qCDebug(lcProfile).noquote() << "configData : " + qsProfile;
+    qCDebug(lcProfile).noquote() << "Absolute path:" + qsAbsolutePath;
+
+    QByteArray baProfile = qsProfile.toUtf8();
+    if (!request.qsSignIdentity.isEmpty()) {
+        QByteArray baSigned;
+        const ProfileResult signing = Sign(baProfile, request.qsSignIdentity, &baSigned);
+        if (!signing.bOk)
+            return signing;
+        baProfile = baSigned;
+    }
+
+    const bool bChanged = !FileHasContent(request.qsOutput, baProfile);
+    QString qsError;
+    const WriteResult result =
+        bChanged ? WriteFileAtomically(request.qsOutput, baProfile, &qsError) : WriteResult::Written;
+    if (result == WriteResult::OpenFailed) {
+        qCWarning(lcProfile).noquote() << "can not access filepath : " + qsAbsolutePath;
+        return Failure(ProfileResult::Failure::WorkFailed, qsError);
+    }
+    if (result != WriteResult::Written) {
+        qCWarning(lcProfile).noquote()
+            << QStringLiteral("can not write profile : %1 (%2)").arg(qsAbsolutePath, qsError);
+        return Failure(ProfileResult::Failure::WorkFailed, qsError);
+    }
+
+    qCDebug(lcProfile).noquote() << QStringLiteral("profile generated successfully \uFF1A%1...").arg(qsAbsolutePath);
+    return ProfileResult{true, ProfileResult::Failure::None, QString(), bChanged};
+}
