@@ -3,6 +3,13 @@
 
 #include <QPushButton>
 
+namespace {
+
+// The widest the dialog grows for a long identity name.
+constexpr int kMaxWidth = 900;
+
+} // namespace
+
 dlg_sign::dlg_sign(const CSignIdentities& identities, const QString& qsTitle, const QString& qsDescription,
                    QWidget* parent)
     : QDialog(parent)
@@ -61,10 +68,12 @@ void dlg_sign::SetUp(const QString& qsTitle, const QString& qsDescription, const
             qslSkipped.size() == 1 ? tr("1 identity is not offered: %1.").arg(qsReasons)
                                    : tr("%1 identities are not offered: %2.").arg(qslSkipped.size()).arg(qsReasons));
     }
-    // The texts may wrap; the dialog grows to show all of them.
-    const int nNeeded = heightForWidth(width());
-    if (nNeeded > height())
-        resize(width(), nNeeded);
+    // Identity names are long ("Developer ID Installer: <organisation> (<team>)"): the
+    // dialog widens to show the longest in full, up to a bound. The texts may wrap; it
+    // grows to show all of them.
+    const int nWidth = qBound(width(), sizeHint().width(), kMaxWidth);
+    const int nNeeded = heightForWidth(nWidth);
+    resize(nWidth, qMax(height(), nNeeded));
 
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &dlg_sign::OnSign);
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
