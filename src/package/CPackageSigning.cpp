@@ -71,8 +71,9 @@ PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString
     holdStaging.Hold(staging.path());
     const QString qsSigned = staging.filePath(package.fileName());
 
+    // Absolute paths: a name that starts with "-" must not read as an option.
     const CommandResult result =
-        RunCaptured(Tool::Productsign, {QStringLiteral("--sign"), qsIdentity, qsPackage, qsSigned});
+        RunCaptured(Tool::Productsign, {QStringLiteral("--sign"), qsIdentity, package.absoluteFilePath(), qsSigned});
     if (!result.bSuccess)
         return Failed(PackageBuildResult::Failure::WorkFailed,
                       QStringLiteral("productsign failed: %1").arg(FailureText(result)));
@@ -96,7 +97,8 @@ PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString
 bool CPackageSigning::CheckSignature(const QString& qsPackage, PackageSignature* pSignature, QString* pqsError)
 {
     // The exit status is 1 for an unsigned package too: the status line tells.
-    const CommandResult result = RunCaptured(Tool::Pkgutil, {QStringLiteral("--check-signature"), qsPackage});
+    const CommandResult result =
+        RunCaptured(Tool::Pkgutil, {QStringLiteral("--check-signature"), QFileInfo(qsPackage).absoluteFilePath()});
     const PackageSignature signature = PackageSignature::Parse(result.baStdOut);
     if (!result.bStarted || signature.status == PackageSignature::Status::Unknown) {
         *pqsError = QStringLiteral("pkgutil --check-signature gave no status: %1").arg(FailureText(result));

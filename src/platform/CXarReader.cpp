@@ -110,6 +110,10 @@ private:
     // malformed one is kept as incomplete rather than failing the whole table.
     bool ParseSignature(QVector<XarSignature>* pSignatures)
     {
+        if (pSignatures->size() >= Xar::kMaxSignatures) {
+            m_xml.skipCurrentElement();
+            return !m_xml.hasError() || XmlFail();
+        }
         XarSignature signature;
         signature.qsElement = m_xml.name().toString();
         signature.qsStyle = m_xml.attributes().value(QLatin1String("style")).toString();

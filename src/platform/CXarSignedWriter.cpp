@@ -21,18 +21,39 @@ constexpr int kChecksumSize = 20;
 // Apple's tools wrap the base64 of a certificate at 72 characters with CR LF.
 constexpr int kBase64LineLength = 72;
 
-// Elements of an entry that place bytes in the heap: its data and its extended attributes.
-bool IsHeapReference(const QStringList& qslStack)
-{
-    return qslStack.size() >= 2 &&
-           (qslStack.last() == QLatin1String("data") || qslStack.last() == QLatin1String("ea")) &&
-           qslStack.contains(QLatin1String("file"));
-}
+// Deeper nesting than this is no table of contents Apple's tools write.
+constexpr int kMaxNesting = 4096;
 
-bool IsTocChild(const QStringList& qslStack)
+// The open elements of a table of contents, and how many of them are entries.
+class CElementStack
 {
-    return qslStack.size() == 2 && qslStack.at(1) == QLatin1String("toc");
-}
+public:
+    // False when the element nests too deeply.
+    bool Push(const QStringRef& name)
+    {
+        m_qslNames << name.toString();
+        m_nFiles += name == QLatin1String("file") ? 1 : 0;
+        return m_qslNames.size() <= kMaxNesting;
+    }
+    void Pop()
+    {
+        if (m_qslNames.isEmpty())
+            return;
+        m_nFiles -= m_qslNames.last() == QLatin1String("file") ? 1 : 0;
+        m_qslNames.removeLast();
+    }
+    // Inside an element of an entry that places bytes in the heap: its data or one of
+    // its extended attributes.
+    bool InHeapReference() const
+    {
+        return m_nFiles > 0 && (m_qslNames.last() == QLatin1String("data") || m_qslNames.last() == QLatin1String("ea"));
+    }
+    bool InToc() const { return m_qslNames.size() == 2 && m_qslNames.at(1) == QLatin1String("toc"); }
+
+private:
+    QStringList m_qslNames;
+    int m_nFiles = 0;
+};
 
 bool IsSignatureElement(const QStringRef& name)
 {
@@ -120,14 +141,14 @@ bool CXarSignedWriter::CollectDataRange(CXarReader& reader)
 {
     m_bHasData = false;
     QXmlStreamReader xml(reader.TocXml());
-    QStringList qslStack;
+    CElementStack stack;
     std::uint64_t nOffset = 0;
     std::uint64_t nLength = 0;
     bool bOffset = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            const bool bReference = IsHeapReference(qslStack);
+            const bool bReference = stack.InHeapReference();
             if (bReference && (xml.name() == QLatin1String("offset") || xml.name() == QLatin1String("length"))) {
                 const bool bIsOffset = xml.name() == QLatin1String("offset");
                 if (!Xar::ParseNumber(xml.readElementText(), bIsOffset ? &nOffset : &nLength))
@@ -135,13 +156,15 @@ bool CXarSignedWriter::CollectDataRange(CXarReader& reader)
                 bOffset = bOffset || bIsOffset;
                 continue;
             }
-            qslStack << xml.name().toString();
-            if (IsHeapReference(qslStack)) {
+            if (!stack.Push(xml.name()))
+                return Fail(
+                    QStringLiteral("The table of contents nests elements more than %1 levels deep").arg(kMaxNesting));
+            if (stack.InHeapReference()) {
                 nOffset = nLength = 0;
                 bOffset = false;
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (IsHeapReference(qslStack) && bOffset) {
+            if (stack.InHeapReference() && bOffset) {
                 if (nOffset > reader.HeapSize() || nLength > reader.HeapSize() - nOffset)
                     return Fail(QStringLiteral("The table of contents places data beyond the end of the file"));
                 m_nDataStart = m_bHasData ? std::min(m_nDataStart, nOffset) : nOffset;
@@ -149,7 +172,7 @@ bool CXarSignedWriter::CollectDataRange(CXarReader& reader)
                 m_bHasData = true;
                 bOffset = false;
             }
-            qslStack.removeLast();
+            stack.Pop();
         }
     }
     if (xml.hasError())
@@ -165,7 +188,7 @@ bool CXarSignedWriter::RewriteToc(const QByteArray& baToc, const QVector<XarSign
     xml.setNamespaceProcessing(false);
     QByteArray baXml;
     QXmlStreamWriter out(&baXml);
-    QStringList qslStack;
+    CElementStack stack;
     // White space is held back until the next token, so that a dropped element takes
     // the line it stood on with it.
     QString qsPendingSpace;
@@ -222,7 +245,7 @@ bool CXarSignedWriter::RewriteToc(const QByteArray& baToc, const QVector<XarSign
             out.writeEndDocument();
             break;
         case QXmlStreamReader::StartElement: {
-            if (IsTocChild(qslStack) && (IsSignatureElement(xml.name()) || xml.name() == QLatin1String("checksum"))) {
+            if (stack.InToc() && (IsSignatureElement(xml.name()) || xml.name() == QLatin1String("checksum"))) {
                 // Earlier signatures go; the first checksum becomes SHA-1 at the start of
                 // the heap, followed by the new signatures.
                 nSkipDepth = 1;
@@ -248,7 +271,7 @@ bool CXarSignedWriter::RewriteToc(const QByteArray& baToc, const QVector<XarSign
             out.writeStartElement(xml.qualifiedName().toString());
             for (const QXmlStreamAttribute& attribute : xml.attributes())
                 out.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-            if (IsHeapReference(qslStack) && xml.name() == QLatin1String("offset")) {
+            if (stack.InHeapReference() && xml.name() == QLatin1String("offset")) {
                 std::uint64_t nOffset = 0;
                 if (!Xar::ParseNumber(xml.readElementText(), &nOffset) || nOffset < m_nDataStart)
                     return Fail(QStringLiteral("An entry of the table of contents has an invalid offset"));
@@ -256,13 +279,15 @@ bool CXarSignedWriter::RewriteToc(const QByteArray& baToc, const QVector<XarSign
                 out.writeEndElement();
                 break;
             }
-            qslStack << xml.name().toString();
+            if (!stack.Push(xml.name()))
+                return Fail(
+                    QStringLiteral("The table of contents nests elements more than %1 levels deep").arg(kMaxNesting));
             break;
         }
         case QXmlStreamReader::EndElement:
             flush();
             out.writeEndElement();
-            qslStack.removeLast();
+            stack.Pop();
             break;
         case QXmlStreamReader::Characters:
             if (xml.isWhitespace()) {

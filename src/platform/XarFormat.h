@@ -48,6 +48,8 @@ inline bool ParseNumber(const QString& qsText, std::uint64_t* pnValue)
 }
 // A signature element naming more certificates than this is not read; real chains have three.
 constexpr int kMaxCertificates = 16;
+// Signature elements beyond this many are skipped; signed packages have two.
+constexpr int kMaxSignatures = 8;
 } // namespace Xar
 
 // A signature element of a xar table of contents ("signature" or "x-signature").
