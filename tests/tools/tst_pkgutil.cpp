@@ -1,6 +1,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "support/PackageFixture.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +17,6 @@ using namespace PackageFixture;
 namespace {
 
 constexpr quint64 kMebibyte = 1 << 20;
-
-// Runs a stand-in or an independent reader and keeps its output.
-CommandResult Run(const QString& qsProgram, const QStringList& arguments)
-{
-    CommandOptions options;
-    options.output = CommandOptions::Output::Capture;
-    return RunCommand(qsProgram, arguments, options);
-}
-
-QString StandIn(const QString& qsName)
-{
-    return StandInDirectory() + QLatin1Char('/') + qsName;
-}
 
 QByteArray ReadAll(const QString& qsPath)
 {
@@ -138,10 +126,10 @@ private:
 void TestPkgutil::initTestCase()
 {
     QVERIFY(m_sandbox.isValid());
-    QVERIFY2(QFileInfo(StandIn(QStringLiteral("pkgutil"))).isExecutable(),
-             qPrintable(StandIn(QStringLiteral("pkgutil"))));
-    QVERIFY2(QFileInfo(StandIn(QStringLiteral("installer"))).isExecutable(),
-             qPrintable(StandIn(QStringLiteral("installer"))));
+    QVERIFY2(QFileInfo(StandInPath(QStringLiteral("pkgutil"))).isExecutable(),
+             qPrintable(StandInPath(QStringLiteral("pkgutil"))));
+    QVERIFY2(QFileInfo(StandInPath(QStringLiteral("installer"))).isExecutable(),
+             qPrintable(StandInPath(QStringLiteral("installer"))));
 }
 
 // Every test starts from a sandbox holding only the folder "outside" with the file
@@ -192,7 +180,7 @@ void TestPkgutil::expand()
     QVERIFY(WriteFile(qsPackage, baPackage));
 
     const CommandResult result =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
     bool bOk = false;
     const Tree expanded = ReadTree(qsFolder, &bOk);
@@ -225,21 +213,21 @@ void TestPkgutil::flattenIsReadByIndependentReaders()
     QVERIFY(QDir().mkpath(qsTree));
     QVERIFY(WriteTree(qsTree, ExpandedTree(edition)));
     const CommandResult flatten =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
     QVERIFY2(flatten.bSuccess, flatten.baStdErr.constData());
 
     // bsdtar lists every entry of the flat package, Scripts as one archive file.
-    const CommandResult listing = Run(qsBsdtar, {QStringLiteral("-tvf"), qsPackage});
+    const CommandResult listing = RunCaptured(qsBsdtar, {QStringLiteral("-tvf"), qsPackage});
     QVERIFY2(listing.bSuccess, listing.baStdErr.constData());
     const QString qsListing = QString::fromUtf8(listing.baStdOut);
     for (const TreeItem& item : FlatTree(edition))
         QVERIFY2(qsListing.contains(QLatin1Char(' ') + item.qsPath + QLatin1Char('\n')), qPrintable(item.qsPath));
 
-    const CommandResult test = Run(qs7zz, {QStringLiteral("t"), qsPackage});
+    const CommandResult test = RunCaptured(qs7zz, {QStringLiteral("t"), qsPackage});
     QVERIFY2(test.bSuccess && test.baStdOut.contains("Everything is Ok"), test.baStdOut.constData());
 
     // Table of contents, its checksum, every file's checksums, distinct ids, owner 0 and group 80.
-    const CommandResult check = Run(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage});
+    const CommandResult check = RunCaptured(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage});
     QVERIFY2(check.bSuccess, check.baStdOut.constData());
     const QStringList qslLines = QString::fromUtf8(check.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(qslLines.constLast(), QStringLiteral("OK"));
@@ -250,12 +238,14 @@ void TestPkgutil::flattenIsReadByIndependentReaders()
     const QString qsScriptsPath = ComponentFolder(edition) + QStringLiteral("/Scripts");
     const QString qsExtract = Sandbox() + QStringLiteral("/extract");
     QVERIFY(QDir().mkpath(qsExtract));
-    QVERIFY(Run(qsBsdtar, {QStringLiteral("-xf"), qsPackage, QStringLiteral("-C"), qsExtract, qsScriptsPath}).bSuccess);
-    const CommandResult gunzip = Run(qsGzip, {QStringLiteral("-dc"), qsExtract + QLatin1Char('/') + qsScriptsPath});
+    QVERIFY(RunCaptured(qsBsdtar, {QStringLiteral("-xf"), qsPackage, QStringLiteral("-C"), qsExtract, qsScriptsPath})
+                .bSuccess);
+    const CommandResult gunzip =
+        RunCaptured(qsGzip, {QStringLiteral("-dc"), qsExtract + QLatin1Char('/') + qsScriptsPath});
     QVERIFY2(gunzip.bSuccess, gunzip.baStdErr.constData());
     const QString qsCpioFile = Sandbox() + QStringLiteral("/scripts.cpio");
     QVERIFY(WriteFile(qsCpioFile, gunzip.baStdOut));
-    const CommandResult cpio = Run(qsCpio, {QStringLiteral("-itv"), QStringLiteral("--file=") + qsCpioFile});
+    const CommandResult cpio = RunCaptured(qsCpio, {QStringLiteral("-itv"), QStringLiteral("--file=") + qsCpioFile});
     QVERIFY2(cpio.bSuccess, cpio.baStdErr.constData());
     QStringList qslCpio = QString::fromUtf8(cpio.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(qslCpio.size(), 3);
@@ -287,10 +277,10 @@ void TestPkgutil::roundTrip()
     QVERIFY(WriteTree(qsTree, tree));
 
     const CommandResult flatten =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
     QVERIFY2(flatten.bSuccess, flatten.baStdErr.constData());
     const CommandResult expand =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
     QVERIFY2(expand.bSuccess, expand.baStdErr.constData());
 
     bool bOk = false;
@@ -331,8 +321,8 @@ void TestPkgutil::packageInfo()
     const QString qsPackage = Sandbox() + QStringLiteral("/info.pkg");
     QVERIFY(WriteFile(qsPackage, baPackage));
 
-    const CommandResult result =
-        Run(StandIn(QStringLiteral("installer")), {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), qsPackage});
+    const CommandResult result = RunCaptured(StandInPath(QStringLiteral("installer")),
+                                             {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), qsPackage});
     if (qslTitles.isEmpty()) {
         QVERIFY(result.bStarted);
         QVERIFY2(result.nExitCode > 0, "a failure is an exit status, not a crash");
@@ -419,7 +409,7 @@ void TestPkgutil::hostileExpand()
     QVERIFY(WriteFile(qsPackage, baPackage));
 
     const CommandResult result =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
     QVERIFY(result.bStarted);
     QVERIFY2(result.nExitCode > 0, "a failure is an exit status, not a crash");
     QVERIFY2(QString::fromUtf8(result.baStdErr).contains(qsReason), result.baStdErr.constData());
@@ -455,7 +445,7 @@ void TestPkgutil::expandRefusesExistingTarget()
     const QStringList qslBefore = Describe(ReadTree(Sandbox()));
 
     const CommandResult result =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsTarget});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsTarget});
     QVERIFY(result.bStarted);
     QVERIFY(result.nExitCode > 0);
     QVERIFY2(result.baStdErr.contains("exists already"), result.baStdErr.constData());
@@ -490,7 +480,7 @@ void TestPkgutil::failedFlattenKeepsOutput()
     }
 
     const CommandResult result =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
     QVERIFY(result.bStarted);
     QVERIFY2(result.nExitCode > 0, result.baStdErr.constData());
     QVERIFY(!result.baStdErr.isEmpty());
@@ -513,7 +503,7 @@ void TestPkgutil::usage()
 {
     QFETCH(QString, qsTool);
     QFETCH(QStringList, arguments);
-    const CommandResult result = Run(StandIn(qsTool), arguments);
+    const CommandResult result = RunCaptured(StandInPath(qsTool), arguments);
     QVERIFY(result.bStarted);
     QVERIFY(result.nExitCode > 0);
     QVERIFY2(result.baStdErr.contains("usage:"), result.baStdErr.constData());

@@ -5,6 +5,7 @@
 #include "profile/CProfileGenerator.h"
 #include "profile/CSignIdentities.h"
 #include "support/PackageFixture.h"
+#include "support/TestSupport.h"
 #include "support/TestIdentities.h"
 
 #include <QCryptographicHash>
@@ -18,26 +19,14 @@ using namespace PackageFixture;
 
 namespace {
 
-CommandResult Run(const QString& qsProgram, const QStringList& arguments)
-{
-    CommandOptions options;
-    options.output = CommandOptions::Output::Capture;
-    return RunCommand(qsProgram, arguments, options);
-}
-
-QString StandIn(const QString& qsName)
-{
-    return StandInDirectory() + QLatin1Char('/') + qsName;
-}
-
 CommandResult CheckSignature(const QString& qsPackage)
 {
-    return Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--check-signature"), qsPackage});
+    return RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--check-signature"), qsPackage});
 }
 
 CommandResult ProductSign(const QString& qsIdentity, const QString& qsIn, const QString& qsOut)
 {
-    return Run(StandIn(QStringLiteral("productsign")), {QStringLiteral("--sign"), qsIdentity, qsIn, qsOut});
+    return RunCaptured(StandInPath(QStringLiteral("productsign")), {QStringLiteral("--sign"), qsIdentity, qsIn, qsOut});
 }
 
 QByteArray ReadAll(const QString& qsPath)
@@ -125,7 +114,7 @@ QStringList tst_signingtools::Expanded(const QString& qsPackage)
 {
     const QString qsFolder = m_sandbox.filePath(QStringLiteral("expanded-%1").arg(++m_nExpanded));
     const CommandResult result =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
     if (!result.bSuccess)
         return {QStringLiteral("expand failed: ") + QString::fromUtf8(result.baStdErr)};
     return Describe(ReadTree(qsFolder));
@@ -287,8 +276,8 @@ void tst_signingtools::signedPackageIsReadEverywhere()
     const CommandResult sign = ProductSign(qsIdentity, qsIn, qsOut);
     QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
 
-    const CommandResult check =
-        Run(QStringLiteral("python3"), {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsOut, m_root.qsCert});
+    const CommandResult check = RunCaptured(QStringLiteral("python3"),
+                                            {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsOut, m_root.qsCert});
     QVERIFY2(check.bSuccess, check.baStdOut.constData());
     const CTestIdentities::Cert& leaf = bPkcs12 ? m_pkcs12Leaf : m_leaf;
     QCOMPARE(
@@ -296,11 +285,11 @@ void tst_signingtools::signedPackageIsReadEverywhere()
         QStringList({QStringLiteral("certificate ") + Sha256(m_identities.Der(leaf)),
                      QStringLiteral("certificate ") + Sha256(m_identities.Der(m_intermediate)), QStringLiteral("OK")}));
 
-    const CommandResult bsdtarIn = Run(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), qsIn});
-    const CommandResult bsdtarOut = Run(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), qsOut});
+    const CommandResult bsdtarIn = RunCaptured(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), qsIn});
+    const CommandResult bsdtarOut = RunCaptured(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), qsOut});
     QVERIFY2(bsdtarOut.bSuccess, bsdtarOut.baStdErr.constData());
     QCOMPARE(bsdtarOut.baStdOut, bsdtarIn.baStdOut);
-    const CommandResult sevenZip = Run(QStringLiteral("7zz"), {QStringLiteral("t"), qsOut});
+    const CommandResult sevenZip = RunCaptured(QStringLiteral("7zz"), {QStringLiteral("t"), qsOut});
     QVERIFY2(sevenZip.bSuccess && sevenZip.baStdOut.contains("Everything is Ok"), sevenZip.baStdOut.constData());
     QCOMPARE(Expanded(qsOut), Expanded(qsIn));
 
@@ -351,7 +340,8 @@ void tst_signingtools::statuses()
         const QString qsTree = m_sandbox.filePath(QStringLiteral("status-tree"));
         QDir(qsTree).removeRecursively();
         QVERIFY(QDir().mkpath(qsTree) && WriteTree(qsTree, ExpandedTree(Edition::Editor)));
-        QVERIFY(Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage}).bSuccess);
+        QVERIFY(RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage})
+                    .bSuccess);
     } else if (qsIdentity == QLatin1String("vendor")) {
         QVERIFY(QFile::copy(m_qsFixture, qsPackage));
     } else {
@@ -414,8 +404,8 @@ void tst_signingtools::resigningReplacesSignatures()
         QCOMPARE(signature.certificates.first(), m_identities.Der(m_pkcs12Leaf));
     // Same key size, same room: the signatures took the place of the old ones.
     QCOMPARE(reader.Find(qsPayload)->nOffset, nPayloadOffset);
-    const CommandResult check =
-        Run(QStringLiteral("python3"), {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsPackage, m_root.qsCert});
+    const CommandResult check = RunCaptured(
+        QStringLiteral("python3"), {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsPackage, m_root.qsCert});
     QVERIFY2(check.bSuccess, check.baStdOut.constData());
     QCOMPARE(Expanded(qsPackage), Expanded(m_qsFixture));
     QCOMPARE(QDir(m_sandbox.path()).entryList({QStringLiteral(".resigned*")}, QDir::Hidden | QDir::Files),
@@ -427,9 +417,9 @@ void tst_signingtools::resigningReplacesSignatures()
 // status; code-signing identities stay in -p codesigning.
 void tst_signingtools::installerIdentities()
 {
-    const QString qsSecurity = StandIn(QStringLiteral("security"));
-    const CommandResult basic = Run(qsSecurity, {QStringLiteral("find-identity"), QStringLiteral("-v"),
-                                                 QStringLiteral("-p"), QStringLiteral("basic")});
+    const QString qsSecurity = StandInPath(QStringLiteral("security"));
+    const CommandResult basic = RunCaptured(qsSecurity, {QStringLiteral("find-identity"), QStringLiteral("-v"),
+                                                         QStringLiteral("-p"), QStringLiteral("basic")});
     QVERIFY2(basic.bSuccess, basic.baStdErr.constData());
     const CSignIdentities installers = CSignIdentities::Parse(basic.baStdOut, basic.baStdErr);
     QStringList qslOffered;
@@ -446,8 +436,8 @@ void tst_signingtools::installerIdentities()
     QVERIFY(basic.baStdOut.endsWith("     4 valid identities found\n"));
     QCOMPARE(installers.CountNamed(QStringLiteral("Profile Signer")), 0);
 
-    const CommandResult code = Run(qsSecurity, {QStringLiteral("find-identity"), QStringLiteral("-v"),
-                                                QStringLiteral("-p"), QStringLiteral("codesigning")});
+    const CommandResult code = RunCaptured(qsSecurity, {QStringLiteral("find-identity"), QStringLiteral("-v"),
+                                                        QStringLiteral("-p"), QStringLiteral("codesigning")});
     QVERIFY2(code.bSuccess, code.baStdErr.constData());
     const QByteArray baSha1 =
         QCryptographicHash::hash(m_identities.Der(m_profileSigner), QCryptographicHash::Sha1).toHex().toUpper();
@@ -487,7 +477,7 @@ void tst_signingtools::productsignRefuses()
             qsArgument = qsFolder + QStringLiteral("/missing.pkg");
     }
 
-    const CommandResult result = Run(StandIn(QStringLiteral("productsign")), qslArguments);
+    const CommandResult result = RunCaptured(StandInPath(QStringLiteral("productsign")), qslArguments);
     QCOMPARE(result.nExitCode, 1);
     QVERIFY2(result.baStdErr.contains(qsMessage.toUtf8()), result.baStdErr.constData());
     // Nothing is written, not even a temporary file.

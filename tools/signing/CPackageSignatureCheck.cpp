@@ -17,10 +17,6 @@ namespace {
 constexpr std::uint64_t kMaxRsaBytes = 64 << 10;
 constexpr std::uint64_t kMaxCmsBytes = 1 << 20;
 
-struct PkeyCtxDeleter
-{
-    void operator()(EVP_PKEY_CTX* pContext) const { EVP_PKEY_CTX_free(pContext); }
-};
 struct Pkcs7Deleter
 {
     void operator()(PKCS7* pToken) const { PKCS7_free(pToken); }
@@ -185,8 +181,7 @@ void CPackageSignatureCheck::Check(const QString& qsPackage, X509_STORE* pStore)
 
 bool CPackageSignatureCheck::VerifyRsa(const QByteArray& baSignature, const QByteArray& baChecksum)
 {
-    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter> pContext(
-        EVP_PKEY_CTX_new(X509_get0_pubkey(m_chain.front().get()), nullptr));
+    EvpPkeyCtxPtr pContext(EVP_PKEY_CTX_new(X509_get0_pubkey(m_chain.front().get()), nullptr));
     const bool bOk =
         pContext && EVP_PKEY_verify_init(pContext.get()) > 0 &&
         EVP_PKEY_CTX_set_rsa_padding(pContext.get(), RSA_PKCS1_PADDING) > 0 &&

@@ -20,11 +20,6 @@
 
 namespace {
 
-struct PkeyCtxDeleter
-{
-    void operator()(EVP_PKEY_CTX* pContext) const { EVP_PKEY_CTX_free(pContext); }
-};
-
 QString ErrnoText(int nErrno)
 {
     return QString::fromLocal8Bit(std::strerror(nErrno));
@@ -44,7 +39,7 @@ QByteArray Der(X509* pCert)
 // PKCS#1 v1.5 over the SHA-1 DigestInfo of the checksum, which is itself a SHA-1.
 bool RsaSignature(EVP_PKEY* pKey, const QByteArray& baChecksum, QByteArray* pbaSignature, QString* pqsError)
 {
-    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter> pContext(EVP_PKEY_CTX_new(pKey, nullptr));
+    EvpPkeyCtxPtr pContext(EVP_PKEY_CTX_new(pKey, nullptr));
     std::size_t nLength = 0;
     const auto* pData = reinterpret_cast<const unsigned char*>(baChecksum.constData());
     if (!pContext || EVP_PKEY_sign_init(pContext.get()) <= 0 ||

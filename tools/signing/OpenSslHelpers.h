@@ -41,11 +41,17 @@ struct X509StackDeleter
     void operator()(STACK_OF(X509) * pStack) const { sk_X509_free(pStack); }
 };
 
+struct EvpPkeyCtxDeleter
+{
+    void operator()(EVP_PKEY_CTX* pContext) const { EVP_PKEY_CTX_free(pContext); }
+};
+
 using X509Ptr = std::unique_ptr<X509, X509Deleter>;
 using X509StorePtr = std::unique_ptr<X509_STORE, X509StoreDeleter>;
 using X509StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, X509StoreCtxDeleter>;
 using X509StackPtr = std::unique_ptr<STACK_OF(X509), X509StackDeleter>;
 using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyDeleter>;
+using EvpPkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, EvpPkeyCtxDeleter>;
 using CmsPtr = std::unique_ptr<CMS_ContentInfo, CmsDeleter>;
 using BioPtr = std::unique_ptr<BIO, BioDeleter>;
 
