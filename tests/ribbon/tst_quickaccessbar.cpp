@@ -173,10 +173,8 @@ void tst_QuickAccessBar::treeListsTemplateCommands()
     QFETCH(bool, isEditor);
     CCommon::SetZRKAppType(isEditor ? APPTYPE_EDITOR : APPTYPE_READER);
 
-    QFile file(CRibbonTemplate::DefaultPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
     QDomDocument document;
-    QVERIFY(document.setContent(&file));
+    QVERIFY(CRibbonTemplate::Load(CRibbonTemplate::DefaultPath(), &document));
 
     tab_ribbonset_tabelem page;
     QTreeWidget* pTree = page.TreeWidget();
