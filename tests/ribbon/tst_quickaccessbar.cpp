@@ -8,7 +8,6 @@
 #include "settings/EditorXmlData.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
