@@ -86,6 +86,9 @@ bool CConfinedDir::Open(const QString& qsPath)
     if (!m_root.IsValid())
         return Fail(QStringLiteral("Cannot open the folder %1: %2").arg(qsPath, ErrnoText(errno)));
     m_directoryModes.clear();
+    m_directoryIndex.clear();
+    m_parent.Reset();
+    m_qsParent.clear();
     return true;
 }
 
@@ -123,13 +126,13 @@ bool CConfinedDir::SplitPath(const QString& qsPath, QStringList* pqslComponents,
 bool CConfinedDir::MakeDirectory(const QString& qsPath, mode_t nMode)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, true, &baLeaf);
+    if (nParentFd < 0)
         return false;
-    if (::mkdirat(parent.Get(), baLeaf.constData(), 0700) != 0) {
+    if (::mkdirat(nParentFd, baLeaf.constData(), 0700) != 0) {
         const int nErrno = errno;
         struct stat st;
-        if (nErrno != EEXIST || ::fstatat(parent.Get(), baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (nErrno != EEXIST || ::fstatat(nParentFd, baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return Fail(QStringLiteral("Cannot make the folder %1: %2").arg(qsPath, ErrnoText(nErrno)));
         if (S_ISLNK(st.st_mode))
             return Fail(QStringLiteral("The folder %1 would replace a symbolic link").arg(qsPath));
@@ -138,12 +141,12 @@ bool CConfinedDir::MakeDirectory(const QString& qsPath, mode_t nMode)
     }
 
     const mode_t nPermissions = nMode & kPermissionBits;
-    for (DirectoryMode& directoryMode : m_directoryModes) {
-        if (directoryMode.qsPath == qsPath) {
-            directoryMode.nMode = nPermissions;
-            return true;
-        }
+    const auto it = m_directoryIndex.constFind(qsPath);
+    if (it != m_directoryIndex.constEnd()) {
+        m_directoryModes[it.value()].nMode = nPermissions;
+        return true;
     }
+    m_directoryIndex.insert(qsPath, m_directoryModes.size());
     m_directoryModes.append({qsPath, nPermissions});
     return true;
 }
@@ -151,11 +154,10 @@ bool CConfinedDir::MakeDirectory(const QString& qsPath, mode_t nMode)
 CScopedFd CConfinedDir::CreateFile(const QString& qsPath, mode_t nMode)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, true, &baLeaf);
+    if (nParentFd < 0)
         return CScopedFd();
-    CScopedFd file(
-        ::openat(parent.Get(), baLeaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    CScopedFd file(::openat(nParentFd, baLeaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.IsValid()) {
         const int nErrno = errno;
         Fail(nErrno == EEXIST ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)
@@ -172,10 +174,10 @@ CScopedFd CConfinedDir::CreateFile(const QString& qsPath, mode_t nMode)
 bool CConfinedDir::MakeSymlink(const QString& qsPath, const QString& qsTarget)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, true, &baLeaf);
+    if (nParentFd < 0)
         return false;
-    if (::symlinkat(QFile::encodeName(qsTarget).constData(), parent.Get(), baLeaf.constData()) != 0) {
+    if (::symlinkat(QFile::encodeName(qsTarget).constData(), nParentFd, baLeaf.constData()) != 0) {
         const int nErrno = errno;
         return Fail(nErrno == EEXIST
                         ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)
@@ -187,10 +189,10 @@ bool CConfinedDir::MakeSymlink(const QString& qsPath, const QString& qsTarget)
 CScopedFd CConfinedDir::TakeFile(const QString& qsPath)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, false, &baLeaf);
+    if (nParentFd < 0)
         return CScopedFd();
-    CScopedFd file(::openat(parent.Get(), baLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    CScopedFd file(::openat(nParentFd, baLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (!file.IsValid() || ::fstat(file.Get(), &st) != 0) {
         Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
@@ -200,7 +202,7 @@ CScopedFd CConfinedDir::TakeFile(const QString& qsPath)
         Fail(QStringLiteral("%1 is not a regular file").arg(qsPath));
         return CScopedFd();
     }
-    if (::unlinkat(parent.Get(), baLeaf.constData(), 0) != 0) {
+    if (::unlinkat(nParentFd, baLeaf.constData(), 0) != 0) {
         Fail(QStringLiteral("Cannot remove %1: %2").arg(qsPath, ErrnoText(errno)));
         return CScopedFd();
     }
@@ -216,11 +218,11 @@ bool CConfinedDir::ApplyDirectoryModes()
     });
     for (const DirectoryMode& directoryMode : modes) {
         QByteArray baLeaf;
-        const CScopedFd parent = OpenParent(directoryMode.qsPath, false, &baLeaf);
-        if (!parent.IsValid())
+        const int nParentFd = OpenParent(directoryMode.qsPath, false, &baLeaf);
+        if (nParentFd < 0)
             return false;
         const CScopedFd directory =
-            OpenChildDirectory(parent.Get(), baLeaf, directoryMode.qsPath, directoryMode.qsPath, false);
+            OpenChildDirectory(nParentFd, baLeaf, directoryMode.qsPath, directoryMode.qsPath, false);
         if (!directory.IsValid())
             return false;
         if (::fchmod(directory.Get(), directoryMode.nMode) != 0)
@@ -234,38 +236,49 @@ bool CConfinedDir::RemoveContents(const QString& qsName)
     if (!m_root.IsValid())
         return Fail(QStringLiteral("No target folder is open"));
     m_directoryModes.clear();
+    m_directoryIndex.clear();
+    m_parent.Reset();
+    m_qsParent.clear();
     QString qsError;
     if (!RemoveInside(m_root.Get(), qsName, &qsError))
         return Fail(qsError);
     return true;
 }
 
-CScopedFd CConfinedDir::OpenParent(const QString& qsPath, bool bCreate, QByteArray* pbaLeaf)
+int CConfinedDir::OpenParent(const QString& qsPath, bool bCreate, QByteArray* pbaLeaf)
 {
     if (!m_root.IsValid()) {
         Fail(QStringLiteral("No target folder is open"));
-        return CScopedFd();
+        return -1;
     }
     QStringList qslComponents;
     QString qsError;
     if (!SplitPath(qsPath, &qslComponents, &qsError)) {
         Fail(qsError);
-        return CScopedFd();
-    }
-
-    CScopedFd current(::fcntl(m_root.Get(), F_DUPFD_CLOEXEC, 0));
-    if (!current.IsValid()) {
-        Fail(QStringLiteral("Cannot duplicate the folder descriptor: %1").arg(ErrnoText(errno)));
-        return CScopedFd();
-    }
-    for (int i = 0; i + 1 < qslComponents.size(); ++i) {
-        const QString qsPrefix = QStringList(qslComponents.mid(0, i + 1)).join(QLatin1Char('/'));
-        current = OpenChildDirectory(current.Get(), QFile::encodeName(qslComponents.at(i)), qsPrefix, qsPath, bCreate);
-        if (!current.IsValid())
-            return CScopedFd();
+        return -1;
     }
     *pbaLeaf = QFile::encodeName(qslComponents.constLast());
-    return current;
+    if (qslComponents.size() == 1)
+        return m_root.Get();
+
+    const QString qsParent = qsPath.left(qsPath.size() - qslComponents.constLast().size() - 1);
+    if (m_parent.IsValid() && m_qsParent == qsParent)
+        return m_parent.Get();
+    m_parent.Reset();
+    m_qsParent.clear();
+
+    CScopedFd current;
+    int nCurrentFd = m_root.Get();
+    for (int i = 0; i + 1 < qslComponents.size(); ++i) {
+        const QString qsPrefix = QStringList(qslComponents.mid(0, i + 1)).join(QLatin1Char('/'));
+        current = OpenChildDirectory(nCurrentFd, QFile::encodeName(qslComponents.at(i)), qsPrefix, qsPath, bCreate);
+        if (!current.IsValid())
+            return -1;
+        nCurrentFd = current.Get();
+    }
+    m_parent = std::move(current);
+    m_qsParent = qsParent;
+    return m_parent.Get();
 }
 
 CScopedFd CConfinedDir::OpenChildDirectory(int nParentFd, const QByteArray& baName, const QString& qsPath,

@@ -4,6 +4,7 @@
 #include "platform/XarFormat.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -27,7 +28,7 @@ public:
 
     // In the order of the table of contents; a folder comes before what it holds.
     const QVector<XarEntry>& Entries() const { return m_entries; }
-    // The entry with the path, or null.
+    // The entry with the path, or null; a lookup in an index of the paths.
     const XarEntry* Find(const QString& qsPath) const;
 
     // Reads a file entry into memory; refused when it is larger than nMaxBytes.
@@ -59,5 +60,7 @@ private:
     std::uint64_t m_nFileSize = 0;
     std::uint64_t m_nHeapStart = 0;
     QVector<XarEntry> m_entries;
+    // Position of each path in m_entries.
+    QHash<QString, int> m_index;
     QString m_qsError;
 };
