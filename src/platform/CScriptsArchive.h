@@ -3,12 +3,13 @@
 #include <QString>
 
 class CConfinedDir;
+class CInflateBudget;
 
 // The install-scripts archive ("Scripts") of a component package: a gzip-compressed
 // cpio archive in the "odc" format, through libarchive. Packing writes the entries
 // "." and "./name" (as installer packages carry them) with their modes, so scripts stay
 // executable, owner 0 and group 80. Unpacking puts every entry through the checks of
-// CConfinedDir and bounds what it writes by what the compressed size can hold.
+// CConfinedDir and takes what the archive inflates to from a budget.
 // Every failure returns false with the reason in ErrorString() and the log.
 class CScriptsArchive
 {
@@ -17,8 +18,9 @@ public:
     // writing. Folders, files and symbolic links; nothing is followed.
     bool Pack(const QString& qsFolder, int nArchiveFd);
     // Unpacks the archive in nArchiveFd into the folder qsFolder of target, which the
-    // call makes; the "." entry gives that folder's mode.
-    bool Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder);
+    // call makes; the "." entry gives that folder's mode. Refused as soon as what the
+    // archive inflates to (headers, names and data) exceeds what is left of budget.
+    bool Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder, CInflateBudget& budget);
 
     QString ErrorString() const { return m_qsError; }
 

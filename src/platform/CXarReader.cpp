@@ -2,6 +2,7 @@
 
 #include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
+#include "platform/CInflateBudget.h"
 #include "platform/CPipelinedCopy.h"
 #include "platform/LogCategories.h"
 
@@ -145,7 +146,13 @@ private:
         while (m_xml.readNextStartElement()) {
             const QStringRef name = m_xml.name();
             if (name == QLatin1String("name")) {
-                entry.qsPath = m_xml.readElementText();
+                // Apple's tools write the name twice in some entries; two different names
+                // would make readers disagree on where the entry goes.
+                const QString qsName = m_xml.readElementText();
+                if (bName && qsName != entry.qsPath)
+                    return Fail(QStringLiteral("An entry of the table of contents has the two names \"%1\" and \"%2\"")
+                                    .arg(entry.qsPath, qsName));
+                entry.qsPath = qsName;
                 bName = true;
             } else if (name == QLatin1String("type")) {
                 qsType = m_xml.readElementText().trimmed();
@@ -430,8 +437,14 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
     });
 }
 
-bool CXarReader::ExtractAll(CConfinedDir& target)
+bool CXarReader::ExtractAll(CConfinedDir& target, CInflateBudget& budget)
 {
+    // Stored entries are bounded by the file; what zlib entries inflate to is their
+    // declared size, since inflating beyond it fails.
+    for (const XarEntry& entry : m_entries) {
+        if (entry.bHasData && entry.encoding == XarEntry::Encoding::Zlib && !budget.Take(entry.nSize))
+            return Fail(budget.ExceededReason(QStringLiteral("%1 (at its entry %2)").arg(m_qsPath, entry.qsPath)));
+    }
     for (const XarEntry& entry : m_entries) {
         switch (entry.type) {
         case XarEntry::Type::Directory:

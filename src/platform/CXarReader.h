@@ -13,6 +13,7 @@
 
 class CConfinedDir;
 class CDigest;
+class CInflateBudget;
 
 // Reads a xar archive (a flat installer package) from disk. Open reads only the
 // header and the table of contents, verifies the table's checksum and checks every
@@ -37,8 +38,10 @@ public:
     // unverified data and must be thrown away.
     bool ExtractEntry(const XarEntry& entry, int nFd);
     // Creates every entry in target, in table order. Folder modes are set by the
-    // caller with target.ApplyDirectoryModes() once it has added what it needs.
-    bool ExtractAll(CConfinedDir& target);
+    // caller with target.ApplyDirectoryModes() once it has added what it needs. The
+    // declared sizes of all zlib entries are taken from budget first, so an archive
+    // that would inflate beyond it is refused before anything is written.
+    bool ExtractAll(CConfinedDir& target, CInflateBudget& budget);
 
     QString ErrorString() const { return m_qsError; }
 

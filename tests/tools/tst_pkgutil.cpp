@@ -73,6 +73,16 @@ TreeItem Link(const QString& qsPath, const QByteArray& baTarget)
     return {qsPath, TreeItem::Kind::Symlink, 0777, baTarget};
 }
 
+TreeItem HardLink(const QString& qsPath, const QByteArray& baTarget)
+{
+    return {qsPath, TreeItem::Kind::Hardlink, 0644, baTarget};
+}
+
+QByteArray Spaces(quint64 nSize)
+{
+    return QByteArray(int(nSize), ' ');
+}
+
 // A tree with the cases a package folder may hold beyond the vendor's layout.
 Tree EdgeTree()
 {
@@ -181,6 +191,50 @@ void TestPkgutil::expand_data()
     XarOptions sha256;
     sha256.qsChecksumStyle = QStringLiteral("sha256");
     QTest::newRow("sha256 checksums") << XarArchive(FlatTree(Edition::Reader), sha256) << ExpandedTree(Edition::Reader);
+    XarOptions repeatedName;
+    repeatedName.qsRenamedEntry = ComponentFolder(Edition::Editor) + QStringLiteral("/Payload");
+    repeatedName.qsSecondName = QStringLiteral("Payload");
+    QTest::newRow("name repeated, as Apple's tools write it")
+        << XarArchive(FlatTree(Edition::Editor), repeatedName) << ExpandedTree(Edition::Editor);
+
+    // Set-id and sticky bits of outside entries are dropped; the permission bits stay.
+    const QString qsComponent = ComponentFolder(Edition::Editor) + QLatin1Char('/');
+    Tree modes = FlatTree(Edition::Editor);
+    Tree modesExpanded = ExpandedTree(Edition::Editor);
+    Tree scripts{Folder(QStringLiteral("."))};
+    for (TreeItem item : ScriptsTree(Edition::Editor)) {
+        item.qsPath.prepend(QStringLiteral("./"));
+        item.nMode = item.qsPath == QLatin1String("./postinstall") ? 06755 : 01755;
+        scripts << item;
+    }
+    for (TreeItem& item : modes)
+        if (item.qsPath == qsComponent + QStringLiteral("Scripts"))
+            item.baData = CpioOdcGzip(scripts);
+    modes << Item(QStringLiteral("Resources/setuid tool"), 04755)
+          << Item(QStringLiteral("Resources/setgid tool"), 02711) << Folder(QStringLiteral("Resources/shared"), 01777)
+          << Folder(QStringLiteral("Resources/group"), 02775);
+    modesExpanded << Item(QStringLiteral("Resources/setuid tool"), 0755)
+                  << Item(QStringLiteral("Resources/setgid tool"), 0711)
+                  << Folder(QStringLiteral("Resources/shared"), 0777)
+                  << Folder(QStringLiteral("Resources/group"), 0775);
+    QTest::newRow("set-id and sticky bits dropped") << XarArchive(modes) << modesExpanded;
+
+    // Close to what one expansion may inflate: 30 MiB from a zlib entry, 30 MiB from Scripts.
+    Tree nearBound = FlatTree(Edition::Editor);
+    Tree nearBoundExpanded;
+    for (TreeItem& item : nearBound)
+        if (item.qsPath == qsComponent + QStringLiteral("Scripts"))
+            item.baData = InflatingScriptsArchive(QStringLiteral("./postinstall"), 30 * kMebibyte);
+    for (const TreeItem& item : ExpandedTree(Edition::Editor)) {
+        if (item.qsPath == qsComponent + QStringLiteral("Scripts/postinstall"))
+            nearBoundExpanded << Item(item.qsPath, 0755, Spaces(30 * kMebibyte));
+        else if (item.qsPath != qsComponent + QStringLiteral("Scripts/preinstall"))
+            nearBoundExpanded << item;
+    }
+    const TreeItem fill = Item(QStringLiteral("Resources/fill.txt"), 0644, Spaces(30 * kMebibyte));
+    nearBound << fill;
+    nearBoundExpanded << fill;
+    QTest::newRow("60 MiB inflated") << XarArchive(nearBound) << nearBoundExpanded;
 }
 
 void TestPkgutil::expand()
@@ -362,6 +416,20 @@ void TestPkgutil::hostileExpand_data()
     QTest::newRow("entry under a symbolic link")
         << WithExtraEntries({Link(QStringLiteral("link"), baOutside), Item(QStringLiteral("link/x"))})
         << "The entry link/x passes through the symbolic link link";
+    QTest::newRow("two folders of the same name")
+        << WithExtraEntries({Folder(QStringLiteral("Resources"))}) << "names the entry \"Resources\" twice";
+    QTest::newRow("hard link") << WithExtraEntries({HardLink(QStringLiteral("copy"), "Distribution")})
+                               << "is a hard link, which is not supported";
+    XarOptions twoNames;
+    twoNames.qsRenamedEntry = QStringLiteral("Distribution");
+    twoNames.qsSecondName = QStringLiteral("Other");
+    QTest::newRow("entry with two different names")
+        << XarArchive(FlatTree(Edition::Editor), twoNames) << "has the two names \"Distribution\" and \"Other\"";
+    XarOptions misdeclared;
+    misdeclared.qsMisdeclaredEntry = QStringLiteral("Distribution");
+    misdeclared.nDeclaredSize = 64 * kMebibyte;
+    QTest::newRow("zlib entry declaring more than its length can hold")
+        << XarArchive(FlatTree(Edition::Editor), misdeclared) << "compressed bytes can hold";
 
     XarOptions archived;
     archived.qsWrongArchivedChecksum = qsPayload;
@@ -408,6 +476,33 @@ void TestPkgutil::hostileExpand_data()
         << scripts({root, Link(QStringLiteral("./link"), baOutside), Item(QStringLiteral("./link/x"))})
         << "passes through the symbolic link";
     QTest::newRow("scripts not an archive") << WithScriptsArchive("garbage") << "not a gzip-compressed cpio archive";
+    QTest::newRow("scripts hard link") << scripts({root, Item(QStringLiteral("./postinstall"), 0755),
+                                                   HardLink(QStringLiteral("./postupgrade"), "./postinstall")})
+                                       << "holds the hard link postupgrade";
+
+    // What one expansion inflates is bounded in all, whatever the package's size: zlib
+    // entries and Scripts archives share one budget, so their ratios cannot multiply.
+    const QString qsBudget = QStringLiteral("may inflate to at most 67108864 bytes (64 MiB) together");
+    const QString qsScripts = ComponentFolder(Edition::Editor) + QStringLiteral("/Scripts");
+    XarOptions compressedScripts;
+    compressedScripts.qslCompressedEntries = QStringList{qsScripts};
+    const Tree bomb{
+        Folder(ComponentFolder(Edition::Editor)),
+        Item(ComponentFolder(Edition::Editor) + QStringLiteral("/PackageInfo"), 0644, "<pkg-info identifier=\"x\"/>"),
+        Item(qsScripts, 0644, InflatingScriptsArchive(QStringLiteral("./postinstall"), 200 * kMebibyte))};
+    const QByteArray baBomb = XarArchive(bomb, compressedScripts);
+    QVERIFY2(baBomb.size() < 2048, qPrintable(QString::number(baBomb.size())));
+    QTest::newRow("package of a kilobyte inflating to 200 MiB in two layers") << baBomb << qsBudget;
+    QTest::newRow("zlib entries of 40 MiB each")
+        << WithExtraEntries({Item(QStringLiteral("Resources/a.txt"), 0644, Spaces(40 * kMebibyte)),
+                             Item(QStringLiteral("Resources/b.txt"), 0644, Spaces(40 * kMebibyte))})
+        << qsBudget;
+    Tree shared = FlatTree(Edition::Editor);
+    for (TreeItem& item : shared)
+        if (item.qsPath == qsScripts)
+            item.baData = InflatingScriptsArchive(QStringLiteral("./postinstall"), 30 * kMebibyte);
+    shared << Item(QStringLiteral("Resources/a.txt"), 0644, Spaces(40 * kMebibyte));
+    QTest::newRow("zlib entry of 40 MiB and scripts of 30 MiB") << XarArchive(shared) << qsBudget;
 }
 
 void TestPkgutil::hostileExpand()
