@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,9 +79,24 @@ TreeItem HardLink(const QString& qsPath, const QByteArray& baTarget)
     return {qsPath, TreeItem::Kind::Hardlink, 0644, baTarget};
 }
 
+// A realistic package whose Distribution is replaced.
+QByteArray WithDistribution(const QByteArray& baDistribution)
+{
+    Tree tree = FlatTree(Edition::Editor);
+    for (TreeItem& item : tree)
+        if (item.qsPath == QLatin1String("Distribution"))
+            item.baData = baDistribution;
+    return XarArchive(tree);
+}
+
 QByteArray Spaces(quint64 nSize)
 {
     return QByteArray(int(nSize), ' ');
+}
+
+QString RealPackage(const QString& qsFile)
+{
+    return QFINDTESTDATA(QStringLiteral("../fixtures/real-packages/") + qsFile);
 }
 
 // A tree with the cases a package folder may hold beyond the vendor's layout.
@@ -128,6 +144,8 @@ private slots:
     void roundTrip();
     void packageInfo_data();
     void packageInfo();
+    void realPackages_data();
+    void realPackages();
 
     void hostileExpand_data();
     void hostileExpand();
@@ -373,6 +391,25 @@ void TestPkgutil::packageInfo_data()
     QTest::newRow("component package without Distribution")
         << XarArchive(FlatTree(Edition::Reader, PackageOptions{true, QByteArray(), 0}))
         << QStringList{"com.orvex.pdfreader"};
+    const QByteArray baChoices = "<installer-gui-script minSpecVersion=\"2\">\n"
+                                 "    <choice id=\"a\" title=\"Orvex PDF Editor\"><pkg-ref id=\"com.a\"/></choice>\n"
+                                 "    <choice id=\"b\" title=\"Orvex PDF Editor Extras\"/>\n"
+                                 "</installer-gui-script>\n";
+    QTest::newRow("Distribution without a title")
+        << WithDistribution(baChoices) << QStringList{"Orvex PDF Editor", "Orvex PDF Editor Extras"};
+    const QByteArray baReferences =
+        "<installer-gui-script minSpecVersion=\"1\">\n"
+        "    <pkg-ref id=\"com.orvex.pdfeditor\"><bundle-version/></pkg-ref>\n"
+        "    <choice id=\"default\"/>\n"
+        "    <choice id=\"c\" visible=\"false\"><pkg-ref id=\"com.orvex.pdfeditor\"/></choice>\n"
+        "    <pkg-ref id=\"com.orvex.helper\" version=\"1\">#Helper.pkg</pkg-ref>\n"
+        "    <pkg-ref id=\"com.orvex.pdfeditor\" version=\"1\">#Orvex_PDF_Editor.pkg</pkg-ref>\n"
+        "</installer-gui-script>\n";
+    QTest::newRow("Distribution without any title")
+        << WithDistribution(baReferences) << QStringList{"com.orvex.pdfeditor", "com.orvex.helper"};
+    QTest::newRow("Distribution naming nothing")
+        << WithDistribution("<installer-gui-script minSpecVersion=\"2\"><choice id=\"a\"/></installer-gui-script>")
+        << QStringList();
     QTest::newRow("neither Distribution nor PackageInfo")
         << XarArchive({Item(QStringLiteral("Payload"))}) << QStringList();
     QTest::newRow("not a package") << QByteArray("%PDF-1.7\n") << QStringList();
@@ -396,6 +433,100 @@ void TestPkgutil::packageInfo()
     }
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
     QCOMPARE(QString::fromUtf8(result.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts), qslTitles);
+}
+
+void TestPkgutil::realPackages_data()
+{
+    QTest::addColumn<QString>("qsFile");
+    QTest::addColumn<QStringList>("qslTitles");
+
+    // productbuild wrote no title and no choice titles: the package reference names the package.
+    const QStringList qslNudge{"com.github.macadmins.Nudge.LaunchAgent"};
+    QTest::newRow("signed by productsign, names repeated") << "goxar-valid.pkg" << qslNudge;
+    QTest::newRow("RSA signature damaged") << "goxar-bad_signature.pkg" << qslNudge;
+    QTest::newRow("CMS signature damaged") << "goxar-bad_x_signature.pkg" << qslNudge;
+    QTest::newRow("unsigned, with a title") << "relic-dummy.pkg" << QStringList{"dummy", "dummy", "dummy"};
+}
+
+// Packages made by Apple's tools expand to what an independent reader extracts, flatten
+// to a package that expands to the same tree again, and show their titles.
+void TestPkgutil::realPackages()
+{
+    QFETCH(QString, qsFile);
+    QFETCH(QStringList, qslTitles);
+    const QString qsPython = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString qsBsdtar = QStandardPaths::findExecutable(QStringLiteral("bsdtar"));
+    if (qsPython.isEmpty() || qsBsdtar.isEmpty())
+        QSKIP("python3 and bsdtar are needed as independent readers (scripts/setup installs them)");
+    const QString qsPackage = RealPackage(qsFile);
+    QVERIFY2(!qsPackage.isEmpty(), qPrintable(qsFile));
+    const QString qsExpanded = Sandbox() + QStringLiteral("/expanded");
+    const QString qsReference = Sandbox() + QStringLiteral("/reference");
+    const QString qsFlat = Sandbox() + QStringLiteral("/flat.pkg");
+    const QString qsAgain = Sandbox() + QStringLiteral("/again");
+
+    const auto titlesOf = [](const QString& qsPath) {
+        const CommandResult result =
+            Run(StandIn(QStringLiteral("installer")), {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), qsPath});
+        return result.bSuccess ? QString::fromUtf8(result.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                               : QStringList{QStringLiteral("failed: ") + QString::fromUtf8(result.baStdErr)};
+    };
+    QCOMPARE(titlesOf(qsPackage), qslTitles);
+
+    CommandResult result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    result =
+        Run(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage, QStringLiteral("--extract"), qsReference});
+    QVERIFY2(result.bSuccess && result.baStdOut.endsWith("OK\n"), result.baStdOut.constData());
+
+    // Every file is byte for byte what the independent reader extracted; a Scripts archive
+    // is unpacked into a folder that holds what bsdtar unpacks from it.
+    bool bOk = false;
+    const Tree expanded = ReadTree(qsExpanded, &bOk);
+    QVERIFY(bOk);
+    QHash<QString, TreeItem> expandedByPath;
+    for (const TreeItem& item : expanded)
+        expandedByPath.insert(item.qsPath, item);
+    QStringList qslNames;
+    for (const TreeItem& item : ReadTree(qsReference, &bOk)) {
+        if (item.kind != TreeItem::Kind::File)
+            continue;
+        qslNames << item.qsPath.section(QLatin1Char('/'), -1);
+        if (!item.qsPath.endsWith(QLatin1String("/Scripts"))) {
+            QVERIFY2(expandedByPath.contains(item.qsPath), qPrintable(item.qsPath));
+            QVERIFY2(expandedByPath.value(item.qsPath).kind == TreeItem::Kind::File, qPrintable(item.qsPath));
+            QVERIFY2(expandedByPath.value(item.qsPath).baData == item.baData, qPrintable(item.qsPath));
+            continue;
+        }
+        const QString qsScripts = Sandbox() + QStringLiteral("/scripts");
+        QVERIFY(QDir().mkpath(qsScripts));
+        result = Run(qsBsdtar, {QStringLiteral("-xpf"), qsReference + QLatin1Char('/') + item.qsPath,
+                                QStringLiteral("-C"), qsScripts});
+        QVERIFY2(result.bSuccess, result.baStdErr.constData());
+        Tree unpacked = ReadTree(qsScripts, &bOk);
+        QVERIFY(!unpacked.isEmpty());
+        for (TreeItem& script : unpacked)
+            script.qsPath.prepend(item.qsPath + QLatin1Char('/'));
+        Tree inExpanded;
+        for (const TreeItem& expandedItem : expanded)
+            if (expandedItem.qsPath.startsWith(item.qsPath + QLatin1Char('/')))
+                inExpanded << expandedItem;
+        QCOMPARE(Describe(inExpanded), Describe(unpacked));
+    }
+    QVERIFY(bOk);
+    for (const char* pszName : {"Distribution", "PackageInfo", "Bom", "Payload"})
+        QVERIFY2(qslNames.contains(QLatin1String(pszName)), pszName);
+
+    // Flattened and expanded again: the same tree, modes included; the titles stay.
+    result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsExpanded, qsFlat});
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    result = Run(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsFlat});
+    QVERIFY2(result.bSuccess && result.baStdOut.endsWith("OK\n"), result.baStdOut.constData());
+    result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsFlat, qsAgain});
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    QCOMPARE(Describe(ReadTree(qsAgain, &bOk)), Describe(expanded));
+    QVERIFY(bOk);
+    QCOMPARE(titlesOf(qsFlat), qslTitles);
 }
 
 void TestPkgutil::hostileExpand_data()
