@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopedPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,7 +98,7 @@ private slots:
     void importAndRetrieve();
 
 private:
-    QTemporaryDir* m_pDir = nullptr;
+    QScopedPointer<QTemporaryDir> m_pDir;
 };
 
 void tst_saveprofile::initTestCase()
@@ -109,8 +110,7 @@ void tst_saveprofile::initTestCase()
 
 void tst_saveprofile::init()
 {
-    delete m_pDir;
-    m_pDir = new QTemporaryDir();
+    m_pDir.reset(new QTemporaryDir());
     QDir(dataFolder(QStringLiteral("profiles"))).removeRecursively();
     QDir(dataFolder(QStringLiteral("identities"))).removeRecursively();
     model() = EditorXmlData();
