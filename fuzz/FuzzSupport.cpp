@@ -169,6 +169,14 @@ void StartImport()
 {
     g_editorXmlData = EditorXmlData();
     FillNonDefault(g_editorXmlData);
+    // The ribbon trees of an earlier import, owned by a document that outlives the model's
+    // use of them, so what the import under test does to the model is all that is checked.
+    static QDomDocument trees;
+    trees.setContent(QStringLiteral("<Trees><RibbonUI><category Text=\"Home\" Hidden=\"1\"><panel Text=\"Tools\"/>"
+                                    "</category></RibbonUI><QuickAccessBar><control Text=\"Save\" Hidden=\"0\"/>"
+                                    "</QuickAccessBar></Trees>"));
+    g_editorXmlData.m_domRibbonUI = trees.documentElement().firstChildElement(QStringLiteral("RibbonUI"));
+    g_editorXmlData.m_domQuickAccessBar = trees.documentElement().firstChildElement(QStringLiteral("QuickAccessBar"));
     StartSnapshot() = ModelSnapshot(g_editorXmlData);
 }
 
