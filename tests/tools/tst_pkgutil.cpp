@@ -104,7 +104,7 @@ Tree EdgeTree()
 {
     QByteArray baBig(int(3 * kMebibyte + 12345), '\0');
     for (int i = 0; i < baBig.size(); ++i)
-        baBig[i] = char((i * 7919) ^ (i >> 11));
+        baBig[i] = char((quint32(i) * 7919u) ^ (quint32(i) >> 11));
     return {Item(QStringLiteral("Distribution"), 0644, FlatTree(Edition::Reader).at(0).baData),
             Item(QStringLiteral("empty"), 0644, QByteArray()),
             Folder(QStringLiteral("empty folder")),
