@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     WriteInputFile(qsFolder + QStringLiteral("/identity.p12"), baInput);
     WriteInputFile(qsFolder + QStringLiteral("/identity.pem"), baInput);
 
-    for (const SigningIdentity& identity : LoadIdentities()) {
+    for (const SigningIdentity& identity : LoadIdentities().identities) {
         if (identity.qsName.isEmpty() || identity.baSha1Hex.size() != 40 || !identity.pCert || !identity.pKey)
             FuzzCheckFailed(QStringLiteral("an identity lacks its name, digest, certificate or key"));
     }

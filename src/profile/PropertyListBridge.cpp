@@ -150,9 +150,12 @@ QDomElement dictToQDomElement(QDomDocument& document, const QString& name, const
 
 QDomElement QDomElementFromNSDictionary(const QString& name, const QVariant& dictionary)
 {
-    QDomDocument document(name);
-    QDomElement element = dictToQDomElement(document, name, dictionary);
-    document.appendChild(element);
+    // QDom does not keep a document alive for its elements: an element of a document that
+    // ended here would point into freed memory. This one belongs to a document that lives
+    // as long as the thread and stands in it alone (no parent, no siblings), so nothing
+    // gathers there; whoever keeps the tree for longer copies it (the model does).
+    thread_local QDomDocument s_owner;
+    QDomElement element = dictToQDomElement(s_owner, name, dictionary);
     CSettingsFile::PrintDomElement(name + QStringLiteral("[debug] ==== QDomElementFromNSDictionary :"), element);
     return element;
 }
