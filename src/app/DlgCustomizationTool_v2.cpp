@@ -210,9 +210,13 @@ bool DlgCustomizationTool_v2::InitTabWidgets()
     if (m_pStackLayout->count() > 2)
         return true;
 
+    // The id is checked before the widget is built: a page with no place in the stack
+    // would leave a widget nobody owns.
     for (const auto& entry : m_mapHandlers) {
+        if (entry.first > kMaxStackTabId)
+            continue;
         QWidget* pWidget = entry.second->GetWidget(true);
-        if (entry.first > kMaxStackTabId || !pWidget)
+        if (!pWidget)
             continue;
         entry.second->ImportProperty(pWidget, m_pEditorXmlData);
         pWidget->setParent(this);
@@ -224,8 +228,9 @@ bool DlgCustomizationTool_v2::InitTabWidgets()
 bool DlgCustomizationTool_v2::UpdateTabWidgets()
 {
     for (const auto& entry : m_mapHandlers) {
-        QWidget* pWidget = entry.second->GetWidget(true);
-        if (entry.first <= kMaxStackTabId && pWidget)
+        if (entry.first > kMaxStackTabId)
+            continue;
+        if (QWidget* pWidget = entry.second->GetWidget(true))
             entry.second->ImportProperty(pWidget, m_pEditorXmlData);
     }
     return true;

@@ -41,8 +41,6 @@ bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqsl
     bool bIsEditor = false;
     const bool bEdition = report.Edition(&bIsEditor);
     QStringList qslWarnings;
-    if (!report.bTitlesRead)
-        qslWarnings << QStringLiteral("its Distribution names no title");
     if (report.bNamesEditor && report.bNamesReader)
         qslWarnings << QStringLiteral("its titles name both %1 and %2").arg(ProductName(true), ProductName(false));
     if (report.bHasSettingsFile && !report.bSettingsRead)

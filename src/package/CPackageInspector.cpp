@@ -102,19 +102,11 @@ bool CPackageInspector::Inspect(const QString& qsPackage, PackageReport* pReport
     }
     report.bSigned = reader.IsSigned();
 
-    // A Distribution without any title (productbuild writes such) still makes an
-    // installer package; it names no edition.
     CPackageTitles titles;
     if (!titles.Read(qsPackage, &report.qslTitles)) {
-        const XarEntry* pDistribution = reader.Find(QStringLiteral("Distribution"));
-        report.bTitlesRead = false;
-        report.qslTitles.clear();
-        if (!pDistribution || pDistribution->type != XarEntry::Type::File || !reader.VerifyEntry(*pDistribution)) {
-            *pqsError =
-                QStringLiteral("%1 is not an installer package: it has no readable Distribution or PackageInfo")
-                    .arg(qsPackage);
-            return false;
-        }
+        *pqsError = QStringLiteral("%1 is not an installer package: it has no readable Distribution or PackageInfo")
+                        .arg(qsPackage);
+        return false;
     }
     report.bNamesEditor = TitlesName(report.qslTitles, "Orvex PDF Editor");
     report.bNamesReader = TitlesName(report.qslTitles, "Orvex PDF Reader");

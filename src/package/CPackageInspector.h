@@ -11,8 +11,6 @@ struct PackageReport
     // The titles installer -pkginfo prints, and which editions they name the way the
     // package check reads them.
     QStringList qslTitles;
-    // False when the package has a Distribution that names no title.
-    bool bTitlesRead = true;
     bool bNamesEditor = false;
     bool bNamesReader = false;
     // The table of contents carries a signature (not checked).
@@ -46,7 +44,6 @@ public:
     CPackageInspector() = delete;
 
     // False, with the reason in *pqsError, when the file is no flat package that can be
-    // read (not a xar archive, cut short, hostile names, neither a Distribution nor a
-    // PackageInfo with titles).
+    // read (not a xar archive, cut short, hostile names, no titles).
     static bool Inspect(const QString& qsPackage, PackageReport* pReport, QString* pqsError);
 };

@@ -87,6 +87,9 @@ bool CConfinedDir::Open(const QString& qsPath)
     if (!m_root.IsValid())
         return Fail(QStringLiteral("Cannot open the folder %1: %2").arg(qsPath, ErrnoText(errno)));
     m_directoryModes.clear();
+    m_directoryIndex.clear();
+    m_parent.Reset();
+    m_qsParent.clear();
     return true;
 }
 
@@ -124,13 +127,13 @@ bool CConfinedDir::SplitPath(const QString& qsPath, QStringList* pqslComponents,
 bool CConfinedDir::MakeDirectory(const QString& qsPath, mode_t nMode)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, true, &baLeaf);
+    if (nParentFd < 0)
         return false;
-    if (::mkdirat(parent.Get(), baLeaf.constData(), 0700) != 0) {
+    if (::mkdirat(nParentFd, baLeaf.constData(), 0700) != 0) {
         const int nErrno = errno;
         struct stat st;
-        if (nErrno != EEXIST || ::fstatat(parent.Get(), baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (nErrno != EEXIST || ::fstatat(nParentFd, baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return Fail(QStringLiteral("Cannot make the folder %1: %2").arg(qsPath, ErrnoText(nErrno)));
         if (S_ISLNK(st.st_mode))
             return Fail(QStringLiteral("The folder %1 would replace a symbolic link").arg(qsPath));
@@ -139,12 +142,12 @@ bool CConfinedDir::MakeDirectory(const QString& qsPath, mode_t nMode)
     }
 
     const mode_t nPermissions = nMode & kPermissionBits;
-    for (DirectoryMode& directoryMode : m_directoryModes) {
-        if (directoryMode.qsPath == qsPath) {
-            directoryMode.nMode = nPermissions;
-            return true;
-        }
+    const auto it = m_directoryIndex.constFind(qsPath);
+    if (it != m_directoryIndex.constEnd()) {
+        m_directoryModes[it.value()].nMode = nPermissions;
+        return true;
     }
+    m_directoryIndex.insert(qsPath, m_directoryModes.size());
     m_directoryModes.append({qsPath, nPermissions});
     return true;
 }
@@ -152,11 +155,10 @@ bool CConfinedDir::MakeDirectory(const QString& qsPath, mode_t nMode)
 CScopedFd CConfinedDir::CreateFile(const QString& qsPath, mode_t nMode)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, true, &baLeaf);
+    if (nParentFd < 0)
         return CScopedFd();
-    CScopedFd file(
-        ::openat(parent.Get(), baLeaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    CScopedFd file(::openat(nParentFd, baLeaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.IsValid()) {
         const int nErrno = errno;
         Fail(nErrno == EEXIST ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)
@@ -173,10 +175,10 @@ CScopedFd CConfinedDir::CreateFile(const QString& qsPath, mode_t nMode)
 bool CConfinedDir::MakeSymlink(const QString& qsPath, const QString& qsTarget)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, true, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, true, &baLeaf);
+    if (nParentFd < 0)
         return false;
-    if (::symlinkat(QFile::encodeName(qsTarget).constData(), parent.Get(), baLeaf.constData()) != 0) {
+    if (::symlinkat(QFile::encodeName(qsTarget).constData(), nParentFd, baLeaf.constData()) != 0) {
         const int nErrno = errno;
         return Fail(nErrno == EEXIST
                         ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)
@@ -188,10 +190,10 @@ bool CConfinedDir::MakeSymlink(const QString& qsPath, const QString& qsTarget)
 CScopedFd CConfinedDir::TakeFile(const QString& qsPath)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, false, &baLeaf);
+    if (nParentFd < 0)
         return CScopedFd();
-    CScopedFd file(::openat(parent.Get(), baLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    CScopedFd file(::openat(nParentFd, baLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (!file.IsValid() || ::fstat(file.Get(), &st) != 0) {
         Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
@@ -201,7 +203,7 @@ CScopedFd CConfinedDir::TakeFile(const QString& qsPath)
         Fail(QStringLiteral("%1 is not a regular file").arg(qsPath));
         return CScopedFd();
     }
-    if (::unlinkat(parent.Get(), baLeaf.constData(), 0) != 0) {
+    if (::unlinkat(nParentFd, baLeaf.constData(), 0) != 0) {
         Fail(QStringLiteral("Cannot remove %1: %2").arg(qsPath, ErrnoText(errno)));
         return CScopedFd();
     }
@@ -217,11 +219,11 @@ bool CConfinedDir::ApplyDirectoryModes()
     });
     for (const DirectoryMode& directoryMode : modes) {
         QByteArray baLeaf;
-        const CScopedFd parent = OpenParent(directoryMode.qsPath, false, &baLeaf);
-        if (!parent.IsValid())
+        const int nParentFd = OpenParent(directoryMode.qsPath, false, &baLeaf);
+        if (nParentFd < 0)
             return false;
         const CScopedFd directory =
-            OpenChildDirectory(parent.Get(), baLeaf, directoryMode.qsPath, directoryMode.qsPath, false);
+            OpenChildDirectory(nParentFd, baLeaf, directoryMode.qsPath, directoryMode.qsPath, false);
         if (!directory.IsValid())
             return false;
         if (::fchmod(directory.Get(), directoryMode.nMode) != 0)
@@ -235,38 +237,49 @@ bool CConfinedDir::RemoveContents(const QString& qsName)
     if (!m_root.IsValid())
         return Fail(QStringLiteral("No target folder is open"));
     m_directoryModes.clear();
+    m_directoryIndex.clear();
+    m_parent.Reset();
+    m_qsParent.clear();
     QString qsError;
     if (!RemoveInside(m_root.Get(), qsName, &qsError))
         return Fail(qsError);
     return true;
 }
 
-CScopedFd CConfinedDir::OpenParent(const QString& qsPath, bool bCreate, QByteArray* pbaLeaf)
+int CConfinedDir::OpenParent(const QString& qsPath, bool bCreate, QByteArray* pbaLeaf)
 {
     if (!m_root.IsValid()) {
         Fail(QStringLiteral("No target folder is open"));
-        return CScopedFd();
+        return -1;
     }
     QStringList qslComponents;
     QString qsError;
     if (!SplitPath(qsPath, &qslComponents, &qsError)) {
         Fail(qsError);
-        return CScopedFd();
-    }
-
-    CScopedFd current(::fcntl(m_root.Get(), F_DUPFD_CLOEXEC, 0));
-    if (!current.IsValid()) {
-        Fail(QStringLiteral("Cannot duplicate the folder descriptor: %1").arg(ErrnoText(errno)));
-        return CScopedFd();
-    }
-    for (int i = 0; i + 1 < qslComponents.size(); ++i) {
-        const QString qsPrefix = QStringList(qslComponents.mid(0, i + 1)).join(QLatin1Char('/'));
-        current = OpenChildDirectory(current.Get(), QFile::encodeName(qslComponents.at(i)), qsPrefix, qsPath, bCreate);
-        if (!current.IsValid())
-            return CScopedFd();
+        return -1;
     }
     *pbaLeaf = QFile::encodeName(qslComponents.constLast());
-    return current;
+    if (qslComponents.size() == 1)
+        return m_root.Get();
+
+    const QString qsParent = qsPath.left(qsPath.size() - qslComponents.constLast().size() - 1);
+    if (m_parent.IsValid() && m_qsParent == qsParent)
+        return m_parent.Get();
+    m_parent.Reset();
+    m_qsParent.clear();
+
+    CScopedFd current;
+    int nCurrentFd = m_root.Get();
+    for (int i = 0; i + 1 < qslComponents.size(); ++i) {
+        const QString qsPrefix = QStringList(qslComponents.mid(0, i + 1)).join(QLatin1Char('/'));
+        current = OpenChildDirectory(nCurrentFd, QFile::encodeName(qslComponents.at(i)), qsPrefix, qsPath, bCreate);
+        if (!current.IsValid())
+            return -1;
+        nCurrentFd = current.Get();
+    }
+    m_parent = std::move(current);
+    m_qsParent = qsParent;
+    return m_parent.Get();
 }
 
 CScopedFd CConfinedDir::OpenChildDirectory(int nParentFd, const QByteArray& baName, const QString& qsPath,
@@ -349,11 +362,11 @@ bool WriteNewEntry(int nDirFd, const QByteArray& baName, const QByteArray& baCon
 bool CConfinedDir::Examine(const QString& qsPath, EntryType* pType)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, false, &baLeaf);
+    if (nParentFd < 0)
         return false;
     struct stat st;
-    if (::fstatat(parent.Get(), baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(nParentFd, baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsPath, ErrnoText(errno)));
         *pType = EntryType::Missing;
@@ -369,14 +382,14 @@ bool CConfinedDir::Examine(const QString& qsPath, EntryType* pType)
 bool CConfinedDir::ReadFile(const QString& qsPath, qint64 nMaxSize, QByteArray* pbaContent, mode_t* pnMode)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, false, &baLeaf);
+    if (nParentFd < 0)
         return false;
     // Without blocking, so a named pipe in place of the file cannot hang the open.
-    const CScopedFd file(::openat(parent.Get(), baLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const CScopedFd file(::openat(nParentFd, baLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.IsValid()) {
         const int nErrno = errno;
-        if (IsSymlinkAt(parent.Get(), baLeaf))
+        if (IsSymlinkAt(nParentFd, baLeaf))
             return Fail(QStringLiteral("%1 is a symbolic link").arg(qsPath));
         return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(nErrno)));
     }
@@ -412,10 +425,10 @@ bool CConfinedDir::ReadFile(const QString& qsPath, qint64 nMaxSize, QByteArray* 
 bool CConfinedDir::WriteNewFile(const QString& qsPath, const QByteArray& baContent, mode_t nMode)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, false, &baLeaf);
+    if (nParentFd < 0)
         return false;
-    if (WriteNewEntry(parent.Get(), baLeaf, baContent, nMode))
+    if (WriteNewEntry(nParentFd, baLeaf, baContent, nMode))
         return true;
     const int nErrno = errno;
     if (nErrno == EEXIST)
@@ -426,25 +439,25 @@ bool CConfinedDir::WriteNewFile(const QString& qsPath, const QByteArray& baConte
 bool CConfinedDir::RewriteFile(const QString& qsPath, const QByteArray& baContent, mode_t nMode)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, false, &baLeaf);
+    if (nParentFd < 0)
         return false;
     struct stat st;
-    if (::fstatat(parent.Get(), baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+    if (::fstatat(nParentFd, baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
         return Fail(S_ISLNK(st.st_mode) ? QStringLiteral("%1 is a symbolic link").arg(qsPath)
                                         : QStringLiteral("%1 is not a regular file").arg(qsPath));
 
     // A hidden name of its own beside the file; taken names are skipped.
     for (int nTry = 0; nTry < 100; ++nTry) {
         const QByteArray baTemp = '.' + baLeaf + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        if (!WriteNewEntry(parent.Get(), baTemp, baContent, nMode)) {
+        if (!WriteNewEntry(nParentFd, baTemp, baContent, nMode)) {
             if (errno == EEXIST)
                 continue;
             return Fail(QStringLiteral("Cannot write a new %1: %2").arg(qsPath, ErrnoText(errno)));
         }
-        if (::renameat(parent.Get(), baTemp.constData(), parent.Get(), baLeaf.constData()) != 0) {
+        if (::renameat(nParentFd, baTemp.constData(), nParentFd, baLeaf.constData()) != 0) {
             const int nErrno = errno;
-            ::unlinkat(parent.Get(), baTemp.constData(), 0);
+            ::unlinkat(nParentFd, baTemp.constData(), 0);
             return Fail(QStringLiteral("Cannot replace %1: %2").arg(qsPath, ErrnoText(nErrno)));
         }
         return true;
@@ -455,10 +468,10 @@ bool CConfinedDir::RewriteFile(const QString& qsPath, const QByteArray& baConten
 bool CConfinedDir::RemoveFile(const QString& qsPath)
 {
     QByteArray baLeaf;
-    const CScopedFd parent = OpenParent(qsPath, false, &baLeaf);
-    if (!parent.IsValid())
+    const int nParentFd = OpenParent(qsPath, false, &baLeaf);
+    if (nParentFd < 0)
         return false;
-    if (::unlinkat(parent.Get(), baLeaf.constData(), 0) != 0)
+    if (::unlinkat(nParentFd, baLeaf.constData(), 0) != 0)
         return Fail(QStringLiteral("Cannot remove %1: %2").arg(qsPath, ErrnoText(errno)));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/CScopedFd.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -69,9 +70,12 @@ public:
     QString ErrorString() const { return m_qsError; }
 
 private:
-    // Opens the folder holding the path's last component, making missing parents when
-    // bCreate is set; *pbaLeaf receives that component.
-    CScopedFd OpenParent(const QString& qsPath, bool bCreate, QByteArray* pbaLeaf);
+    // The descriptor of the folder holding the path's last component (-1 on failure),
+    // making missing parents when bCreate is set; *pbaLeaf receives that component. The
+    // descriptor stays owned by this object and is valid until the next call. The last
+    // folder opened is kept open for the next call, since archive entries come folder by
+    // folder and most share the folder of the one before.
+    int OpenParent(const QString& qsPath, bool bCreate, QByteArray* pbaLeaf);
     // Opens the folder baName (qsPath) on the way to the entry qsEntry.
     CScopedFd OpenChildDirectory(int nParentFd, const QByteArray& baName, const QString& qsPath, const QString& qsEntry,
                                  bool bCreate);
@@ -85,5 +89,10 @@ private:
 
     CScopedFd m_root;
     QVector<DirectoryMode> m_directoryModes;
+    // Position of each folder's path in m_directoryModes.
+    QHash<QString, int> m_directoryIndex;
+    // The folder OpenParent opened last, and its path.
+    CScopedFd m_parent;
+    QString m_qsParent;
     QString m_qsError;
 };

@@ -3,6 +3,7 @@
 #include "platform/CXarReader.h"
 #include "platform/LogCategories.h"
 
+#include <QSet>
 #include <QXmlStreamReader>
 
 namespace {
@@ -43,7 +44,11 @@ bool CPackageTitles::Read(const QString& qsPackage, QStringList* pqslTitles)
 
     if (xml.name() != QLatin1String("installer-gui-script") && xml.name() != QLatin1String("installer-script"))
         return Fail(QStringLiteral("The Distribution of %1 is not an installer script").arg(qsPackage));
-    // The title is a child of the root; choices may sit at any depth.
+    // The title is a child of the root; choices and package references may sit at any depth.
+    QString qsTitle;
+    QStringList qslChoiceTitles;
+    QStringList qslPackageIds;
+    QSet<QString> seenPackageIds;
     int nDepth = 1;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
@@ -55,21 +60,36 @@ bool CPackageTitles::Read(const QString& qsPackage, QStringList* pqslTitles)
             continue;
         ++nDepth;
         if (nDepth == 2 && xml.name() == QLatin1String("title")) {
-            const QString qsTitle = xml.readElementText().trimmed();
+            const QString qsText = xml.readElementText().trimmed();
             --nDepth;
-            if (!qsTitle.isEmpty())
-                qslTitles.prepend(qsTitle);
+            if (qsTitle.isEmpty())
+                qsTitle = qsText;
         } else if (xml.name() == QLatin1String("choice")) {
-            const QString qsTitle = xml.attributes().value(QLatin1String("title")).toString().trimmed();
-            if (!qsTitle.isEmpty())
-                qslTitles << qsTitle;
+            const QString qsChoiceTitle = xml.attributes().value(QLatin1String("title")).toString().trimmed();
+            if (!qsChoiceTitle.isEmpty())
+                qslChoiceTitles << qsChoiceTitle;
+        } else if (xml.name() == QLatin1String("pkg-ref")) {
+            const QString qsId = xml.attributes().value(QLatin1String("id")).toString().trimmed();
+            if (!qsId.isEmpty() && !seenPackageIds.contains(qsId)) {
+                seenPackageIds.insert(qsId);
+                qslPackageIds << qsId;
+            }
         }
     }
     if (xml.hasError())
         return Fail(
             QStringLiteral("The Distribution of %1 is not well-formed XML: %2").arg(qsPackage, xml.errorString()));
+
+    // productbuild leaves out the title unless asked for one, and the choice titles with
+    // it: then the identifiers of the packages the Distribution installs name it.
+    if (!qsTitle.isEmpty())
+        qslTitles << qsTitle;
+    qslTitles << qslChoiceTitles;
     if (qslTitles.isEmpty())
-        return Fail(QStringLiteral("The Distribution of %1 has no title").arg(qsPackage));
+        qslTitles = qslPackageIds;
+    if (qslTitles.isEmpty())
+        return Fail(QStringLiteral("The Distribution of %1 has no title, no choice title and no package reference")
+                        .arg(qsPackage));
     *pqslTitles = qslTitles;
     return true;
 }

@@ -14,6 +14,31 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");
 
+// The first character of qsText that XML 1.0 does not allow (a lone surrogate
+// counts as one), or -1 when there is none.
+qint64 ForbiddenCharacter(const QString& qsText)
+{
+    for (int i = 0; i < qsText.size(); ++i) {
+        const ushort nUnit = qsText.at(i).unicode();
+        if (QChar::isHighSurrogate(nUnit) && i + 1 < qsText.size() && qsText.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        const bool bAllowed = nUnit == 0x9 || nUnit == 0xA || nUnit == 0xD || (nUnit >= 0x20 && nUnit <= 0xD7FF) ||
+                              (nUnit >= 0xE000 && nUnit <= 0xFFFD);
+        if (!bAllowed)
+            return nUnit;
+    }
+    return -1;
+}
+
+// The reason for refusing qsWhat (which starts with "the"), holding nCharacter.
+QString ForbiddenCharacterReason(const QString& qsWhat, qint64 nCharacter)
+{
+    return QStringLiteral("%1 holds the character U+%2, which XML 1.0 does not allow")
+        .arg(qsWhat, QString::number(nCharacter, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
 // Reads one property list. Each value is read by a call one level deeper than its
 // container, and the depth is checked first, so the recursion stays within kMaxDepth.
 class PlistReader
@@ -158,12 +183,18 @@ private:
         }
     }
 
-    // The text of the current element, which must hold no element.
+    // The text of the current element, which must hold no element. The reader lets
+    // through lone surrogates (decoded from UTF-16 or UTF-7), which no XML document may
+    // hold and the writer refuses: they are refused here, so what parses can be written.
     QVariant ReadText()
     {
+        const QString qsElement = m_reader.name().toString();
         const QString qsText = m_reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_reader.hasError())
             return Fail(m_reader.errorString());
+        const qint64 nForbidden = ForbiddenCharacter(qsText);
+        if (nForbidden >= 0)
+            return Fail(ForbiddenCharacterReason(QStringLiteral("the text of <%1>").arg(qsElement), nForbidden));
         return qsText;
     }
 
@@ -270,24 +301,6 @@ private:
     const CPropertyList::AfterRoot m_afterRoot;
     QString m_qsError;
 };
-
-// The first character of qsText that XML 1.0 does not allow (a lone surrogate
-// counts as one), or -1 when there is none.
-qint64 ForbiddenCharacter(const QString& qsText)
-{
-    for (int i = 0; i < qsText.size(); ++i) {
-        const ushort nUnit = qsText.at(i).unicode();
-        if (QChar::isHighSurrogate(nUnit) && i + 1 < qsText.size() && qsText.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        const bool bAllowed = nUnit == 0x9 || nUnit == 0xA || nUnit == 0xD || (nUnit >= 0x20 && nUnit <= 0xD7FF) ||
-                              (nUnit >= 0xE000 && nUnit <= 0xFFFD);
-        if (!bAllowed)
-            return nUnit;
-    }
-    return -1;
-}
 
 class PlistWriter
 {
@@ -418,9 +431,7 @@ private:
     {
         const qint64 nForbidden = ForbiddenCharacter(qsText);
         if (nForbidden >= 0)
-            return Fail(QStringLiteral("the %1 at %2 holds the character U+%3, which XML 1.0 does not allow")
-                            .arg(qsWhat, qsPath,
-                                 QString::number(nForbidden, 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+            return Fail(ForbiddenCharacterReason(QStringLiteral("the %1 at %2").arg(qsWhat, qsPath), nForbidden));
         m_writer.writeStartElement(qsTag);
         const QStringList qslParts = qsText.split(QLatin1Char('\r'));
         for (int i = 0; i < qslParts.size(); ++i) {

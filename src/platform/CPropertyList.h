@@ -16,7 +16,9 @@
 //
 // Reading accepts a byte-order mark and UTF-16 or any other encoding the XML
 // declaration names, and refuses internal DTD subsets (no entity declarations to
-// expand), input larger than kMaxInputSize and nesting deeper than kMaxDepth.
+// expand), input larger than kMaxInputSize, nesting deeper than kMaxDepth and text
+// holding characters XML 1.0 forbids (lone surrogates decoded from UTF-16 or UTF-7),
+// so that every value it returns can be written again.
 // Writing produces UTF-8 with the standard XML declaration, DOCTYPE and
 // <plist version="1.0">, laid out as Apple's tools write it (the root value at
 // column 0, one tab per level below it, keys sorted, empty containers as <dict/>),

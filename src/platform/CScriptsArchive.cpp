@@ -1,6 +1,7 @@
 #include "platform/CScriptsArchive.h"
 
 #include "platform/CConfinedDir.h"
+#include "platform/CInflateBudget.h"
 #include "platform/CScopedFd.h"
 #include "platform/LogCategories.h"
 #include "platform/SourceDateEpoch.h"
@@ -26,8 +27,6 @@
 namespace {
 
 constexpr std::size_t kChunkSize = 256 << 10;
-// Room for the archive's own headers on top of what its compressed size can hold.
-constexpr std::uint64_t kUnpackSlack = 1 << 20;
 
 QString ErrnoText(int nErrno)
 {
@@ -184,13 +183,8 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
     return true;
 }
 
-bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder)
+bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder, CInflateBudget& budget)
 {
-    struct stat st;
-    if (::fstat(nArchiveFd, &st) != 0)
-        return Fail(QStringLiteral("Cannot examine the scripts archive %1: %2").arg(qsFolder, ErrnoText(errno)));
-    const std::uint64_t nLimit = std::uint64_t(st.st_size) * Xar::kMaxZlibRatio + kUnpackSlack;
-
     const std::unique_ptr<archive, ArchiveReadDeleter> pArchive(archive_read_new());
     if (!pArchive)
         return Fail(QStringLiteral("Cannot start libarchive"));
@@ -203,7 +197,20 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
     if (!target.MakeDirectory(qsFolder, 0755))
         return Adopt(target.ErrorString());
 
-    std::uint64_t nTotal = 0;
+    // What the archive has inflated to so far: headers, names and data, as libarchive has
+    // read them from the gzip stream; a data block is counted before it is written.
+    std::uint64_t nInflated = 0;
+    const auto takeInflated = [&](std::uint64_t nBlockSize) {
+        const la_int64_t nRead = archive_filter_bytes(pArchive.get(), 0);
+        const std::uint64_t nNow = (nRead > 0 ? std::uint64_t(nRead) : 0) + nBlockSize;
+        if (nNow <= nInflated)
+            return true;
+        if (!budget.Take(nNow - nInflated))
+            return Fail(budget.ExceededReason(QStringLiteral("The scripts archive %1").arg(qsFolder)));
+        nInflated = nNow;
+        return true;
+    };
+
     while (true) {
         archive_entry* pEntry = nullptr;
         const int nResult = archive_read_next_header(pArchive.get(), &pEntry);
@@ -212,6 +219,8 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
         if (nResult != ARCHIVE_OK)
             return Fail(
                 QStringLiteral("The scripts archive %1 is damaged: %2").arg(qsFolder, ArchiveError(pArchive.get())));
+        if (!takeInflated(0))
+            return false;
 
         const char* pszName = archive_entry_pathname(pEntry);
         QString qsName = pszName ? QFile::decodeName(pszName) : QString();
@@ -254,12 +263,8 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
                     break;
                 if (nRead != ARCHIVE_OK)
                     return Fail(QStringLiteral("Cannot unpack %1: %2").arg(qsPath, ArchiveError(pArchive.get())));
-                nTotal += nSize;
-                if (nTotal > nLimit)
-                    return Fail(QStringLiteral("The scripts archive %1 unpacks to more than %2 bytes, more than its "
-                                               "compressed size can hold")
-                                    .arg(qsFolder)
-                                    .arg(nLimit));
+                if (!takeInflated(nSize))
+                    return false;
                 const char* p = static_cast<const char*>(pBlock);
                 while (nSize > 0) {
                     const ssize_t nDone = ::pwrite(file.Get(), p, nSize, off_t(nOffset));

@@ -8,14 +8,15 @@
 #include <cstdint>
 
 class CConfinedDir;
+class CInflateBudget;
 
 // The install-scripts archive ("Scripts") of a component package: a gzip-compressed
 // cpio archive in the "odc" format, through libarchive. Packing writes the entries
 // "." and "./name" (as installer packages carry them) with their modes, so scripts stay
 // executable, owner 0 and group 80, with no time in the gzip header and, with
 // SOURCE_DATE_EPOCH set, no entry later than it, so the same folder packs to the same
-// bytes. Unpacking puts every entry through the checks of CConfinedDir and bounds what
-// it writes by what the compressed size can hold.
+// bytes. Unpacking puts every entry through the checks of CConfinedDir and takes what
+// the archive inflates to from a budget.
 // Every failure returns false with the reason in ErrorString() and the log.
 class CScriptsArchive
 {
@@ -24,8 +25,9 @@ public:
     // writing. Folders, files and symbolic links; nothing is followed.
     bool Pack(const QString& qsFolder, int nArchiveFd);
     // Unpacks the archive in nArchiveFd into the folder qsFolder of target, which the
-    // call makes; the "." entry gives that folder's mode.
-    bool Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder);
+    // call makes; the "." entry gives that folder's mode. Refused as soon as what the
+    // archive inflates to (headers, names and data) exceeds what is left of budget.
+    bool Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder, CInflateBudget& budget);
     // Reads, from an archive held in memory, the regular files among qslNames at the
     // archive's top ("./name"), without writing anything; links and other kinds are left
     // out. A file larger than nMaxFileBytes, or an archive whose entries declare more than

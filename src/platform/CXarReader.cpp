@@ -2,11 +2,11 @@
 
 #include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
+#include "platform/CInflateBudget.h"
 #include "platform/CPipelinedCopy.h"
 #include "platform/LogCategories.h"
 
 #include <QFile>
-#include <QSet>
 #include <QXmlStreamReader>
 
 #include <cerrno>
@@ -197,7 +197,13 @@ private:
         while (m_xml.readNextStartElement()) {
             const QStringRef name = m_xml.name();
             if (name == QLatin1String("name")) {
-                entry.qsPath = m_xml.readElementText();
+                // Apple's tools write the name twice in some entries; two different names
+                // would make readers disagree on where the entry goes.
+                const QString qsName = m_xml.readElementText();
+                if (bName && qsName != entry.qsPath)
+                    return Fail(QStringLiteral("An entry of the table of contents has the two names \"%1\" and \"%2\"")
+                                    .arg(entry.qsPath, qsName));
+                entry.qsPath = qsName;
                 bName = true;
             } else if (name == QLatin1String("type")) {
                 qsType = m_xml.readElementText().trimmed();
@@ -330,6 +336,7 @@ bool CXarReader::Open(const QString& qsPath)
     m_signatures.clear();
     m_baToc.clear();
     m_baTocChecksum.clear();
+    m_index.clear();
     m_file.Reset(::open(QFile::encodeName(qsPath).constData(), O_RDONLY | O_CLOEXEC));
     if (!m_file.IsValid())
         return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
@@ -422,10 +429,8 @@ bool CXarReader::Open(const QString& qsPath)
 
 const XarEntry* CXarReader::Find(const QString& qsPath) const
 {
-    for (const XarEntry& entry : m_entries)
-        if (entry.qsPath == qsPath)
-            return &entry;
-    return nullptr;
+    const auto it = m_index.constFind(qsPath);
+    return it == m_index.constEnd() ? nullptr : &m_entries.at(it.value());
 }
 
 bool CXarReader::ReadEntry(const XarEntry& entry, std::uint64_t nMaxBytes, QByteArray* pbaContent)
@@ -455,7 +460,9 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
     if (!entry.bHasData)
         return true;
 
-    if (entry.encoding == XarEntry::Encoding::Stored) {
+    // The pipeline pays for two threads and its ring of buffers on every call; an entry
+    // that fits one chunk is copied directly.
+    if (entry.encoding == XarEntry::Encoding::Stored && entry.nLength > kChunkSize) {
         // The stored bytes are the extracted bytes: one pass hashes them for both checksums.
         CDigest archived;
         CDigest extracted;
@@ -488,8 +495,14 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
     });
 }
 
-bool CXarReader::ExtractAll(CConfinedDir& target)
+bool CXarReader::ExtractAll(CConfinedDir& target, CInflateBudget& budget)
 {
+    // Stored entries are bounded by the file; what zlib entries inflate to is their
+    // declared size, since inflating beyond it fails.
+    for (const XarEntry& entry : m_entries) {
+        if (entry.bHasData && entry.encoding == XarEntry::Encoding::Zlib && !budget.Take(entry.nSize))
+            return Fail(budget.ExceededReason(QStringLiteral("%1 (at its entry %2)").arg(m_qsPath, entry.qsPath)));
+    }
     for (const XarEntry& entry : m_entries) {
         switch (entry.type) {
         case XarEntry::Type::Directory:
@@ -606,15 +619,16 @@ bool CXarReader::ParseToc(const QByteArray& baToc, QString* pqsChecksumStyle, st
 bool CXarReader::CheckEntries()
 {
     const std::uint64_t nHeapSize = m_nFileSize - m_nHeapStart;
-    QSet<QString> paths;
-    for (const XarEntry& entry : m_entries) {
+    m_index.reserve(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const XarEntry& entry = m_entries.at(i);
         QStringList qslComponents;
         QString qsError;
         if (!CConfinedDir::SplitPath(entry.qsPath, &qslComponents, &qsError))
             return Fail(QStringLiteral("%1: %2").arg(m_qsPath, qsError));
-        if (paths.contains(entry.qsPath))
+        if (m_index.contains(entry.qsPath))
             return Fail(QStringLiteral("%1 names the entry \"%2\" twice").arg(m_qsPath, entry.qsPath));
-        paths.insert(entry.qsPath);
+        m_index.insert(entry.qsPath, i);
         if (!entry.bHasData)
             continue;
         if (entry.nOffset > nHeapSize || entry.nLength > nHeapSize - entry.nOffset)
@@ -653,7 +667,7 @@ bool CXarReader::DecodeEntry(const XarEntry& entry, const Sink& sink)
     if (bZlib && inflateInit(&stream) != Z_OK)
         return Fail(QStringLiteral("Cannot start zlib to read %1").arg(entry.qsPath));
 
-    std::vector<char> input(kChunkSize);
+    std::vector<char> input(std::size_t(std::min<std::uint64_t>(kChunkSize, entry.nLength)));
     std::vector<char> output(bZlib ? kChunkSize : 0);
     std::uint64_t nRead = 0;
     std::uint64_t nProduced = 0;

@@ -4,6 +4,7 @@
 #include "platform/XarFormat.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -12,6 +13,7 @@
 
 class CConfinedDir;
 class CDigest;
+class CInflateBudget;
 
 // Reads a xar archive (a flat installer package) from disk. Open reads only the
 // header and the table of contents, verifies the table's checksum and checks every
@@ -27,7 +29,7 @@ public:
 
     // In the order of the table of contents; a folder comes before what it holds.
     const QVector<XarEntry>& Entries() const { return m_entries; }
-    // The entry with the path, or null.
+    // The entry with the path, or null; a lookup in an index of the paths.
     const XarEntry* Find(const QString& qsPath) const;
     // True when the table of contents carries a signature (which is not checked here).
     bool IsSigned() const { return !m_signatures.isEmpty(); }
@@ -51,8 +53,10 @@ public:
     // unverified data and must be thrown away.
     bool ExtractEntry(const XarEntry& entry, int nFd);
     // Creates every entry in target, in table order. Folder modes are set by the
-    // caller with target.ApplyDirectoryModes() once it has added what it needs.
-    bool ExtractAll(CConfinedDir& target);
+    // caller with target.ApplyDirectoryModes() once it has added what it needs. The
+    // declared sizes of all zlib entries are taken from budget first, so an archive
+    // that would inflate beyond it is refused before anything is written.
+    bool ExtractAll(CConfinedDir& target, CInflateBudget& budget);
 
     QString ErrorString() const { return m_qsError; }
 
@@ -77,5 +81,7 @@ private:
     QVector<XarSignature> m_signatures;
     QByteArray m_baToc;
     QByteArray m_baTocChecksum;
+    // Position of each path in m_entries.
+    QHash<QString, int> m_index;
     QString m_qsError;
 };

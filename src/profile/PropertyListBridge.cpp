@@ -2,6 +2,7 @@
 
 #include "platform/LogCategories.h"
 #include "settings/CSettingsFile.h"
+#include "settings/SafeXml.h"
 
 #include <QDomDocument>
 #include <QDomNamedNodeMap>
@@ -29,7 +30,9 @@ bool IsNameChar(uint nChar)
 
 // QDom creates elements and attributes of any name and writes them out as they are,
 // so a key from an outside profile that is no XML name would make the settings file
-// written from the model unreadable.
+// written from the model unreadable. The name must follow XML's rules and be taken, as
+// an element and as an attribute name, by the reader of settings files itself (which
+// refuses some names the rules allow, such as U+FFFD, what invalid UTF-8 decodes to).
 bool IsXmlName(const QString& qsName)
 {
     const QVector<uint> codePoints = qsName.toUcs4();
@@ -39,7 +42,8 @@ bool IsXmlName(const QString& qsName)
         if (!IsNameChar(nChar))
             return false;
     }
-    return true;
+    QDomDocument probe;
+    return LoadXmlDocumentFromBytes(QStringLiteral("<%1 %1=\"\"/>").arg(qsName).toUtf8(), &probe);
 }
 
 QVariantMap ElementToDictionary(const QDomElement& element, int nDepth)
@@ -146,9 +150,12 @@ QDomElement dictToQDomElement(QDomDocument& document, const QString& name, const
 
 QDomElement QDomElementFromNSDictionary(const QString& name, const QVariant& dictionary)
 {
-    QDomDocument document(name);
-    QDomElement element = dictToQDomElement(document, name, dictionary);
-    document.appendChild(element);
+    // QDom does not keep a document alive for its elements: an element of a document that
+    // ended here would point into freed memory. This one belongs to a document that lives
+    // as long as the thread and stands in it alone (no parent, no siblings), so nothing
+    // gathers there; whoever keeps the tree for longer copies it (the model does).
+    thread_local QDomDocument s_owner;
+    QDomElement element = dictToQDomElement(s_owner, name, dictionary);
     CSettingsFile::PrintDomElement(name + QStringLiteral("[debug] ==== QDomElementFromNSDictionary :"), element);
     return element;
 }

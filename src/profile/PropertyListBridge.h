@@ -24,6 +24,7 @@ QVariantMap QDomElementToNSDictionary(const QDomElement& element);
 // with a log line.
 QDomElement dictToQDomElement(QDomDocument& document, const QString& name, const QVariant& value);
 
-// dictToQDomElement in a document of its own (document type name), as its document
-// element. Never null; the element keeps its document alive, so it may be stored.
+// dictToQDomElement in a document that lives as long as the thread, the element alone
+// in it (no parent, no siblings). Never null; a caller that keeps the tree copies it into
+// a document of its own, as the settings model does.
 QDomElement QDomElementFromNSDictionary(const QString& name, const QVariant& dictionary);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringRef>
 #include <QTextCodec>
+#include <QVector>
 
 namespace {
 
@@ -51,7 +52,72 @@ QTextCodec* DetectCodec(const QByteArray& baXml, QString* pqsDeclared)
     return QTextCodec::codecForName(pqsDeclared->toLatin1());
 }
 
-// Walks the markup once and checks the depth, node and DTD bounds. Markup is recognised
+bool IsReferenceNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('#') || c == QLatin1Char('_') || c == QLatin1Char(':') ||
+           c == QLatin1Char('-') || c == QLatin1Char('.');
+}
+
+// A reference the parser would misread, and the text to give it instead.
+struct Replacement
+{
+    int nPos;
+    int nLength;
+    uint nCharacter;
+};
+
+// Checks the references in qsText from nFrom up to nTo (text or an attribute value).
+// With internal DTD subsets refused, no entity is ever declared, so a named reference
+// must be one of the five XML predefines; QDom would otherwise take an undeclared one
+// for an empty text. A numeric reference must name a character XML allows, which QDom
+// does not check either. What is no reference at all ("&" alone) the parser refuses.
+// QDom cuts a character above U+FFFF to its low 16 bits ("&#x1F600;" reads as U+F600),
+// so such a reference is added to *pReplacements to be given as the character itself.
+bool CheckReferences(const QString& qsText, int nFrom, int nTo, QVector<Replacement>* pReplacements, QString* pqsReason)
+{
+    // A name stops at the first character that cannot be part of it, so every character
+    // of the range is looked at once, however many "&" it has.
+    const QChar* pText = qsText.constData();
+    for (int nPos = nFrom; nPos < nTo; ++nPos) {
+        if (pText[nPos] != QLatin1Char('&'))
+            continue;
+        int nEnd = nPos + 1;
+        while (nEnd < nTo && IsReferenceNameCharacter(pText[nEnd]))
+            ++nEnd;
+        const QStringRef name = qsText.midRef(nPos + 1, nEnd - nPos - 1);
+        const int nStart = nPos;
+        nPos = nEnd - 1;
+        if (nEnd >= nTo || pText[nEnd] != QLatin1Char(';') || name.isEmpty())
+            continue;
+        if (name.at(0) != QLatin1Char('#')) {
+            if (name == QLatin1String("amp") || name == QLatin1String("lt") || name == QLatin1String("gt") ||
+                name == QLatin1String("quot") || name == QLatin1String("apos"))
+                continue;
+            *pqsReason = QStringLiteral("it refers to the undeclared entity &%1;").arg(name.left(40));
+            return false;
+        }
+        const bool bHex = name.startsWith(QLatin1String("#x"));
+        const QStringRef digits = name.mid(bHex ? 2 : 1);
+        if (digits.isEmpty())
+            continue;
+        bool bOk = false;
+        const uint nCharacter = digits.toUInt(&bOk, bHex ? 16 : 10);
+        const bool bAllowed =
+            bOk && (nCharacter == 0x9 || nCharacter == 0xA || nCharacter == 0xD ||
+                    (nCharacter >= 0x20 && nCharacter <= 0xD7FF) || (nCharacter >= 0xE000 && nCharacter <= 0xFFFD) ||
+                    (nCharacter >= 0x10000 && nCharacter <= 0x10FFFF));
+        if (!bAllowed) {
+            *pqsReason = QStringLiteral("it refers to the character &%1;, which XML does not allow").arg(name.left(40));
+            return false;
+        }
+        if (nCharacter > 0xFFFF)
+            pReplacements->append({nStart, name.size() + 2, nCharacter});
+    }
+    return true;
+}
+
+// Walks the markup once and checks the depth, node and DTD bounds and the references
+// (see CheckReferences), in text and attribute values. Markup is recognised
 // as XML has it (comments, CDATA sections, processing instructions, the DOCTYPE, end
 // tags, start tags with quoted attribute values), so for every part the parser accepts,
 // these counts are the ones the parser builds. Where the text stops being well-formed,
@@ -59,7 +125,7 @@ QTextCodec* DetectCodec(const QByteArray& baXml, QString* pqsDeclared)
 // QXmlStreamReader is not used for this pass: its check for repeated attributes takes
 // time quadratic in their number (4 s for 40,000 in one tag with Qt 5.15), so one tag
 // of a 64 MiB file could stall it for hours.
-bool CheckBounds(const QString& qsText, QString* pqsReason)
+bool CheckBounds(const QString& qsText, QVector<Replacement>* pReplacements, QString* pqsReason)
 {
     const QChar* pText = qsText.constData();
     const int nLength = qsText.size();
@@ -80,7 +146,10 @@ bool CheckBounds(const QString& qsText, QString* pqsReason)
     };
 
     int nPos = 0;
+    int nTextStart = 0;
     while ((nPos = qsText.indexOf(QLatin1Char('<'), nPos)) >= 0) {
+        if (!CheckReferences(qsText, nTextStart, nPos, pReplacements, pqsReason))
+            return false;
         const QStringRef markup = qsText.midRef(nPos);
         if (markup.startsWith(QLatin1String("<!--"))) {
             nPos = SkipPast(nPos + 4, QLatin1String("-->"));
@@ -124,15 +193,20 @@ bool CheckBounds(const QString& qsText, QString* pqsReason)
             // before it notices.
             qint64 nAttributes = 0;
             QChar cQuote;
+            int nValueStart = 0;
             int i = nPos + 1;
             for (; i < nLength; ++i) {
                 const QChar c = pText[i];
                 if (!cQuote.isNull()) {
-                    if (c == cQuote)
-                        cQuote = QChar();
-                } else if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                    if (c != cQuote)
+                        continue;
+                    cQuote = QChar();
+                    if (!CheckReferences(qsText, nValueStart, i, pReplacements, pqsReason))
+                        return false;
+                } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
                     cQuote = c;
-                else if (c == QLatin1Char('='))
+                    nValueStart = i + 1;
+                } else if (c == QLatin1Char('='))
                     ++nAttributes;
                 else if (c == QLatin1Char('>'))
                     break;
@@ -151,8 +225,26 @@ bool CheckBounds(const QString& qsText, QString* pqsReason)
         }
         if (nPos < 0)
             return true; // cut off inside markup; the parser reports it
+        nTextStart = nPos;
     }
-    return true;
+    return CheckReferences(qsText, nTextStart, nLength, pReplacements, pqsReason);
+}
+
+// qsText with each replaced reference turned into its character, in one pass.
+QString WithReplacements(const QString& qsText, const QVector<Replacement>& replacements)
+{
+    if (replacements.isEmpty())
+        return qsText;
+    QString qsReplaced;
+    qsReplaced.reserve(qsText.size());
+    int nCopied = 0;
+    for (const Replacement& replacement : replacements) {
+        qsReplaced += qsText.midRef(nCopied, replacement.nPos - nCopied);
+        qsReplaced += QString::fromUcs4(&replacement.nCharacter, 1);
+        nCopied = replacement.nPos + replacement.nLength;
+    }
+    qsReplaced += qsText.midRef(nCopied);
+    return qsReplaced;
 }
 
 bool ParseBytes(const QByteArray& baXml, const QString& qsSource, QDomDocument* pDoc, QString* pqsError)
@@ -167,18 +259,19 @@ bool ParseBytes(const QByteArray& baXml, const QString& qsSource, QDomDocument* 
     if (!pCodec)
         return Refuse(QStringLiteral("%1 declares the unknown encoding \"%2\"").arg(qsSource, qsDeclared), pqsError);
 
-    // The checks and the parser see the same decoded text; the parser ignores the
-    // declared encoding of a QString.
+    // The checks and the parser see the same decoded text (the parser ignores the
+    // declared encoding of a QString), but for the references QDom would misread.
     const QString qsText = pCodec->toUnicode(baXml);
     QString qsReason;
-    if (!CheckBounds(qsText, &qsReason))
+    QVector<Replacement> replacements;
+    if (!CheckBounds(qsText, &replacements, &qsReason))
         return Refuse(QStringLiteral("%1 is refused: %2").arg(qsSource, qsReason), pqsError);
 
     QDomDocument doc;
     QString qsParseError;
     int nLine = 0;
     int nColumn = 0;
-    if (!doc.setContent(qsText, false, &qsParseError, &nLine, &nColumn))
+    if (!doc.setContent(WithReplacements(qsText, replacements), false, &qsParseError, &nLine, &nColumn))
         return Refuse(QStringLiteral("%1 is not well-formed XML (line %2, column %3): %4")
                           .arg(qsSource)
                           .arg(nLine)

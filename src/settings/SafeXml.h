@@ -26,6 +26,9 @@ class QIODevice;
 // - DTDs with an internal subset are refused: settings files need no DTD, property
 //   lists carry only an external DOCTYPE, and without an internal subset there are no
 //   entity declarations to expand ("billion laughs").
+// - References: with no entity declared, a named reference other than the five XML
+//   predefines (amp, lt, gt, quot, apos) is refused, as is a numeric reference to a
+//   character XML does not allow; QDom accepts both.
 constexpr qint64 kXmlMaxFileSize = 64 * 1024 * 1024;
 constexpr int kXmlMaxDepth = 256;
 constexpr int kXmlMaxNodes = 250000;

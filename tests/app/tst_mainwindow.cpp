@@ -384,12 +384,14 @@ void tst_mainwindow::initTabWidgetsOnce()
     auto page = std::make_shared<FakeHandler>(3);
     QVERIFY(window.Register(page));
     QVERIFY(window.Register(std::make_shared<FakeHandler>(4)));
-    QVERIFY(window.Register(std::make_shared<FakeHandler>(9)));
+    auto page9 = std::make_shared<FakeHandler>(9);
+    QVERIFY(window.Register(page9));
     auto* pStack = window.findChild<QStackedLayout*>();
     QWidget* pStartPage = pStack->currentWidget();
 
     QVERIFY(window.InitTabWidgets());
-    QCOMPARE(pStack->count(), 3); // the start page, pages 3 and 4; page 9 gets no place
+    QCOMPARE(pStack->count(), 3);      // the start page, pages 3 and 4; page 9 gets no place
+    QVERIFY(!page9->GetWidget(false)); // nor a widget that nobody would own
     QCOMPARE(page->m_nImports, 1);
     QCOMPARE(pStack->currentWidget(), pStartPage);
     QCOMPARE(page->GetWidget(false)->parentWidget(), &window);

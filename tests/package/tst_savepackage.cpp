@@ -35,7 +35,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using PackageFixture::Edition;
@@ -62,7 +61,7 @@ struct PackageWindow
 
     QToolButton* button(const QString& qsName) { return window.findChild<QToolButton*>(qsName); }
 
-    // Presses Save and waits for the build's result message.
+    // Presses Save and waits, for a bounded time, for the build's result message.
     QVector<CPrompts::Message> save()
     {
         QTest::mouseClick(button(QStringLiteral("tb_save")), Qt::LeftButton);
@@ -72,6 +71,16 @@ struct PackageWindow
             messages += CPrompts::TakeMessages();
         }
         return messages;
+    }
+
+    // The text of the one message a save shows; when there are none or several, a text
+    // that says so, so a comparison fails with the reason instead of reading past the end.
+    QString saveResult()
+    {
+        const QVector<CPrompts::Message> messages = save();
+        if (messages.size() != 1)
+            return QStringLiteral("%1 messages instead of one").arg(messages.size());
+        return messages.first().qsText;
     }
 
     DlgCustomizationTool_v2 window;
@@ -312,18 +321,14 @@ void tst_savepackage::outsideTextShownPlain()
     PackageWindow w(true);
     Qt::TextFormat format = Qt::RichText;
     QString qsShown;
-    // Looks for the box until it is there; stops with this test function.
-    QTimer finder;
-    connect(&finder, &QTimer::timeout, [&]() {
-        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            finder.stop();
-            format = pBox->textFormat();
-            qsShown = pBox->text();
-            pBox->accept();
-        }
+    CWhenShown answer(CWhenShown::ModalOfType<QMessageBox>(), [&](QWidget* pModal) {
+        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+        format = pBox->textFormat();
+        qsShown = pBox->text();
+        pBox->accept();
     });
-    finder.start(20);
     QVERIFY(!w.window.on_fileloaded(qsFile));
+    QVERIFY(answer.Done());
     QCOMPARE(format, Qt::PlainText);
     QVERIFY2(qsShown.contains(QStringLiteral("<b>bold</b>")), qPrintable(qsShown));
     QCOMPARE(qsShown.size(), 1 + 1000 + 1);
@@ -513,7 +518,7 @@ void tst_savepackage::buildWithoutSettingsCopy()
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.save().first().qsText, kShortSuccess);
+    QCOMPARE(w.saveResult(), kShortSuccess);
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(!QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
     // Nothing of the build stays: no work folder, no settings file, no staging folder.
@@ -535,7 +540,7 @@ void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
     CPrompts::SetNextFileName(qsWindowPackage);
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.save().first().qsText, kLongSuccess);
+    QCOMPARE(w.saveResult(), kLongSuccess);
 
     const QString qsCliPackage = m_pDir->filePath(QStringLiteral("Cli.pkg"));
     CommandOptions options;
@@ -563,7 +568,7 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextFileName(QString());
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.save().first().qsText, kShortSuccess);
+    QCOMPARE(w.saveResult(), kShortSuccess);
     QCOMPARE(readFile(qsOld), QByteArray("old settings"));
 
     // Answered with another name, the copy goes there.
@@ -572,7 +577,7 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextFileName(qsOther);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.save().first().qsText, kLongSuccess);
+    QCOMPARE(w.saveResult(), kLongSuccess);
     QVERIFY(readFile(qsOther).contains("<OrvexPDFEditor"));
     QCOMPARE(readFile(qsOld), QByteArray("old settings"));
 }
@@ -598,7 +603,7 @@ void tst_savepackage::optionsOffMakeNoEdits()
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.save().first().qsText, kShortSuccess);
+    QCOMPARE(w.saveResult(), kShortSuccess);
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(qsOutput, qsExpanded));
@@ -627,7 +632,7 @@ void tst_savepackage::staleUnpackFolderNeverUsed()
     CPrompts::SetNextFileName(m_pDir->filePath(QStringLiteral("Custom.pkg")));
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.save().first().qsText, kShortSuccess);
+    QCOMPARE(w.saveResult(), kShortSuccess);
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(m_pDir->filePath(QStringLiteral("Custom.pkg")), qsExpanded));
     QVERIFY(readFile(qsExpanded + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/ProfStore.xml")).startsWith("<?xml"));
@@ -755,10 +760,13 @@ void tst_savepackage::realSaveDialog()
     QString qsOptionLabel;
     QString qsQuestion;
     bool bOptionEnabled = false;
-    QTimer::singleShot(200, [&]() {
-        auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!pDialog)
-            return;
+    // The question about replacing a file is Qt's own; it is answered with Yes.
+    CWhenShown question(CWhenShown::ModalOfType<QMessageBox>(), [&](QWidget* pModal) {
+        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+        qsQuestion = pBox->text();
+        pBox->button(QMessageBox::Yes)->click();
+    });
+    CWhenShown dialog(CWhenShown::ModalOfType<QFileDialog>(), [&](QWidget* pDialog) {
         auto* pFileName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         qsProposal = pFileName->text();
         auto* pOption = pDialog->findChild<QCheckBox*>(QStringLiteral("cb_saveOption"));
@@ -768,17 +776,12 @@ void tst_savepackage::realSaveDialog()
         // Typed, as a user does: the name field has the focus.
         pFileName->setFocus();
         pFileName->setText(m_pDir->filePath(typed));
-        // The question about replacing a file is Qt's own; it is answered with Yes.
-        QTimer::singleShot(200, [&]() {
-            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                qsQuestion = pBox->text();
-                pBox->button(QMessageBox::Yes)->click();
-            }
-        });
         QTest::keyClick(pFileName, Qt::Key_Return);
     });
     CPrompts::SetNextAnswer(0); // the result message
     const QVector<CPrompts::Message> messages = w.save();
+    QVERIFY(dialog.Done());
+    QCOMPARE(question.Done(), outputExists);
 
     QCOMPARE(qsProposal, proposed);
     QCOMPARE(qsQuestion.startsWith(QStringLiteral("Chosen.pkg already exists.")), outputExists);

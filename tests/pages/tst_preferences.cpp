@@ -8,6 +8,7 @@
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "pages/plugins/CHandler_Plugins.h"
 #include "settings/EditorXmlData.h"
+#include "support/FakeSubPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,39 +24,7 @@
 
 namespace {
 
-// A sub-page whose answers the test chooses; counts how often its widget is built.
-class FakeSubPage : public IPreferenceHandler
-{
-public:
-    FakeSubPage(int nId, bool bEditorOnly, bool bHasWidget)
-        : m_nId(nId)
-        , m_bEditorOnly(bEditorOnly)
-        , m_bHasWidget(bHasWidget)
-    {}
-
-    int GetTabId() override { return m_nId; }
-    QString GetTabTitle() const override { return QStringLiteral("Fake %1").arg(m_nId); }
-    QString GetTabIcon() override { return QString(); }
-    bool IsEditorOnly() override { return m_bEditorOnly; }
-    bool ImportProperty(QWidget*, const EditorXmlData*) override { return true; }
-    QWidget* GetWidget(bool create) override
-    {
-        if (!m_pWidget && create && m_bHasWidget) {
-            ++m_nBuilt;
-            m_pWidget = new QWidget();
-        }
-        return m_pWidget;
-    }
-    QString GetInfoAnchorId() override { return QString(); }
-
-    int m_nBuilt = 0;
-
-private:
-    int m_nId;
-    bool m_bEditorOnly;
-    bool m_bHasWidget;
-    QPointer<QWidget> m_pWidget;
-};
+using FakeSubPage = CFakeSubPage<IPreferenceHandler>;
 
 tab_preference* buildPage(CHandler_Preference& handler)
 {

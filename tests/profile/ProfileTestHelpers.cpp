@@ -34,11 +34,12 @@ QVariantMap TreeSnapshot(const QDomElement& element)
                        {QStringLiteral("content"), QDomElementToNSDictionary(element)}};
 }
 
-QDomElement ParseTree(const QString& qsXml)
+// The document of qsXml; the model copies its element while the document lives.
+QDomDocument ParseTree(const QString& qsXml)
 {
     QDomDocument document;
     document.setContent(qsXml);
-    return document.documentElement();
+    return document;
 }
 
 } // namespace
@@ -168,11 +169,13 @@ void FillNonDefault(EditorXmlData& data)
     data.m_bHasMIPCheckPolicy = true;
     data.m_nMIPCheckPolicyOnDocSave = 1;
     data.m_bHideMyApps = true;
-    data.m_domRibbonUI = ParseTree(QStringLiteral(
-        "<RibbonUI><Category name=\"Home\" hide=\"1\"><Panel name=\"Tools\"/><Panel name=\"Zoom\" hide=\"0\"/>"
-        "</Category><Category name=\"Edit &amp; Review\"/></RibbonUI>"));
-    data.m_domQuickAccessBar = ParseTree(QStringLiteral(
-        "<QuickAccessBar><Command name=\"Save\" show=\"1\"/><Command name=\"Print\" show=\"0\"/></QuickAccessBar>"));
+    data.SetRibbonUI(ParseTree(QStringLiteral("<RibbonUI><Category name=\"Home\" hide=\"1\"><Panel name=\"Tools\"/>"
+                                              "<Panel name=\"Zoom\" hide=\"0\"/></Category>"
+                                              "<Category name=\"Edit &amp; Review\"/></RibbonUI>"))
+                         .documentElement());
+    data.SetQuickAccessBar(ParseTree(QStringLiteral("<QuickAccessBar><Command name=\"Save\" show=\"1\"/>"
+                                                    "<Command name=\"Print\" show=\"0\"/></QuickAccessBar>"))
+                               .documentElement());
     data.m_bIManageUseOAuth2 = true;
     data.m_qsLoginDomainMode = QStringLiteral("2");
     data.m_qsLoginDomainList = QStringLiteral("example.com;corp.example.org");

@@ -145,6 +145,11 @@ void tst_PlistBridge::dictionaryToElement_data()
     QTest::newRow("key that is no XML name skipped")
         << QVariant(Map({{"1st", "x"}, {"a b", QVariantMap()}, {"ok", "y"}})) << "X[ok=y]"
         << "[dictToQDomElement] Key is not an XML name, skipped: 1st";
+    // What invalid UTF-8 in a profile decodes to: allowed by XML's name rules, refused by
+    // the reader of settings files, so a settings file written with it would not read back.
+    QTest::newRow("key the settings reader refuses skipped")
+        << QVariant(Map({{QStringLiteral("\uFFFDHidden"), "1"}, {"ok", "y"}})) << "X[ok=y]"
+        << QStringLiteral("[dictToQDomElement] Key is not an XML name, skipped: \uFFFDHidden");
     QTest::newRow("string at the top") << QVariant(QStringLiteral("hello")) << "X('hello')" << QString();
     QTest::newRow("array at the top") << QVariant(QVariantList{p2}) << "X" << QString();
     QTest::newRow("absent value") << QVariant() << "X" << QString();

@@ -203,6 +203,9 @@ void tst_PropertyList::parseAccepted_data()
         << Plist("<array><real>1e3</real><real>-.5</real><real>+infinity</real><real>-inf</real></array>")
         << QVariant(QVariantList{1000.0, -0.5, std::numeric_limits<double>::infinity(),
                                  -std::numeric_limits<double>::infinity()});
+    QTest::newRow("surrogate pair from UTF-7")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\"?><plist><string>+2D3eAA-</string></plist>")
+        << QVariant(QStringLiteral("\U0001F600"));
     QTest::newRow("repeated key, last wins")
         << Plist("<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>")
         << QVariant(QVariantMap{{QStringLiteral("k"), 2LL}});
@@ -217,6 +220,11 @@ void tst_PropertyList::parseAccepted()
     const QVariant value = CPropertyList::Parse(baXml, &qsError);
     QVERIFY2(value.isValid(), qPrintable(qsError));
     QVERIFY2(SameValue(value, expected), qPrintable(value.toString()));
+
+    // What parses can be written, and reads back the same.
+    const QByteArray baWritten = CPropertyList::Serialize(value, &qsError);
+    QVERIFY2(!baWritten.isEmpty(), qPrintable(qsError));
+    QVERIFY(SameValue(CPropertyList::Parse(baWritten), value));
 }
 
 void tst_PropertyList::parseRefused_data()
@@ -251,6 +259,19 @@ void tst_PropertyList::parseRefused_data()
     QTest::newRow("undeclared entity") << Plist("<string>&nbsp;</string>") << "";
     QTest::newRow("reference to a forbidden character") << Plist("<string>&#1;</string>") << "";
     QTest::newRow("raw control character") << Plist("<string>\x01</string>") << "";
+    // A lone surrogate decodes from UTF-16 or UTF-7 without complaint from the XML reader.
+    const QString qsForbidden = QStringLiteral(", which XML 1.0 does not allow");
+    QTest::newRow("lone high surrogate from UTF-16")
+        << QByteArray("\xFF\xFE") +
+               Utf16(QStringLiteral("<plist><string>a") + QChar(0xD800) + "</string></plist>", false)
+        << "the text of <string> holds the character U+D800" + qsForbidden;
+    QTest::newRow("lone low surrogate in a UTF-16 key")
+        << QByteArray("\xFE\xFF") +
+               Utf16(QStringLiteral("<plist><dict><key>") + QChar(0xDC00) + "</key><true/></dict></plist>", true)
+        << "the text of <key> holds the character U+DC00" + qsForbidden;
+    QTest::newRow("lone surrogate from UTF-7")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\"?><plist><string>+2D0-</string></plist>")
+        << "the text of <string> holds the character U+D83D" + qsForbidden;
     QTest::newRow("content after the plist") << Plist("<true/>") + "<plist/>"
                                              << "";
     QTest::newRow("nesting 257 levels") << NestedXml(257) << "deeper than 256 levels";

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,7 +104,7 @@ private slots:
     void brokenProfileWarns();
 
 private:
-    QTemporaryDir* m_pDir = nullptr;
+    QScopedPointer<QTemporaryDir> m_pDir;
 };
 
 void tst_saveprofile::initTestCase()
@@ -115,8 +116,7 @@ void tst_saveprofile::initTestCase()
 
 void tst_saveprofile::init()
 {
-    delete m_pDir;
-    m_pDir = new QTemporaryDir();
+    m_pDir.reset(new QTemporaryDir());
     QDir(dataFolder(QStringLiteral("profiles"))).removeRecursively();
     QDir(dataFolder(QStringLiteral("identities"))).removeRecursively();
     model() = EditorXmlData();

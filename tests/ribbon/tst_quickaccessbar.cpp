@@ -8,7 +8,6 @@
 #include "settings/EditorXmlData.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -173,10 +172,8 @@ void tst_QuickAccessBar::treeListsTemplateCommands()
     QFETCH(bool, isEditor);
     CCommon::SetZRKAppType(isEditor ? APPTYPE_EDITOR : APPTYPE_READER);
 
-    QFile file(CRibbonTemplate::DefaultPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
     QDomDocument document;
-    QVERIFY(document.setContent(&file));
+    QVERIFY(CRibbonTemplate::Load(CRibbonTemplate::DefaultPath(), &document));
 
     tab_ribbonset_tabelem page;
     QTreeWidget* pTree = page.TreeWidget();

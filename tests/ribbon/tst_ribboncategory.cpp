@@ -229,10 +229,8 @@ void tst_RibbonCategory::templateTreeMatchesTemplate()
     QFETCH(bool, isEditor);
     CCommon::SetZRKAppType(isEditor ? APPTYPE_EDITOR : APPTYPE_READER);
 
-    QFile file(CRibbonTemplate::DefaultPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
     QDomDocument document;
-    QVERIFY(document.setContent(&file));
+    QVERIFY(CRibbonTemplate::Load(CRibbonTemplate::DefaultPath(), &document));
     QStringList listExpected;
     ExpectedPaths(document.documentElement(), QString(), isEditor, &listExpected);
 

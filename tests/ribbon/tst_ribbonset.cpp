@@ -7,6 +7,7 @@
 #include "pages/ribbon/tab_ribbonset.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/EditorXmlData.h"
+#include "support/FakeSubPage.h"
 
 #include <QDomDocument>
 #include <QLabel>
@@ -22,35 +23,12 @@
 
 namespace {
 
-// A sub-page whose answers a test chooses.
-class CFakeSubPage : public IRibbonSetHandler
+// A Ribbon Set sub-page whose answers a test chooses.
+class CFakeRibbonSubPage : public CFakeSubPage<IRibbonSetHandler>
 {
 public:
-    CFakeSubPage(int nId, bool bEditorOnly, bool bHasWidget)
-        : m_nId(nId)
-        , m_bEditorOnly(bEditorOnly)
-        , m_bHasWidget(bHasWidget)
-    {}
-
-    int GetTabId() override { return m_nId; }
-    QString GetTabTitle() const override { return QStringLiteral("Fake %1").arg(m_nId); }
-    QString GetTabIcon() override { return QString(); }
-    bool IsEditorOnly() override { return m_bEditorOnly; }
-    bool ImportProperty(QWidget*, const EditorXmlData*) override { return true; }
-    QWidget* GetWidget(bool create) override
-    {
-        if (!m_pWidget && create && m_bHasWidget)
-            m_pWidget = new QWidget();
-        return m_pWidget;
-    }
-    QString GetInfoAnchorId() override { return QString(); }
+    using CFakeSubPage::CFakeSubPage;
     void OnBeforeSave() override {}
-
-private:
-    int m_nId;
-    bool m_bEditorOnly;
-    bool m_bHasWidget;
-    QPointer<QWidget> m_pWidget;
 };
 
 QList<QToolButton*> TabButtons(QWidget* pPage)
@@ -192,11 +170,11 @@ void tst_RibbonSet::registerRefusals()
     QFETCH(bool, accepted);
 
     tab_ribbonset page(isEditor, nullptr);
-    QVERIFY(page.Register(std::make_shared<CFakeSubPage>(0, false, true)));
+    QVERIFY(page.Register(std::make_shared<CFakeRibbonSubPage>(0, false, true)));
     auto* pStack = page.findChild<QStackedWidget*>("stackedWidget");
     QCOMPARE(pStack->count(), 1);
 
-    auto handler = std::make_shared<CFakeSubPage>(id, editorOnly, hasWidget);
+    auto handler = std::make_shared<CFakeRibbonSubPage>(id, editorOnly, hasWidget);
     QCOMPARE(page.Register(handler), accepted);
     QCOMPARE(TabButtons(&page).size(), accepted ? 2 : 1);
     QCOMPARE(pStack->count(), accepted ? 2 : 1);
@@ -213,8 +191,8 @@ void tst_RibbonSet::registerRefusals()
 void tst_RibbonSet::subPagesInIdOrder()
 {
     tab_ribbonset page(true, nullptr);
-    QVERIFY(page.Register(std::make_shared<CFakeSubPage>(1, false, true)));
-    QVERIFY(page.Register(std::make_shared<CFakeSubPage>(0, false, true)));
+    QVERIFY(page.Register(std::make_shared<CFakeRibbonSubPage>(1, false, true)));
+    QVERIFY(page.Register(std::make_shared<CFakeRibbonSubPage>(0, false, true)));
 
     QList<int> listIds;
     for (const auto& entry : page.Handlers())

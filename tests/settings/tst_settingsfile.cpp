@@ -614,6 +614,19 @@ void tst_settingsfile::hostileFileLeavesModelUnchanged_data()
                                     << true << qint64(0) << "DTD with an internal subset";
     QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><r/>") << true
                                       << qint64(0) << "unknown encoding \"x-no-such\"";
+    // No DTD declares entities, so only the five predefined ones exist.
+    QTest::newRow("undeclared entity in an attribute")
+        << QByteArray("<R><Installation_Options><Installation_Option Text=\"&nope;\" Disable=\"0\"/>"
+                      "</Installation_Options></R>")
+        << true << qint64(0) << "refers to the undeclared entity &nope;";
+    QTest::newRow("undeclared entity in text") << QByteArray("<R><Profstore>&nbsp;</Profstore></R>") << true
+                                               << qint64(0) << "refers to the undeclared entity &nbsp;";
+    QTest::newRow("entity that only HTML knows, in a value")
+        << QByteArray("<R a='x &eacute; y'/>") << true << qint64(0) << "refers to the undeclared entity &eacute;";
+    QTest::newRow("reference to the character U+0000") << QByteArray("<R a=\"&#0;\"/>") << true << qint64(0)
+                                                       << "refers to the character &#0;, which XML does not allow";
+    QTest::newRow("reference to a lone surrogate") << QByteArray("<R>&#xD800;</R>") << true << qint64(0)
+                                                   << "refers to the character &#xD800;, which XML does not allow";
 }
 
 void tst_settingsfile::hostileFileLeavesModelUnchanged()
@@ -671,6 +684,12 @@ void tst_settingsfile::guardAcceptsRealForms_data()
     QTest::newRow("markup characters inside values, comments and CDATA")
         << QByteArray("<r a=\"/&gt; = ' [\"><!-- <b><c x=\"1\"> --><![CDATA[<d><d a='1'>]]><?pi <e>?></r>") << "r"
         << "/> = ' [";
+    QTest::newRow("predefined entities and character references")
+        << QByteArray("<r a=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x1F600;&#9;\"/>") << "r"
+        << QStringLiteral("&<>\"'A\U0001F600\t");
+    QTest::newRow("entity names in comments, CDATA and processing instructions")
+        << QByteArray("<r a=\"x\"><!-- &nope; --><![CDATA[&nope;]]><?pi &nope;?></r>") << "r"
+        << "x";
     QTest::newRow("UTF-8 with byte-order mark")
         << QByteArray("\xEF\xBB\xBF<r a=\"\xC3\xA9\"/>") << "r" << QStringLiteral("\u00E9");
     QByteArray baUtf16("\xFF\xFE");

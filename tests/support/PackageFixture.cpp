@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
@@ -64,6 +65,65 @@ QByteArray GzipCompress(const QByteArray& baData)
 QByteArray Octal(quint64 nValue, int nWidth)
 {
     return QByteArray::number(nValue, 8).rightJustified(nWidth, '0');
+}
+
+QByteArray CpioOdcHeader(quint64 nInode, const QByteArray& baName, quint32 nMode, int nLinks, quint64 nSize)
+{
+    return "070707" + Octal(0, 6) + Octal(nInode, 6) + Octal(nMode, 6) + Octal(0, 6) + Octal(80, 6) +
+           Octal(quint64(nLinks), 6) + Octal(0, 6) + Octal(kModifiedTime, 11) + Octal(quint64(baName.size()) + 1, 6) +
+           Octal(nSize, 11) + baName + '\0';
+}
+
+// Raw deflate data of baData in a stream of its own, ended with nFlush. After a full
+// flush nothing refers back, so such pieces can be put one after the other.
+QByteArray RawDeflate(const QByteArray& baData, int nFlush)
+{
+    z_stream stream = {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("zlib cannot start deflate for the fixture");
+    QByteArray baOut(int(deflateBound(&stream, uLong(baData.size()))) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(baData.constData()));
+    stream.avail_in = uInt(baData.size());
+    stream.next_out = reinterpret_cast<Bytef*>(baOut.data());
+    stream.avail_out = uInt(baOut.size());
+    const int nResult = deflate(&stream, nFlush);
+    if (nResult != (nFlush == Z_FINISH ? Z_STREAM_END : Z_OK))
+        qFatal("zlib cannot deflate the fixture");
+    baOut.truncate(int(stream.total_out));
+    deflateEnd(&stream);
+    return baOut;
+}
+
+// Raw deflate data of baPrefix, nChunks mebibytes of spaces and baSuffix: the piece of
+// one mebibyte is compressed once and repeated.
+QByteArray DeflateOfSpaces(const QByteArray& baPrefix, quint64 nChunks, const QByteArray& baSuffix)
+{
+    const QByteArray baChunk = RawDeflate(QByteArray(int(kMebibyte), ' '), Z_FULL_FLUSH);
+    QByteArray baStream = RawDeflate(baPrefix, Z_FULL_FLUSH);
+    baStream.reserve(int(quint64(baStream.size()) + nChunks * quint64(baChunk.size()) + 64));
+    for (quint64 i = 0; i < nChunks; ++i)
+        baStream += baChunk;
+    return baStream + RawDeflate(baSuffix, Z_FINISH);
+}
+
+enum class Checksum
+{
+    Adler32,
+    Crc32
+};
+
+// The checksum of nChunks mebibytes of spaces, combined from that of one mebibyte.
+uLong ChecksumOfSpaces(Checksum checksum, quint64 nChunks)
+{
+    const QByteArray baChunk(int(kMebibyte), ' ');
+    const Bytef* pChunk = reinterpret_cast<const Bytef*>(baChunk.constData());
+    const bool bAdler = checksum == Checksum::Adler32;
+    const uLong nChunkValue = bAdler ? adler32(1, pChunk, uInt(kMebibyte)) : crc32(0, pChunk, uInt(kMebibyte));
+    uLong nValue = bAdler ? 1 : 0;
+    for (quint64 i = 0; i < nChunks; ++i)
+        nValue = bAdler ? adler32_combine(nValue, nChunkValue, z_off_t(kMebibyte))
+                        : crc32_combine(nValue, nChunkValue, z_off_t(kMebibyte));
+    return nValue;
 }
 
 QString XmlEscaped(const QString& qsText)
@@ -370,9 +430,12 @@ QByteArray XarArchive(const Tree& tree, const XarOptions& options)
         const QString qsIndent(nDepth, QLatin1Char(' '));
         qsFiles += QStringLiteral("%1<file id=\"%2\">\n").arg(qsIndent).arg(nIndex + 1);
         qsFiles += QStringLiteral("%1 <name>%2</name>\n").arg(qsIndent, XmlEscaped(names.at(nIndex)));
+        if (item.qsPath == options.qsRenamedEntry)
+            qsFiles += QStringLiteral("%1 <name>%2</name>\n").arg(qsIndent, XmlEscaped(options.qsSecondName));
         const char* pszType = item.kind == TreeItem::Kind::File        ? "file"
                               : item.kind == TreeItem::Kind::Directory ? "directory"
-                                                                       : "symlink";
+                              : item.kind == TreeItem::Kind::Symlink   ? "symlink"
+                                                                       : "hardlink";
         qsFiles += QStringLiteral("%1 <type>%2</type>\n").arg(qsIndent, QLatin1String(pszType));
         qsFiles += QStringLiteral("%1 <mode>0%2</mode>\n").arg(qsIndent, QString::number(item.nMode, 8));
         qsFiles += QStringLiteral("%1 <uid>0</uid><user>root</user><gid>80</gid><group>admin</group>\n").arg(qsIndent);
@@ -380,13 +443,16 @@ QByteArray XarArchive(const Tree& tree, const XarOptions& options)
         qsFiles += QStringLiteral("%1 <FinderCreateTime><nanoseconds>0</nanoseconds>"
                                   "<time>1970-01-01T00:00:00</time></FinderCreateTime>\n")
                        .arg(qsIndent);
-        if (item.kind == TreeItem::Kind::Symlink)
+        if (item.kind == TreeItem::Kind::Symlink || item.kind == TreeItem::Kind::Hardlink)
             qsFiles += QStringLiteral("%1 <link type=\"file\">%2</link>\n")
                            .arg(qsIndent, XmlEscaped(QString::fromUtf8(item.baData)));
         if (item.kind == TreeItem::Kind::File) {
             const QString qsLeaf = item.qsPath.section(QLatin1Char('/'), -1);
-            const bool bStored = qsLeaf == QLatin1String("Payload") || qsLeaf == QLatin1String("Scripts");
+            const bool bStored = (qsLeaf == QLatin1String("Payload") || qsLeaf == QLatin1String("Scripts")) &&
+                                 !options.qslCompressedEntries.contains(item.qsPath);
             const QByteArray baArchived = bStored ? item.baData : ZlibCompress(item.baData);
+            const quint64 nSize =
+                item.qsPath == options.qsMisdeclaredEntry ? options.nDeclaredSize : quint64(item.baData.size());
             const QByteArray baWrong = hexDigest("wrong");
             const quint64 nLength =
                 quint64(baArchived.size()) + (item.qsPath == options.qsOverlongEntry ? kMebibyte : 0);
@@ -402,7 +468,7 @@ QByteArray XarArchive(const Tree& tree, const XarOptions& options)
                     .arg(qsIndent)
                     .arg(nLength)
                     .arg(baHeap.size())
-                    .arg(bStored ? nLength : quint64(item.baData.size()))
+                    .arg(bStored ? nLength : nSize)
                     .arg(bStored ? QStringLiteral("application/octet-stream") : QStringLiteral("application/x-gzip"))
                     .arg(QString::fromLatin1(item.qsPath == options.qsWrongArchivedChecksum ? baWrong
                                                                                             : hexDigest(baArchived)))
@@ -462,54 +528,70 @@ QByteArray XarArchive(const Tree& tree, const XarOptions& options)
 
 QByteArray CpioOdcGzip(const Tree& tree)
 {
+    // A file that hard links name keeps its inode number for them, and both count two links.
+    QHash<QString, quint64> inodes;
+    for (const TreeItem& item : tree)
+        if (item.kind == TreeItem::Kind::Hardlink)
+            inodes.insert(QString::fromUtf8(item.baData), 0);
     QByteArray baArchive;
     quint64 nInode = 0;
-    const auto appendEntry = [&](const QByteArray& baName, quint32 nMode, const QByteArray& baData) {
-        baArchive += "070707" + Octal(0, 6) + Octal(++nInode, 6) + Octal(nMode, 6) + Octal(0, 6) + Octal(80, 6) +
-                     Octal(1, 6) + Octal(0, 6) + Octal(kModifiedTime, 11) + Octal(quint64(baName.size()) + 1, 6) +
-                     Octal(quint64(baData.size()), 11) + baName + '\0' + baData;
-    };
     for (const TreeItem& item : tree) {
-        const quint32 nType = item.kind == TreeItem::Kind::File        ? S_IFREG
-                              : item.kind == TreeItem::Kind::Directory ? S_IFDIR
-                                                                       : S_IFLNK;
-        appendEntry(item.qsPath.toUtf8(), nType | item.nMode,
-                    item.kind == TreeItem::Kind::Directory ? QByteArray() : item.baData);
+        const quint32 nType = item.kind == TreeItem::Kind::Directory ? S_IFDIR
+                              : item.kind == TreeItem::Kind::Symlink ? S_IFLNK
+                                                                     : S_IFREG;
+        quint64 nItemInode = ++nInode;
+        int nLinks = 1;
+        QByteArray baData = item.kind == TreeItem::Kind::Directory ? QByteArray() : item.baData;
+        if (item.kind == TreeItem::Kind::Hardlink) {
+            // The odc format repeats the data with every name of a file.
+            for (const TreeItem& original : tree)
+                if (original.qsPath == QString::fromUtf8(item.baData))
+                    baData = original.baData;
+            nItemInode = inodes.value(QString::fromUtf8(item.baData));
+            nLinks = 2;
+        } else if (inodes.contains(item.qsPath)) {
+            inodes[item.qsPath] = nItemInode;
+            nLinks = 2;
+        }
+        baArchive +=
+            CpioOdcHeader(nItemInode, item.qsPath.toUtf8(), nType | item.nMode, nLinks, quint64(baData.size()));
+        baArchive += baData;
     }
-    appendEntry("TRAILER!!!", 0, QByteArray());
+    baArchive += CpioOdcHeader(++nInode, "TRAILER!!!", 0, 1, 0);
     return GzipCompress(baArchive);
 }
 
 QByteArray InflatingZlibStream(quint64 nInflated)
 {
-    // After a full flush nothing refers back, so the flushed block of one mebibyte can be
-    // repeated; a final empty stored block and the Adler-32 of the whole end the stream.
-    const QByteArray baChunk(int(kMebibyte), ' ');
-    z_stream stream = {};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    QByteArray baBlock(int(deflateBound(&stream, uLong(baChunk.size()))) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(baChunk.constData()));
-    stream.avail_in = uInt(baChunk.size());
-    stream.next_out = reinterpret_cast<Bytef*>(baBlock.data());
-    stream.avail_out = uInt(baBlock.size());
-    deflate(&stream, Z_FULL_FLUSH);
-    baBlock.truncate(int(stream.total_out));
-    deflateEnd(&stream);
-
-    const QByteArray baZlibHeader = baBlock.left(2);
-    baBlock.remove(0, 2);
-    const uLong nChunkAdler = adler32(1, reinterpret_cast<const Bytef*>(baChunk.constData()), uInt(baChunk.size()));
     const quint64 nChunks = (nInflated + kMebibyte - 1) / kMebibyte;
-    QByteArray baStream = baZlibHeader;
-    baStream.reserve(int(2 + nChunks * quint64(baBlock.size()) + 9));
-    uLong nAdler = 1;
-    for (quint64 i = 0; i < nChunks; ++i) {
-        baStream += baBlock;
-        nAdler = adler32_combine(nAdler, nChunkAdler, z_off_t(kMebibyte));
-    }
-    baStream += QByteArray("\x01\x00\x00\xff\xff", 5);
+    const uLong nAdler = ChecksumOfSpaces(Checksum::Adler32, nChunks);
+    QByteArray baStream("\x78\xda", 2);
+    baStream += DeflateOfSpaces(QByteArray(), nChunks, QByteArray());
     for (int i = 3; i >= 0; --i)
         baStream += char((nAdler >> (8 * i)) & 0xff);
+    return baStream;
+}
+
+QByteArray InflatingScriptsArchive(const QString& qsName, quint64 nInflated)
+{
+    const quint64 nChunks = (nInflated + kMebibyte - 1) / kMebibyte;
+    const quint64 nSize = nChunks * kMebibyte;
+    const QByteArray baPrefix =
+        CpioOdcHeader(1, ".", S_IFDIR | 0755, 2, 0) + CpioOdcHeader(2, qsName.toUtf8(), S_IFREG | 0755, 1, nSize);
+    const QByteArray baSuffix = CpioOdcHeader(3, "TRAILER!!!", 0, 1, 0);
+    const auto bytes = [](const QByteArray& baData) { return reinterpret_cast<const Bytef*>(baData.constData()); };
+    uLong nCrc = crc32(0, bytes(baPrefix), uInt(baPrefix.size()));
+    nCrc = crc32_combine(nCrc, ChecksumOfSpaces(Checksum::Crc32, nChunks), z_off_t(nSize));
+    nCrc = crc32_combine(nCrc, crc32(0, bytes(baSuffix), uInt(baSuffix.size())), z_off_t(baSuffix.size()));
+    const quint64 nTotal = quint64(baPrefix.size()) + nSize + quint64(baSuffix.size());
+
+    // gzip: magic, deflate, no flags, no time, best compression, Unix; the trailer is
+    // the CRC-32 and the size modulo 2^32, little-endian.
+    QByteArray baStream("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
+    baStream += DeflateOfSpaces(baPrefix, nChunks, baSuffix);
+    for (const quint64 nValue : {quint64(nCrc), nTotal})
+        for (int i = 0; i < 4; ++i)
+            baStream += char((nValue >> (8 * i)) & 0xff);
     return baStream;
 }
 
@@ -542,6 +624,11 @@ bool WriteTree(const QString& qsFolder, const Tree& tree)
         case TreeItem::Kind::Symlink:
             if (::symlink(item.baData.constData(), baPath.constData()) != 0)
                 return Warn(QStringLiteral("Cannot make the link %1").arg(qsPath));
+            break;
+        case TreeItem::Kind::Hardlink:
+            if (::link(QFile::encodeName(qsFolder + QLatin1Char('/') + QString::fromUtf8(item.baData)).constData(),
+                       baPath.constData()) != 0)
+                return Warn(QStringLiteral("Cannot make the hard link %1").arg(qsPath));
             break;
         }
     }
@@ -612,6 +699,9 @@ QStringList Describe(const Tree& tree)
             break;
         case TreeItem::Kind::Symlink:
             qslLines << QStringLiteral("%1 link -> %2").arg(item.qsPath, QString::fromUtf8(item.baData));
+            break;
+        case TreeItem::Kind::Hardlink:
+            qslLines << QStringLiteral("%1 hard link -> %2").arg(item.qsPath, QString::fromUtf8(item.baData));
             break;
         }
     }

@@ -36,7 +36,9 @@ struct TreeItem
     {
         File,
         Directory,
-        Symlink
+        Symlink,
+        // A second name of the earlier file item whose path baData holds.
+        Hardlink
     };
     QString qsPath;
     Kind kind = Kind::File;
@@ -91,16 +93,29 @@ struct XarOptions
     // nInflatedToc as its declared inflated size.
     QByteArray baCompressedToc;
     quint64 nInflatedToc = 0;
+    // Paths of Payload or Scripts entries that are zlib-compressed like the other files.
+    QStringList qslCompressedEntries;
+    // Path of an entry whose <name> element is followed by a second one holding qsSecondName.
+    QString qsRenamedEntry;
+    QString qsSecondName;
+    // Path of a zlib-compressed entry whose declared extracted size is nDeclaredSize.
+    QString qsMisdeclaredEntry;
+    quint64 nDeclaredSize = 0;
 };
 
 // A xar archive of the tree. An item nests in the longest earlier folder item its path
 // starts with; otherwise its whole path is the name of a top-level entry. Entries named
 // "Payload" or "Scripts" are stored, the others zlib-compressed.
 QByteArray XarArchive(const Tree& tree, const XarOptions& options = XarOptions());
-// A gzip-compressed cpio "odc" archive with the items' paths as names, in the given order.
+// A gzip-compressed cpio "odc" archive with the items' paths as names, in the given
+// order. A hard link shares the inode of its file, and both have two links.
 QByteArray CpioOdcGzip(const Tree& tree);
-// A zlib stream that inflates to nInflated spaces; a few megabytes for gigabytes.
+// A zlib stream that inflates to nInflated spaces (rounded up to whole mebibytes); a few
+// megabytes for gigabytes.
 QByteArray InflatingZlibStream(quint64 nInflated);
+// A gzip-compressed cpio "odc" archive of "." and the file qsName holding nInflated
+// spaces (rounded up to whole mebibytes); about a thousandth of that in size.
+QByteArray InflatingScriptsArchive(const QString& qsName, quint64 nInflated);
 
 bool WriteFile(const QString& qsPath, const QByteArray& baContent);
 // Makes the tree on disk under the existing folder qsFolder, with the items' modes.

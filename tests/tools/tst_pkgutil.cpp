@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,12 +62,37 @@ TreeItem Link(const QString& qsPath, const QByteArray& baTarget)
     return {qsPath, TreeItem::Kind::Symlink, 0777, baTarget};
 }
 
+TreeItem HardLink(const QString& qsPath, const QByteArray& baTarget)
+{
+    return {qsPath, TreeItem::Kind::Hardlink, 0644, baTarget};
+}
+
+// A realistic package whose Distribution is replaced.
+QByteArray WithDistribution(const QByteArray& baDistribution)
+{
+    Tree tree = FlatTree(Edition::Editor);
+    for (TreeItem& item : tree)
+        if (item.qsPath == QLatin1String("Distribution"))
+            item.baData = baDistribution;
+    return XarArchive(tree);
+}
+
+QByteArray Spaces(quint64 nSize)
+{
+    return QByteArray(int(nSize), ' ');
+}
+
+QString RealPackage(const QString& qsFile)
+{
+    return QFINDTESTDATA(QStringLiteral("../fixtures/real-packages/") + qsFile);
+}
+
 // A tree with the cases a package folder may hold beyond the vendor's layout.
 Tree EdgeTree()
 {
     QByteArray baBig(int(3 * kMebibyte + 12345), '\0');
     for (int i = 0; i < baBig.size(); ++i)
-        baBig[i] = char((i * 7919) ^ (i >> 11));
+        baBig[i] = char((quint32(i) * 7919u) ^ (quint32(i) >> 11));
     return {Item(QStringLiteral("Distribution"), 0644, FlatTree(Edition::Reader).at(0).baData),
             Item(QStringLiteral("empty"), 0644, QByteArray()),
             Folder(QStringLiteral("empty folder")),
@@ -106,6 +132,8 @@ private slots:
     void roundTrip();
     void packageInfo_data();
     void packageInfo();
+    void realPackages_data();
+    void realPackages();
 
     void hostileExpand_data();
     void hostileExpand();
@@ -169,6 +197,50 @@ void TestPkgutil::expand_data()
     XarOptions sha256;
     sha256.qsChecksumStyle = QStringLiteral("sha256");
     QTest::newRow("sha256 checksums") << XarArchive(FlatTree(Edition::Reader), sha256) << ExpandedTree(Edition::Reader);
+    XarOptions repeatedName;
+    repeatedName.qsRenamedEntry = ComponentFolder(Edition::Editor) + QStringLiteral("/Payload");
+    repeatedName.qsSecondName = QStringLiteral("Payload");
+    QTest::newRow("name repeated, as Apple's tools write it")
+        << XarArchive(FlatTree(Edition::Editor), repeatedName) << ExpandedTree(Edition::Editor);
+
+    // Set-id and sticky bits of outside entries are dropped; the permission bits stay.
+    const QString qsComponent = ComponentFolder(Edition::Editor) + QLatin1Char('/');
+    Tree modes = FlatTree(Edition::Editor);
+    Tree modesExpanded = ExpandedTree(Edition::Editor);
+    Tree scripts{Folder(QStringLiteral("."))};
+    for (TreeItem item : ScriptsTree(Edition::Editor)) {
+        item.qsPath.prepend(QStringLiteral("./"));
+        item.nMode = item.qsPath == QLatin1String("./postinstall") ? 06755 : 01755;
+        scripts << item;
+    }
+    for (TreeItem& item : modes)
+        if (item.qsPath == qsComponent + QStringLiteral("Scripts"))
+            item.baData = CpioOdcGzip(scripts);
+    modes << Item(QStringLiteral("Resources/setuid tool"), 04755)
+          << Item(QStringLiteral("Resources/setgid tool"), 02711) << Folder(QStringLiteral("Resources/shared"), 01777)
+          << Folder(QStringLiteral("Resources/group"), 02775);
+    modesExpanded << Item(QStringLiteral("Resources/setuid tool"), 0755)
+                  << Item(QStringLiteral("Resources/setgid tool"), 0711)
+                  << Folder(QStringLiteral("Resources/shared"), 0777)
+                  << Folder(QStringLiteral("Resources/group"), 0775);
+    QTest::newRow("set-id and sticky bits dropped") << XarArchive(modes) << modesExpanded;
+
+    // Close to what one expansion may inflate: 30 MiB from a zlib entry, 30 MiB from Scripts.
+    Tree nearBound = FlatTree(Edition::Editor);
+    Tree nearBoundExpanded;
+    for (TreeItem& item : nearBound)
+        if (item.qsPath == qsComponent + QStringLiteral("Scripts"))
+            item.baData = InflatingScriptsArchive(QStringLiteral("./postinstall"), 30 * kMebibyte);
+    for (const TreeItem& item : ExpandedTree(Edition::Editor)) {
+        if (item.qsPath == qsComponent + QStringLiteral("Scripts/postinstall"))
+            nearBoundExpanded << Item(item.qsPath, 0755, Spaces(30 * kMebibyte));
+        else if (item.qsPath != qsComponent + QStringLiteral("Scripts/preinstall"))
+            nearBoundExpanded << item;
+    }
+    const TreeItem fill = Item(QStringLiteral("Resources/fill.txt"), 0644, Spaces(30 * kMebibyte));
+    nearBound << fill;
+    nearBoundExpanded << fill;
+    QTest::newRow("60 MiB inflated") << XarArchive(nearBound) << nearBoundExpanded;
 }
 
 void TestPkgutil::expand()
@@ -309,6 +381,25 @@ void TestPkgutil::packageInfo_data()
     QTest::newRow("component package without Distribution")
         << XarArchive(FlatTree(Edition::Reader, PackageOptions{true, QByteArray(), 0}))
         << QStringList{"com.orvex.pdfreader"};
+    const QByteArray baChoices = "<installer-gui-script minSpecVersion=\"2\">\n"
+                                 "    <choice id=\"a\" title=\"Orvex PDF Editor\"><pkg-ref id=\"com.a\"/></choice>\n"
+                                 "    <choice id=\"b\" title=\"Orvex PDF Editor Extras\"/>\n"
+                                 "</installer-gui-script>\n";
+    QTest::newRow("Distribution without a title")
+        << WithDistribution(baChoices) << QStringList{"Orvex PDF Editor", "Orvex PDF Editor Extras"};
+    const QByteArray baReferences =
+        "<installer-gui-script minSpecVersion=\"1\">\n"
+        "    <pkg-ref id=\"com.orvex.pdfeditor\"><bundle-version/></pkg-ref>\n"
+        "    <choice id=\"default\"/>\n"
+        "    <choice id=\"c\" visible=\"false\"><pkg-ref id=\"com.orvex.pdfeditor\"/></choice>\n"
+        "    <pkg-ref id=\"com.orvex.helper\" version=\"1\">#Helper.pkg</pkg-ref>\n"
+        "    <pkg-ref id=\"com.orvex.pdfeditor\" version=\"1\">#Orvex_PDF_Editor.pkg</pkg-ref>\n"
+        "</installer-gui-script>\n";
+    QTest::newRow("Distribution without any title")
+        << WithDistribution(baReferences) << QStringList{"com.orvex.pdfeditor", "com.orvex.helper"};
+    QTest::newRow("Distribution naming nothing")
+        << WithDistribution("<installer-gui-script minSpecVersion=\"2\"><choice id=\"a\"/></installer-gui-script>")
+        << QStringList();
     QTest::newRow("neither Distribution nor PackageInfo")
         << XarArchive({Item(QStringLiteral("Payload"))}) << QStringList();
     QTest::newRow("not a package") << QByteArray("%PDF-1.7\n") << QStringList();
@@ -334,6 +425,101 @@ void TestPkgutil::packageInfo()
     QCOMPARE(QString::fromUtf8(result.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts), qslTitles);
 }
 
+void TestPkgutil::realPackages_data()
+{
+    QTest::addColumn<QString>("qsFile");
+    QTest::addColumn<QStringList>("qslTitles");
+
+    // productbuild wrote no title and no choice titles: the package reference names the package.
+    const QStringList qslNudge{"com.github.macadmins.Nudge.LaunchAgent"};
+    QTest::newRow("signed by productsign, names repeated") << "goxar-valid.pkg" << qslNudge;
+    QTest::newRow("RSA signature damaged") << "goxar-bad_signature.pkg" << qslNudge;
+    QTest::newRow("CMS signature damaged") << "goxar-bad_x_signature.pkg" << qslNudge;
+    QTest::newRow("unsigned, with a title") << "relic-dummy.pkg" << QStringList{"dummy", "dummy", "dummy"};
+}
+
+// Packages made by Apple's tools expand to what an independent reader extracts, flatten
+// to a package that expands to the same tree again, and show their titles.
+void TestPkgutil::realPackages()
+{
+    QFETCH(QString, qsFile);
+    QFETCH(QStringList, qslTitles);
+    const QString qsPython = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString qsBsdtar = QStandardPaths::findExecutable(QStringLiteral("bsdtar"));
+    if (qsPython.isEmpty() || qsBsdtar.isEmpty())
+        QSKIP("python3 and bsdtar are needed as independent readers (scripts/setup installs them)");
+    const QString qsPackage = RealPackage(qsFile);
+    QVERIFY2(!qsPackage.isEmpty(), qPrintable(qsFile));
+    const QString qsExpanded = Sandbox() + QStringLiteral("/expanded");
+    const QString qsReference = Sandbox() + QStringLiteral("/reference");
+    const QString qsFlat = Sandbox() + QStringLiteral("/flat.pkg");
+    const QString qsAgain = Sandbox() + QStringLiteral("/again");
+
+    const auto titlesOf = [](const QString& qsPath) {
+        const CommandResult result = RunCaptured(StandInPath(QStringLiteral("installer")),
+                                                 {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), qsPath});
+        return result.bSuccess ? QString::fromUtf8(result.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                               : QStringList{QStringLiteral("failed: ") + QString::fromUtf8(result.baStdErr)};
+    };
+    QCOMPARE(titlesOf(qsPackage), qslTitles);
+
+    CommandResult result =
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    result = RunCaptured(qsPython,
+                         {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage, QStringLiteral("--extract"), qsReference});
+    QVERIFY2(result.bSuccess && result.baStdOut.endsWith("OK\n"), result.baStdOut.constData());
+
+    // Every file is byte for byte what the independent reader extracted; a Scripts archive
+    // is unpacked into a folder that holds what bsdtar unpacks from it.
+    bool bOk = false;
+    const Tree expanded = ReadTree(qsExpanded, &bOk);
+    QVERIFY(bOk);
+    QHash<QString, TreeItem> expandedByPath;
+    for (const TreeItem& item : expanded)
+        expandedByPath.insert(item.qsPath, item);
+    QStringList qslNames;
+    for (const TreeItem& item : ReadTree(qsReference, &bOk)) {
+        if (item.kind != TreeItem::Kind::File)
+            continue;
+        qslNames << item.qsPath.section(QLatin1Char('/'), -1);
+        if (!item.qsPath.endsWith(QLatin1String("/Scripts"))) {
+            QVERIFY2(expandedByPath.contains(item.qsPath), qPrintable(item.qsPath));
+            QVERIFY2(expandedByPath.value(item.qsPath).kind == TreeItem::Kind::File, qPrintable(item.qsPath));
+            QVERIFY2(expandedByPath.value(item.qsPath).baData == item.baData, qPrintable(item.qsPath));
+            continue;
+        }
+        const QString qsScripts = Sandbox() + QStringLiteral("/scripts");
+        QVERIFY(QDir().mkpath(qsScripts));
+        result = RunCaptured(qsBsdtar, {QStringLiteral("-xpf"), qsReference + QLatin1Char('/') + item.qsPath,
+                                        QStringLiteral("-C"), qsScripts});
+        QVERIFY2(result.bSuccess, result.baStdErr.constData());
+        Tree unpacked = ReadTree(qsScripts, &bOk);
+        QVERIFY(!unpacked.isEmpty());
+        for (TreeItem& script : unpacked)
+            script.qsPath.prepend(item.qsPath + QLatin1Char('/'));
+        Tree inExpanded;
+        for (const TreeItem& expandedItem : expanded)
+            if (expandedItem.qsPath.startsWith(item.qsPath + QLatin1Char('/')))
+                inExpanded << expandedItem;
+        QCOMPARE(Describe(inExpanded), Describe(unpacked));
+    }
+    QVERIFY(bOk);
+    for (const char* pszName : {"Distribution", "PackageInfo", "Bom", "Payload"})
+        QVERIFY2(qslNames.contains(QLatin1String(pszName)), pszName);
+
+    // Flattened and expanded again: the same tree, modes included; the titles stay.
+    result = RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsExpanded, qsFlat});
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    result = RunCaptured(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsFlat});
+    QVERIFY2(result.bSuccess && result.baStdOut.endsWith("OK\n"), result.baStdOut.constData());
+    result = RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsFlat, qsAgain});
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    QCOMPARE(Describe(ReadTree(qsAgain, &bOk)), Describe(expanded));
+    QVERIFY(bOk);
+    QCOMPARE(titlesOf(qsFlat), qslTitles);
+}
+
 void TestPkgutil::hostileExpand_data()
 {
     QTest::addColumn<QByteArray>("baPackage");
@@ -352,6 +538,20 @@ void TestPkgutil::hostileExpand_data()
     QTest::newRow("entry under a symbolic link")
         << WithExtraEntries({Link(QStringLiteral("link"), baOutside), Item(QStringLiteral("link/x"))})
         << "The entry link/x passes through the symbolic link link";
+    QTest::newRow("two folders of the same name")
+        << WithExtraEntries({Folder(QStringLiteral("Resources"))}) << "names the entry \"Resources\" twice";
+    QTest::newRow("hard link") << WithExtraEntries({HardLink(QStringLiteral("copy"), "Distribution")})
+                               << "is a hard link, which is not supported";
+    XarOptions twoNames;
+    twoNames.qsRenamedEntry = QStringLiteral("Distribution");
+    twoNames.qsSecondName = QStringLiteral("Other");
+    QTest::newRow("entry with two different names")
+        << XarArchive(FlatTree(Edition::Editor), twoNames) << "has the two names \"Distribution\" and \"Other\"";
+    XarOptions misdeclared;
+    misdeclared.qsMisdeclaredEntry = QStringLiteral("Distribution");
+    misdeclared.nDeclaredSize = 64 * kMebibyte;
+    QTest::newRow("zlib entry declaring more than its length can hold")
+        << XarArchive(FlatTree(Edition::Editor), misdeclared) << "compressed bytes can hold";
 
     XarOptions archived;
     archived.qsWrongArchivedChecksum = qsPayload;
@@ -398,6 +598,33 @@ void TestPkgutil::hostileExpand_data()
         << scripts({root, Link(QStringLiteral("./link"), baOutside), Item(QStringLiteral("./link/x"))})
         << "passes through the symbolic link";
     QTest::newRow("scripts not an archive") << WithScriptsArchive("garbage") << "not a gzip-compressed cpio archive";
+    QTest::newRow("scripts hard link") << scripts({root, Item(QStringLiteral("./postinstall"), 0755),
+                                                   HardLink(QStringLiteral("./postupgrade"), "./postinstall")})
+                                       << "holds the hard link postupgrade";
+
+    // What one expansion inflates is bounded in all, whatever the package's size: zlib
+    // entries and Scripts archives share one budget, so their ratios cannot multiply.
+    const QString qsBudget = QStringLiteral("may inflate to at most 67108864 bytes (64 MiB) together");
+    const QString qsScripts = ComponentFolder(Edition::Editor) + QStringLiteral("/Scripts");
+    XarOptions compressedScripts;
+    compressedScripts.qslCompressedEntries = QStringList{qsScripts};
+    const Tree bomb{
+        Folder(ComponentFolder(Edition::Editor)),
+        Item(ComponentFolder(Edition::Editor) + QStringLiteral("/PackageInfo"), 0644, "<pkg-info identifier=\"x\"/>"),
+        Item(qsScripts, 0644, InflatingScriptsArchive(QStringLiteral("./postinstall"), 200 * kMebibyte))};
+    const QByteArray baBomb = XarArchive(bomb, compressedScripts);
+    QVERIFY2(baBomb.size() < 2048, qPrintable(QString::number(baBomb.size())));
+    QTest::newRow("package of a kilobyte inflating to 200 MiB in two layers") << baBomb << qsBudget;
+    QTest::newRow("zlib entries of 40 MiB each")
+        << WithExtraEntries({Item(QStringLiteral("Resources/a.txt"), 0644, Spaces(40 * kMebibyte)),
+                             Item(QStringLiteral("Resources/b.txt"), 0644, Spaces(40 * kMebibyte))})
+        << qsBudget;
+    Tree shared = FlatTree(Edition::Editor);
+    for (TreeItem& item : shared)
+        if (item.qsPath == qsScripts)
+            item.baData = InflatingScriptsArchive(QStringLiteral("./postinstall"), 30 * kMebibyte);
+    shared << Item(QStringLiteral("Resources/a.txt"), 0644, Spaces(40 * kMebibyte));
+    QTest::newRow("zlib entry of 40 MiB and scripts of 30 MiB") << XarArchive(shared) << qsBudget;
 }
 
 void TestPkgutil::hostileExpand()

@@ -4,8 +4,11 @@
 Verifies the header, the zlib table of contents and its SHA-1 checksum in the heap,
 and for every file its data range, its archived and extracted SHA-1 checksums and its
 sizes; the ids must be distinct. Prints one line per entry ("path type mode uid gid"),
-then "OK"; on a fault prints it and exits with status 1.
+then "OK"; on a fault prints it and exits with status 1. With --extract DIR it also
+writes every file's extracted content under the new folder DIR (folders as folders,
+nothing else), as a reader independent of the stand-ins.
 """
+import os
 import hashlib
 import struct
 import sys
@@ -26,7 +29,9 @@ def read_range(handle, offset, length):
     return data
 
 
-def main(path):
+def main(path, extract_dir=None):
+    if extract_dir is not None:
+        os.mkdir(extract_dir)
     with open(path, "rb") as handle:
         header = handle.read(28)
         if len(header) != 28:
@@ -88,6 +93,11 @@ def main(path):
                         fail("%s: %d bytes, declared %d" % (entry_path, len(content), size))
                     if hashlib.sha1(content).hexdigest() != extracted.text.strip():
                         fail("%s: extracted checksum mismatch" % entry_path)
+                    if extract_dir is not None:
+                        with open(os.path.join(extract_dir, entry_path), "xb") as target:
+                            target.write(content)
+                elif entry_type == "directory" and extract_dir is not None:
+                    os.mkdir(os.path.join(extract_dir, entry_path))
                 visit(item, entry_path + "/")
 
         visit(toc_element, "")
@@ -101,7 +111,10 @@ def main(path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print("usage: xar_check.py PACKAGE")
+    if len(sys.argv) == 2:
+        main(sys.argv[1])
+    elif len(sys.argv) == 4 and sys.argv[2] == "--extract":
+        main(sys.argv[1], sys.argv[3])
+    else:
+        print("usage: xar_check.py PACKAGE [--extract DIR]")
         sys.exit(2)
-    main(sys.argv[1])

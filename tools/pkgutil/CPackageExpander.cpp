@@ -1,6 +1,7 @@
 #include "pkgutil/CPackageExpander.h"
 
 #include "platform/CConfinedDir.h"
+#include "platform/CInflateBudget.h"
 #include "platform/CScriptsArchive.h"
 #include "platform/CXarReader.h"
 #include "platform/LogCategories.h"
@@ -14,6 +15,14 @@
 #include <unistd.h>
 
 namespace {
+
+// What one expansion may inflate in all: the zlib entries of the package and the content
+// of its Scripts archives together. A vendor's install scripts and metadata (Distribution,
+// PackageInfo, Bom, Resources) come to a few MiB; the Payload, the one large part, is
+// stored and so bounded by the package file itself. 64 MiB leaves room for the Bom of
+// an application of a hundred thousand files, and refuses a package of a kilobyte that
+// inflates through both layers to hundreds of megabytes.
+constexpr std::uint64_t kMaxInflatedBytes = 64 << 20;
 
 QString ErrnoText(int nErrno)
 {
@@ -49,8 +58,10 @@ bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
         return false;
     }
     CConfinedDir target;
+    CInflateBudget budget(kMaxInflatedBytes);
     const bool bOpened = target.Open(qsFolder);
-    if (bOpened && reader.ExtractAll(target) && UnpackScripts(reader, target) && target.ApplyDirectoryModes())
+    if (bOpened && reader.ExtractAll(target, budget) && UnpackScripts(reader, target, budget) &&
+        target.ApplyDirectoryModes())
         return true;
 
     // Removal goes through the folder's descriptor and never follows a link out of it.
@@ -67,7 +78,7 @@ bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
     return false;
 }
 
-bool CPackageExpander::UnpackScripts(const CXarReader& reader, CConfinedDir& target)
+bool CPackageExpander::UnpackScripts(const CXarReader& reader, CConfinedDir& target, CInflateBudget& budget)
 {
     QStringList qslComponents;
     if (IsFile(reader, QStringLiteral("PackageInfo")))
@@ -88,7 +99,7 @@ bool CPackageExpander::UnpackScripts(const CXarReader& reader, CConfinedDir& tar
         if (!archive.IsValid())
             return false;
         CScriptsArchive scripts;
-        if (!scripts.Unpack(archive.Get(), target, qsScripts))
+        if (!scripts.Unpack(archive.Get(), target, qsScripts, budget))
             return false;
     }
     return true;

@@ -182,18 +182,25 @@ std::vector<X509Ptr> ReadTrustedCertificates(const QByteArray& baContent)
 
 } // namespace
 
+X509StorePtr EmptyTrustStore()
+{
+    X509StorePtr pStore(X509_STORE_new());
+    // Apple's certificates carry critical extensions of Apple's own, which macOS knows
+    // and OpenSSL does not; they decide no trust here.
+    if (pStore)
+        X509_STORE_set_flags(pStore.get(),
+                             X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME | X509_V_FLAG_IGNORE_CRITICAL);
+    return pStore;
+}
+
 X509StorePtr TrustStore()
 {
     const QDir identitiesDir(IdentitiesDirectory());
-    X509StorePtr pStore(X509_STORE_new());
+    X509StorePtr pStore = EmptyTrustStore();
     if (!pStore)
         return pStore;
     if (X509_STORE_set_default_paths(pStore.get()) != 1)
         ERR_clear_error();
-    // Apple's certificates carry critical extensions of Apple's own, which macOS knows
-    // and OpenSSL does not; they decide no trust here.
-    X509_STORE_set_flags(pStore.get(),
-                         X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME | X509_V_FLAG_IGNORE_CRITICAL);
 
     const QDir trustedDir(identitiesDir.filePath(QStringLiteral("trusted")));
     const QFileInfoList files = trustedDir.entryInfoList(QDir::Files | QDir::System, QDir::Name);

@@ -65,6 +65,8 @@ IdentityFolder LoadIdentities(IdentityPolicy policy);
 // judged apart from the chain (X509_V_FLAG_NO_CHECK_TIME), so an expired
 // certificate is still known as trusted.
 X509StorePtr TrustStore();
+// A store with no anchor yet, judging as TrustStore() does.
+X509StorePtr EmptyTrustStore();
 
 // The certificate's common name, or an empty text when there is none or it holds
 // control characters, which would break a one-name-per-line listing.

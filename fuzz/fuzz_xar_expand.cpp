@@ -1,0 +1,15 @@
+// pkgutil --expand of a flat package: the xar reader, the extraction into a new
+// folder and the unpacking of the component packages' Scripts archives.
+#include "FuzzSupport.h"
+#include "pkgutil/CPackageExpander.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
+{
+    static const CExpansionArea area;
+    static const QString qsPackage = FuzzWorkDir() + QStringLiteral("/input.pkg");
+    WriteInputFile(qsPackage, InputBytes(pData, nSize));
+
+    CPackageExpander expander;
+    area.Check(expander.Expand(qsPackage, area.Folder()));
+    return 0;
+}
