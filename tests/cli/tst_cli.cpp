@@ -750,8 +750,7 @@ void tst_cli::inspectGenuinePackages()
     QFETCH(QString, qsStatus);
     QFETCH(int, nChain);
     const QString qsPath = QStringLiteral(ORVEX_REAL_PACKAGES_DIR "/") + qsPackage;
-    if (!QFileInfo::exists(qsPath))
-        QSKIP("the genuine packages are not at " ORVEX_REAL_PACKAGES_DIR " (set ORVEX_REAL_PACKAGES_DIR)");
+    QVERIFY(QFileInfo::exists(qsPath));
     const CliRun run = RunCli({QStringLiteral("inspect"), QStringLiteral("--json"), qsPath});
     QVERIFY2(run.nStatus == 0, run.baErr.constData());
     const QString qsJson = Path(QStringLiteral("genuine.json"));

@@ -123,8 +123,7 @@ QStringList tst_signingtools::Expanded(const QString& qsPackage)
 void tst_signingtools::initTestCase()
 {
     QVERIFY(m_sandbox.isValid());
-    if (!QFileInfo::exists(RealPackage(QStringLiteral("goxar-valid.pkg"))))
-        QSKIP("the genuine packages are not at " ORVEX_REAL_PACKAGES_DIR " (set ORVEX_REAL_PACKAGES_DIR)");
+    QVERIFY(QFileInfo::exists(RealPackage(QStringLiteral("goxar-valid.pkg"))));
     for (const char* pszProgram : {"python3", "bsdtar", "7zz"})
         QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(pszProgram)).isEmpty(), pszProgram);
 
