@@ -284,6 +284,26 @@
         <source>&quot;%1&quot; is not a configuration profile of %2: %3</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Signing Package</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Signing a package shows who made it and that it has not been changed since; many ways of deploying packages accept only signed ones. The package is replaced by its signed copy only when the signature verifies.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output package has been created, but it could not be signed: %1. It is kept unsigned.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output package has been created and signed successfully.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output package and configure file have been created successfully; the package is signed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dlg_select_app_type</name>
@@ -321,15 +341,7 @@
     </message>
 </context>
 <context>
-    <name>dlg_sign_profile</name>
-    <message>
-        <source>Signing Profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&lt;p style=&quot;font-family: &apos;SF Pro Text&apos;; font-size: 13px; font-weight: 400; color: #131313; line-height: 16px;&quot;&gt;Signing a profile prevents modifications and verifies the original author. Once signed, a profile can no longer be modified.&lt;/p&gt;</source>
-        <translation type="unfinished"></translation>
-    </message>
+    <name>dlg_sign</name>
     <message>
         <source>Signing Identity:</source>
         <translation type="unfinished"></translation>
@@ -352,6 +364,17 @@
     </message>
     <message>
         <source>%1 identities are not offered: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>dlg_sign_profile</name>
+    <message>
+        <source>Signing Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Signing a profile prevents modifications and verifies the original author. Once signed, a profile can no longer be modified.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2,6 +2,7 @@
 
 #include "common/CCommon.h"
 #include "common/ICutsomizationHandler.h"
+#include "package/PackageBuildResult.h"
 #include "platform/ToolLocations.h"
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <QScopedPointer>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -89,7 +91,13 @@ private:
     void InitWelcomeTab();
     void OpenFile();
     void Save();
-    void OnPackageBuilt(const QString& qsXmlPath);
+    void OnPackageBuilt(const QString& qsNewPkg, const QString& qsXmlPath);
+    // After a build: offers the installer identities and, when one is chosen, signs the
+    // new package on the worker thread; the result message follows either way.
+    void OfferPackageSigning(const QString& qsNewPkg, const QString& qsXmlPath);
+    void OnPackageSigned(const QString& qsXmlPath);
+    void ShowPackageCreated(const QString& qsXmlPath, bool bSigned);
+    void StartWorker(std::function<void()> work, std::function<void()> finished);
     void OnSettingsFileChosen(const QString& qsPath);
     // Steps of ReloadEditorXmlData: one value of the preference table, and the plugin
     // list with the pages' own saving.
@@ -119,6 +127,8 @@ private:
     QPointer<CWaitingIndicator> m_pWaiting;
     QPointer<QThread> m_pWorkThread;
     int m_bBuildFailed = 1;
+    // Result of the last signing of a built package, written by the worker.
+    PackageBuildResult m_signResult;
     int m_nDefaultTabId;
     // Handlers of the two help web views; they outlive the views.
     std::vector<std::unique_ptr<IWebViewHandler>> m_vecWebViewHandlers;

@@ -1,8 +1,10 @@
 #include "app/DlgCustomizationTool_v2.h"
 
+#include "common/dlg_sign.h"
 #include "common/prompts/CPrompts.h"
 #include "common/widgets/CWaitingIndicator.h"
 #include "package/CPackageBuilder.h"
+#include "package/CPackageSigning.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/EditorXmlData.h"
@@ -54,37 +56,92 @@ void DlgCustomizationTool_v2::On_SavePackage()
         }
     }
 
+    ReloadEditorXmlData();
+
+    const QString qsOldPkg = m_qsPkgPath;
+    StartWorker([this, qsOldPkg, qsNewPkg, qsXmlPath]() { Process(this, qsOldPkg, qsNewPkg, qsXmlPath); },
+                [this, qsNewPkg, qsXmlPath]() { OnPackageBuilt(qsNewPkg, qsXmlPath); });
+}
+
+// Disables the window, turns the indicator and runs work on a new worker thread;
+// finished runs on the window's thread when it ends, with the window enabled again.
+void DlgCustomizationTool_v2::StartWorker(std::function<void()> work, std::function<void()> finished)
+{
     setEnabled(false);
     if (m_pWaiting)
         m_pWaiting->start();
-
-    ReloadEditorXmlData();
-
     if (m_pWorkThread) {
         m_pWorkThread->wait();
-        delete m_pWorkThread;
+        m_pWorkThread->deleteLater();
     }
-    const QString qsOldPkg = m_qsPkgPath;
-    m_pWorkThread =
-        QThread::create([this, qsOldPkg, qsNewPkg, qsXmlPath]() { Process(this, qsOldPkg, qsNewPkg, qsXmlPath); });
-    connect(m_pWorkThread, &QThread::finished, this, [this, qsXmlPath]() { OnPackageBuilt(qsXmlPath); });
+    m_pWorkThread = QThread::create(std::move(work));
+    connect(m_pWorkThread, &QThread::finished, this, [this, finished]() {
+        if (m_pWaiting)
+            m_pWaiting->stop();
+        setEnabled(true);
+        finished();
+    });
     m_pWorkThread->start();
 }
 
-void DlgCustomizationTool_v2::OnPackageBuilt(const QString& qsXmlPath)
+void DlgCustomizationTool_v2::OnPackageBuilt(const QString& qsNewPkg, const QString& qsXmlPath)
 {
-    if (m_pWaiting)
-        m_pWaiting->stop();
-    setEnabled(true);
-
-    if (m_bBuildFailed == 0) {
-        CPrompts::ShowResult(this, QMessageBox::Information,
-                             qsXmlPath.isEmpty()
-                                 ? tr("The output package has been created successfully.")
-                                 : tr("The output package and configure file have been created successfully."));
-    } else {
+    if (m_bBuildFailed == 0)
+        OfferPackageSigning(qsNewPkg, qsXmlPath);
+    else
         CPrompts::ShowResult(this, QMessageBox::Warning, tr("Failed to create package. Please try again."));
+}
+
+void DlgCustomizationTool_v2::OfferPackageSigning(const QString& qsNewPkg, const QString& qsXmlPath)
+{
+    // Without the signing tools, or with no identity to offer or to explain, the
+    // package stays as built.
+    CSignIdentities identities;
+    if (CheckToolPath(Tool::Security) && CheckToolPath(Tool::Productsign))
+        identities = CPackageSigning::ListIdentities();
+    if (identities.Offered().isEmpty() && identities.Skipped().isEmpty()) {
+        ShowPackageCreated(qsXmlPath, false);
+        return;
     }
+
+    dlg_sign dialog(identities, tr("Signing Package"),
+                    tr("Signing a package shows who made it and that it has not been changed since; many ways of "
+                       "deploying packages accept only signed ones. The package is replaced by its signed copy only "
+                       "when the signature verifies."),
+                    this);
+    dialog.setModal(true);
+    if (dialog.exec() != QDialog::Accepted) {
+        ShowPackageCreated(qsXmlPath, false);
+        return;
+    }
+    const QString qsIdentity = dialog.ChosenIdentity();
+    StartWorker([this, qsNewPkg, qsIdentity]() { m_signResult = CPackageSigning::Sign(qsNewPkg, qsIdentity); },
+                [this, qsXmlPath]() { OnPackageSigned(qsXmlPath); });
+}
+
+void DlgCustomizationTool_v2::OnPackageSigned(const QString& qsXmlPath)
+{
+    if (m_signResult.bOk) {
+        ShowPackageCreated(qsXmlPath, true);
+        return;
+    }
+    CPrompts::ShowResult(this, QMessageBox::Warning,
+                         tr("The output package has been created, but it could not be signed: %1. It is kept unsigned.")
+                             .arg(m_signResult.qsReason));
+}
+
+void DlgCustomizationTool_v2::ShowPackageCreated(const QString& qsXmlPath, bool bSigned)
+{
+    QString qsSentence;
+    if (bSigned)
+        qsSentence = qsXmlPath.isEmpty()
+                         ? tr("The output package has been created and signed successfully.")
+                         : tr("The output package and configure file have been created successfully; the package "
+                              "is signed.");
+    else
+        qsSentence = qsXmlPath.isEmpty() ? tr("The output package has been created successfully.")
+                                         : tr("The output package and configure file have been created successfully.");
+    CPrompts::ShowResult(this, QMessageBox::Information, qsSentence);
 }
 
 void DlgCustomizationTool_v2::Process(DlgCustomizationTool_v2* pCustom, QString qsOldPkg, QString qsNewPkg,

@@ -4,7 +4,9 @@
 #include "cli/CTemplateCheck.h"
 #include "cli/CliSupport.h"
 #include "cli/SettingsReport.h"
+#include "cli/SignatureReport.h"
 #include "package/CPackageInspector.h"
+#include "package/CPackageSigning.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
 
@@ -45,6 +47,17 @@ bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqsl
         qslWarnings << QStringLiteral("its ProfStore.xml cannot be read: %1").arg(report.qsSettingsError);
     if (report.bSettingsRead)
         qslWarnings << CTemplateCheck::UnknownNames(report.settings, bIsEditor);
+    // The signature as the system's pkgutil judges it.
+    QJsonValue signature;
+    QString qsSignatureError;
+    PackageSignature checked;
+    if (!CheckToolPath(Tool::Pkgutil))
+        qslWarnings << QStringLiteral("the signature cannot be checked: the program %1 is missing")
+                           .arg(ToolName(Tool::Pkgutil));
+    else if (!CPackageSigning::CheckSignature(qsPath, &checked, &qsSignatureError))
+        qslWarnings << QStringLiteral("the signature cannot be checked: %1").arg(qsSignatureError);
+    else
+        signature = SignatureJson(checked);
 
     QJsonObject json{
         {QStringLiteral("type"), QStringLiteral("package")},
@@ -52,6 +65,7 @@ bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqsl
         {QStringLiteral("edition"), bEdition ? QJsonValue(EditionWord(bIsEditor)) : QJsonValue()},
         {QStringLiteral("version"), TextOrNull(report.qsVersion)},
         {QStringLiteral("signed"), report.bSigned},
+        {QStringLiteral("signature"), signature},
         {QStringLiteral("customized"), report.IsCustomized()},
         {QStringLiteral("defaultViewer"), report.bDefaultViewer},
         {QStringLiteral("iManageLogin"), report.bIManageLogin},
@@ -65,8 +79,10 @@ bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqsl
             .arg(qsPath, bEdition ? ProductName(bIsEditor) : QStringLiteral("an unknown product"),
                  report.qsVersion.isEmpty() ? QString() : QLatin1Char(' ') + report.qsVersion,
                  report.bSigned ? QStringLiteral("signed") : QStringLiteral("unsigned")),
-        QStringLiteral("  customized by this tool: %1").arg(YesNo(report.IsCustomized())),
     };
+    if (signature.isObject())
+        qslLines << SignatureLines(signature.toObject());
+    qslLines << QStringLiteral("  customized by this tool: %1").arg(YesNo(report.IsCustomized()));
     if (report.IsCustomized()) {
         qslLines
             << QStringLiteral("  makes the application the default PDF viewer: %1").arg(YesNo(report.bDefaultViewer))
@@ -141,8 +157,9 @@ QString CInspectCommand::Help() const
         "\n"
         "Tells what FILE is and what it carries:\n"
         "  an installer package: its edition (from its titles), version, whether it is signed, whether this\n"
-        "    tool customized it and with which settings; only its table of contents and its small entries\n"
-        "    are read, never its payload;\n"
+        "    tool customized it and with which settings (from its table of contents and its small entries),\n"
+        "    and its signature as pkgutil --check-signature judges it: status, signer, the certificate\n"
+        "    chain with expiry dates and SHA-256 fingerprints, and the time stamp if it has one;\n"
         "  a configuration profile: its edition, identifier and UUID, whether it is signed and the\n"
         "    signature verifies, and its settings;\n"
         "  a settings file: its edition and its settings.\n"

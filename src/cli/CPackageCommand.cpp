@@ -4,12 +4,42 @@
 #include "cli/CSettingsSource.h"
 #include "cli/CTemplateCheck.h"
 #include "cli/CliSupport.h"
+#include "cli/SignatureReport.h"
 #include "package/CPackageBuilder.h"
 #include "package/CPackageCommands.h"
 #include "package/CPackageInspector.h"
+#include "package/CPackageSigning.h"
 #include "platform/ToolLocations.h"
 
 #include <QFileInfo>
+
+namespace {
+
+// True when the installer identity is one the tool may sign with; otherwise the reason,
+// with why the identity is not offered when it is listed at all.
+bool IsOfferedIdentity(const QString& qsIdentity, QString* pqsError)
+{
+    const CSignIdentities identities = CPackageSigning::ListIdentities();
+    const int nSameName = identities.CountNamed(qsIdentity);
+    if (nSameName > 1) {
+        *pqsError = QStringLiteral("%1 installer identities are named \"%2\"; remove the ones not to be used")
+                        .arg(nSameName)
+                        .arg(qsIdentity);
+        return false;
+    }
+    for (const CSignIdentities::Identity& identity : identities.Offered()) {
+        if (identity.m_qsName == qsIdentity)
+            return true;
+    }
+    *pqsError = QStringLiteral("no valid installer identity is named \"%1\"").arg(qsIdentity);
+    for (const QString& qsSkipped : identities.Skipped()) {
+        if (qsSkipped.startsWith(QLatin1Char('"') + qsIdentity + QLatin1Char('"')))
+            *pqsError += QStringLiteral(" (%1)").arg(qsSkipped);
+    }
+    return false;
+}
+
+} // namespace
 
 QString CPackageCommand::Name() const
 {
@@ -19,8 +49,8 @@ QString CPackageCommand::Name() const
 QString CPackageCommand::Help() const
 {
     return QStringLiteral(
-        "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE] [--json]\n"
-        "                               IN.pkg OUT.pkg\n"
+        "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE]\n"
+        "                               [--sign NAME] [--json] IN.pkg OUT.pkg\n"
         "\n"
         "Builds OUT.pkg from the vendor's package IN.pkg with the settings of FILE, as Save does in\n"
         "package mode: ProfStore.xml goes into the install scripts, the install-script flags are switched\n"
@@ -30,17 +60,23 @@ QString CPackageCommand::Help() const
         "  --settings FILE       a settings file (ProfStore.xml) or a configuration profile\n"
         "  --edition E           editor or reader; by default the package and FILE decide, and must agree\n"
         "  --save-settings FILE  also write the settings file that goes into the package to FILE\n"
+        "  --sign NAME           sign OUT.pkg with the installer identity NAME (security find-identity -v\n"
+        "                        -p basic lists them); it is replaced by the signed package only when\n"
+        "                        pkgutil --check-signature accepts that, and stays unsigned otherwise\n"
         "  --json                print the result as one JSON object\n"
         "  --quiet               print only errors\n"
         "  --verbose             print the engine's log and the tools' messages on standard error\n"
         "\n"
-        "With SOURCE_DATE_EPOCH set, the same inputs give the same bytes.\n");
+        "With SOURCE_DATE_EPOCH set, the same inputs give the same bytes (without --sign: a signature\n"
+        "carries the time it was made).\n");
 }
 
 QVector<CCommandLine::Option> CPackageCommand::Options() const
 {
-    return {
-        {QStringLiteral("settings"), true}, {QStringLiteral("edition"), true}, {QStringLiteral("save-settings"), true}};
+    return {{QStringLiteral("settings"), true},
+            {QStringLiteral("edition"), true},
+            {QStringLiteral("save-settings"), true},
+            {QStringLiteral("sign"), true}};
 }
 
 int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
@@ -61,11 +97,18 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         (line.IsSet(QStringLiteral("save-settings")) &&
          !CheckOutputPath(qsCopy, {qsInput, qsSettings, qsOutput}, &qsError)))
         return Fail(output, kStatusBadInput, QString(), qsError);
-    for (const Tool tool : {Tool::Shell, Tool::Installer, Tool::Pkgutil}) {
+    const bool bSign = line.IsSet(QStringLiteral("sign"));
+    const QString qsIdentity = line.Value(QStringLiteral("sign"));
+    QVector<Tool> tools{Tool::Shell, Tool::Installer, Tool::Pkgutil};
+    if (bSign)
+        tools << Tool::Security << Tool::Productsign;
+    for (const Tool tool : qAsConst(tools)) {
         if (!CheckToolPath(tool))
             return Fail(output, kStatusWorkFailed, ToolPath(tool),
                         QStringLiteral("the program %1 is missing or cannot be run").arg(ToolName(tool)));
     }
+    if (bSign && !IsOfferedIdentity(qsIdentity, &qsError))
+        return Fail(output, kStatusBadInput, QString(), qsError);
 
     // The table of contents first: a file that is no package, is cut short or names
     // hostile paths is refused with the reader's reason before anything runs.
@@ -94,8 +137,12 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     const bool bIsEditor = edition.IsEditor();
 
     QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
-    if (report.bSigned)
-        qslWarnings << QStringLiteral("%1 is signed; the customized package is not").arg(qsInput);
+    if (report.bSigned && bSign)
+        qslWarnings
+            << QStringLiteral("%1 is signed; its signature is replaced by one of \"%2\"").arg(qsInput, qsIdentity);
+    else if (report.bSigned)
+        qslWarnings << QStringLiteral("%1 is signed; its signature is removed: the customized package is unsigned")
+                           .arg(qsInput);
 
     PackageBuildRequest request;
     request.qsInputPackage = qsInput;
@@ -115,9 +162,24 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     if (!result.bOk)
         return Fail(output, result, qsInput, qsOutput);
 
-    QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, false, result.bChanged, qslWarnings);
+    PackageSignature signature;
+    if (bSign) {
+        output.StepStarted(QStringLiteral("signing %1").arg(qsOutput));
+        const PackageBuildResult signing = CPackageSigning::Sign(qsOutput, qsIdentity, &signature);
+        if (!signing.bOk)
+            return Fail(output,
+                        signing.failure == PackageBuildResult::Failure::BadInput ? kStatusBadInput : kStatusWorkFailed,
+                        qsOutput, QStringLiteral("written, but not signed: %1").arg(signing.qsReason));
+        output.StepFinished();
+    }
+
+    QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, bSign, result.bChanged || bSign, qslWarnings);
     json.insert(QStringLiteral("input"), input.absoluteFilePath());
     json.insert(QStringLiteral("settingsCopy"),
                 qsCopy.isEmpty() ? QJsonValue() : QJsonValue(QFileInfo(qsCopy).absoluteFilePath()));
-    return Succeed(output, line.IsSet(QStringLiteral("json")), json, WriteSummary(json));
+    json.insert(QStringLiteral("signature"), bSign ? QJsonValue(SignatureJson(signature)) : QJsonValue());
+    QStringList qslSummary = WriteSummary(json);
+    if (bSign)
+        qslSummary << SignatureLines(SignatureJson(signature));
+    return Succeed(output, line.IsSet(QStringLiteral("json")), json, qslSummary);
 }

@@ -46,20 +46,6 @@ std::uint64_t BigEndian64(const unsigned char* p)
     return (std::uint64_t(BigEndian32(p)) << 32) | BigEndian32(p + 4);
 }
 
-// A decimal number of the table of contents; only digits, as the format writes them.
-bool ParseNumber(const QString& qsText, std::uint64_t* pnValue)
-{
-    const QString qsTrimmed = qsText.trimmed();
-    if (qsTrimmed.isEmpty() || qsTrimmed.size() > 20)
-        return false;
-    for (const QChar c : qsTrimmed)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    bool bOk = false;
-    *pnValue = qsTrimmed.toULongLong(&bOk);
-    return bOk;
-}
-
 // Turns the table of contents into entries; the XML nesting of <file> elements gives
 // the folders. Unknown elements are skipped whole.
 class CTocParser
@@ -69,8 +55,8 @@ public:
         : m_xml(baToc)
     {}
 
-    bool Parse(QVector<XarEntry>* pEntries, QString* pqsChecksumStyle, std::uint64_t* pnChecksumOffset,
-               std::uint64_t* pnChecksumSize)
+    bool Parse(QVector<XarEntry>* pEntries, QVector<XarSignature>* pSignatures, QString* pqsChecksumStyle,
+               std::uint64_t* pnChecksumOffset, std::uint64_t* pnChecksumSize)
     {
         // A document type declaration could define entities; a table of contents has none.
         while (!m_xml.atEnd() && m_xml.readNext() != QXmlStreamReader::StartElement) {
@@ -99,9 +85,11 @@ public:
                 } else if (m_xml.name() == QLatin1String("file")) {
                     if (!ParseFile(1, pEntries))
                         return false;
+                } else if (m_xml.name() == QLatin1String(Xar::kSignatureElement) ||
+                           m_xml.name() == QLatin1String(Xar::kExtraSignatureElement)) {
+                    if (!ParseSignature(pSignatures))
+                        return false;
                 } else {
-                    m_bSigned = m_bSigned || m_xml.name() == QLatin1String("signature") ||
-                                m_xml.name() == QLatin1String("x-signature");
                     m_xml.skipCurrentElement();
                 }
             }
@@ -116,18 +104,78 @@ public:
     }
 
     QString ErrorString() const { return m_qsError; }
-    bool IsSigned() const { return m_bSigned; }
 
 private:
+    // A signature element; what it holds is checked by whoever verifies it, so a
+    // malformed one is kept as incomplete rather than failing the whole table.
+    bool ParseSignature(QVector<XarSignature>* pSignatures)
+    {
+        if (pSignatures->size() >= Xar::kMaxSignatures) {
+            m_xml.skipCurrentElement();
+            return !m_xml.hasError() || XmlFail();
+        }
+        XarSignature signature;
+        signature.qsElement = m_xml.name().toString();
+        signature.qsStyle = m_xml.attributes().value(QLatin1String("style")).toString();
+        bool bOffset = false;
+        bool bSize = false;
+        bool bCertificatesOk = true;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == QLatin1String("offset"))
+                bOffset = Xar::ParseNumber(m_xml.readElementText(), &signature.nOffset);
+            else if (m_xml.name() == QLatin1String("size"))
+                bSize = Xar::ParseNumber(m_xml.readElementText(), &signature.nSize);
+            else if (m_xml.name() == QLatin1String("KeyInfo"))
+                bCertificatesOk = ParseKeyInfo(&signature.certificates) && bCertificatesOk;
+            else
+                m_xml.skipCurrentElement();
+        }
+        if (m_xml.hasError())
+            return XmlFail();
+        signature.bComplete = bOffset && bSize && bCertificatesOk;
+        pSignatures->append(signature);
+        return true;
+    }
+
+    // <KeyInfo><X509Data><X509Certificate>base64</X509Certificate>...; false when a
+    // certificate is not base64 or there are too many. XML errors show in m_xml.
+    bool ParseKeyInfo(QVector<QByteArray>* pCertificates)
+    {
+        bool bOk = true;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != QLatin1String("X509Data")) {
+                m_xml.skipCurrentElement();
+                continue;
+            }
+            while (m_xml.readNextStartElement()) {
+                if (m_xml.name() != QLatin1String("X509Certificate")) {
+                    m_xml.skipCurrentElement();
+                    continue;
+                }
+                // Lines are wrapped with CR LF; white space is no part of the base64.
+                QByteArray baText = m_xml.readElementText().toLatin1();
+                baText.replace(' ', QByteArray()).replace('\n', QByteArray()).replace('\r', QByteArray());
+                baText.replace('\t', QByteArray());
+                const QByteArray::FromBase64Result decoded =
+                    QByteArray::fromBase64Encoding(baText, QByteArray::AbortOnBase64DecodingErrors);
+                if (!decoded || decoded.decoded.isEmpty() || pCertificates->size() >= Xar::kMaxCertificates)
+                    bOk = false;
+                else
+                    pCertificates->append(decoded.decoded);
+            }
+        }
+        return bOk;
+    }
+
     bool ParseChecksumLocation(std::uint64_t* pnOffset, std::uint64_t* pnSize)
     {
         bool bOffset = false;
         bool bSize = false;
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("offset"))
-                bOffset = ParseNumber(m_xml.readElementText(), pnOffset);
+                bOffset = Xar::ParseNumber(m_xml.readElementText(), pnOffset);
             else if (m_xml.name() == QLatin1String("size"))
-                bSize = ParseNumber(m_xml.readElementText(), pnSize);
+                bSize = Xar::ParseNumber(m_xml.readElementText(), pnSize);
             else
                 m_xml.skipCurrentElement();
         }
@@ -219,11 +267,11 @@ private:
         while (m_xml.readNextStartElement()) {
             const QStringRef name = m_xml.name();
             if (name == QLatin1String("length"))
-                bLength = ParseNumber(m_xml.readElementText(), &pEntry->nLength);
+                bLength = Xar::ParseNumber(m_xml.readElementText(), &pEntry->nLength);
             else if (name == QLatin1String("offset"))
-                bOffset = ParseNumber(m_xml.readElementText(), &pEntry->nOffset);
+                bOffset = Xar::ParseNumber(m_xml.readElementText(), &pEntry->nOffset);
             else if (name == QLatin1String("size"))
-                bSize = ParseNumber(m_xml.readElementText(), &pEntry->nSize);
+                bSize = Xar::ParseNumber(m_xml.readElementText(), &pEntry->nSize);
             else if (name == QLatin1String("encoding")) {
                 qsEncoding = m_xml.attributes().value(QLatin1String("style")).toString();
                 m_xml.skipCurrentElement();
@@ -277,7 +325,6 @@ private:
 
     QXmlStreamReader m_xml;
     QString m_qsError;
-    bool m_bSigned = false;
 };
 
 } // namespace
@@ -286,7 +333,9 @@ bool CXarReader::Open(const QString& qsPath)
 {
     m_qsPath = qsPath;
     m_entries.clear();
-    m_bSigned = false;
+    m_signatures.clear();
+    m_baToc.clear();
+    m_baTocChecksum.clear();
     m_index.clear();
     m_file.Reset(::open(QFile::encodeName(qsPath).constData(), O_RDONLY | O_CLOEXEC));
     if (!m_file.IsValid())
@@ -371,7 +420,11 @@ bool CXarReader::Open(const QString& qsPath)
     if (baStored.toHex() != baChecksum)
         return Fail(QStringLiteral("The table of contents of %1 does not match its checksum").arg(qsPath));
 
-    return CheckEntries();
+    if (!CheckEntries())
+        return false;
+    m_baToc = baToc;
+    m_baTocChecksum = baStored;
+    return true;
 }
 
 const XarEntry* CXarReader::Find(const QString& qsPath) const
@@ -555,11 +608,11 @@ bool CXarReader::ParseToc(const QByteArray& baToc, QString* pqsChecksumStyle, st
                           std::uint64_t* pnChecksumSize)
 {
     CTocParser parser(baToc);
-    if (!parser.Parse(&m_entries, pqsChecksumStyle, pnChecksumOffset, pnChecksumSize)) {
+    if (!parser.Parse(&m_entries, &m_signatures, pqsChecksumStyle, pnChecksumOffset, pnChecksumSize)) {
         m_entries.clear();
+        m_signatures.clear();
         return Fail(QStringLiteral("%1: %2").arg(m_qsPath, parser.ErrorString()));
     }
-    m_bSigned = parser.IsSigned();
     return true;
 }
 
@@ -710,6 +763,38 @@ bool CXarReader::ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nSize,
         nOffset += std::uint64_t(nDone);
     }
     return true;
+}
+
+bool CXarReader::ReadHeap(std::uint64_t nOffset, std::uint64_t nSize, std::uint64_t nMaxBytes, QByteArray* pbaData)
+{
+    if (nOffset > HeapSize() || nSize > HeapSize() - nOffset)
+        return Fail(QStringLiteral("%1 declares %2 bytes at %3 of its heap, beyond the end of the file")
+                        .arg(m_qsPath)
+                        .arg(nSize)
+                        .arg(nOffset));
+    if (nSize > nMaxBytes)
+        return Fail(
+            QStringLiteral("%1 declares %2 bytes where at most %3 are read").arg(m_qsPath).arg(nSize).arg(nMaxBytes));
+    QByteArray baData(int(nSize), '\0');
+    if (!ReadAt(m_nHeapStart + nOffset, baData.data(), std::size_t(nSize), QStringLiteral("the heap")))
+        return false;
+    *pbaData = baData;
+    return true;
+}
+
+bool CXarReader::CopyHeap(std::uint64_t nOffset, std::uint64_t nLength, int nFd, std::uint64_t nTarget)
+{
+    if (nOffset > HeapSize() || nLength > HeapSize() - nOffset)
+        return Fail(QStringLiteral("%1 declares data beyond the end of the file").arg(m_qsPath));
+    CPipelinedCopy copy;
+    if (!copy.Copy(m_file.Get(), m_nHeapStart + nOffset, nFd, nTarget, nLength, {}))
+        return Fail(QStringLiteral("Cannot copy the data of %1: %2").arg(m_qsPath, copy.ErrorString()));
+    return true;
+}
+
+bool CXarReader::VerifyEntry(const XarEntry& entry)
+{
+    return DecodeEntry(entry, [](const char*, std::size_t, QString*) { return true; });
 }
 
 bool CXarReader::Fail(const QString& qsReason)

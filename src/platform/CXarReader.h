@@ -32,7 +32,20 @@ public:
     // The entry with the path, or null; a lookup in an index of the paths.
     const XarEntry* Find(const QString& qsPath) const;
     // True when the table of contents carries a signature (which is not checked here).
-    bool IsSigned() const { return m_bSigned; }
+    bool IsSigned() const { return !m_signatures.isEmpty(); }
+    // The signature elements of the table of contents, in its order.
+    const QVector<XarSignature>& Signatures() const { return m_signatures; }
+    // The table of contents as XML, and the checksum of its compressed form as stored in
+    // the heap (which Open verified); what a signature covers.
+    const QByteArray& TocXml() const { return m_baToc; }
+    const QByteArray& TocChecksum() const { return m_baTocChecksum; }
+    std::uint64_t HeapSize() const { return m_nFileSize - m_nHeapStart; }
+    // Reads nSize bytes of the heap from nOffset; refused beyond the heap or above nMaxBytes.
+    bool ReadHeap(std::uint64_t nOffset, std::uint64_t nSize, std::uint64_t nMaxBytes, QByteArray* pbaData);
+    // Copies nLength bytes of the heap from nOffset into nFd at nTarget.
+    bool CopyHeap(std::uint64_t nOffset, std::uint64_t nLength, int nFd, std::uint64_t nTarget);
+    // Reads a file entry's data and checks its archived and extracted checksums.
+    bool VerifyEntry(const XarEntry& entry);
 
     // Reads a file entry into memory; refused when it is larger than nMaxBytes.
     bool ReadEntry(const XarEntry& entry, std::uint64_t nMaxBytes, QByteArray* pbaContent);
@@ -65,7 +78,9 @@ private:
     std::uint64_t m_nFileSize = 0;
     std::uint64_t m_nHeapStart = 0;
     QVector<XarEntry> m_entries;
-    bool m_bSigned = false;
+    QVector<XarSignature> m_signatures;
+    QByteArray m_baToc;
+    QByteArray m_baTocChecksum;
     // Position of each path in m_entries.
     QHash<QString, int> m_index;
     QString m_qsError;

@@ -20,6 +20,8 @@ const char* OverrideVariable(Tool tool)
         return "ORVEX_TOOL_PROFILES";
     case Tool::Security:
         return "ORVEX_TOOL_SECURITY";
+    case Tool::Productsign:
+        return "ORVEX_TOOL_PRODUCTSIGN";
     case Tool::Shell:
         break;
     }
@@ -38,6 +40,8 @@ QString DefaultPath(Tool tool)
         return QStringLiteral("/usr/bin/profiles");
     case Tool::Security:
         return QStringLiteral("/usr/bin/security");
+    case Tool::Productsign:
+        return QStringLiteral("/usr/bin/productsign");
     case Tool::Shell:
         break;
     }
@@ -77,6 +81,8 @@ QString ToolName(Tool tool)
         return QStringLiteral("profiles");
     case Tool::Security:
         return QStringLiteral("security");
+    case Tool::Productsign:
+        return QStringLiteral("productsign");
     case Tool::Shell:
         break;
     }

@@ -4,19 +4,22 @@
 
 // Absolute paths of the external tools. On macOS the system tools; elsewhere
 // /bin/sh and the stand-ins in ../libexec/orvex-customization-tool/ beside the
-// executable. ORVEX_TOOL_PKGUTIL, ORVEX_TOOL_INSTALLER, ORVEX_TOOL_PROFILES and
-// ORVEX_TOOL_SECURITY override a path, so tests can put a stub in place.
+// executable. ORVEX_TOOL_PKGUTIL, ORVEX_TOOL_INSTALLER, ORVEX_TOOL_PROFILES,
+// ORVEX_TOOL_SECURITY and ORVEX_TOOL_PRODUCTSIGN override a path, so tests can put
+// a stub in place.
 enum class Tool
 {
     Pkgutil,
     Installer,
     Profiles,
     Security,
+    Productsign,
     Shell
 };
 
 QString ToolPath(Tool tool);
-// The name the administrator knows the program by: "pkgutil", "installer", "profiles", "security", "sh".
+// The name the administrator knows the program by: "pkgutil", "installer", "profiles", "security",
+// "productsign", "sh".
 QString ToolName(Tool tool);
 // True when ToolPath(tool) names an executable file. When it does not, the path and
 // what is wrong with it are logged, so the first operation that needs the tool says why.

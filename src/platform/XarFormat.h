@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 
@@ -27,7 +28,41 @@ constexpr std::uint64_t kMaxTocSize = 16 << 20;
 constexpr std::uint64_t kMaxZlibRatio = 1032;
 constexpr const char kStoredStyle[] = "application/octet-stream";
 constexpr const char kZlibStyle[] = "application/x-gzip";
+// Signatures of a signed package: elements of the table of contents beside its checksum,
+// each naming its place in the heap and carrying the signer's certificates.
+constexpr const char kSignatureElement[] = "signature";
+constexpr const char kExtraSignatureElement[] = "x-signature";
+constexpr const char kKeyInfoNamespace[] = "http://www.w3.org/2000/09/xmldsig#";
+// A decimal number of the table of contents; only digits, as the format writes them.
+inline bool ParseNumber(const QString& qsText, std::uint64_t* pnValue)
+{
+    const QString qsTrimmed = qsText.trimmed();
+    if (qsTrimmed.isEmpty() || qsTrimmed.size() > 20)
+        return false;
+    for (const QChar c : qsTrimmed)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool bOk = false;
+    *pnValue = qsTrimmed.toULongLong(&bOk);
+    return bOk;
+}
+// A signature element naming more certificates than this is not read; real chains have three.
+constexpr int kMaxCertificates = 16;
+// Signature elements beyond this many are skipped; signed packages have two.
+constexpr int kMaxSignatures = 8;
 } // namespace Xar
+
+// A signature element of a xar table of contents ("signature" or "x-signature").
+struct XarSignature
+{
+    QString qsElement;
+    QString qsStyle; // "RSA", "CMS"
+    // False when the offset, the size or a certificate is missing or malformed.
+    bool bComplete = false;
+    std::uint64_t nOffset = 0; // from the start of the heap
+    std::uint64_t nSize = 0;
+    QVector<QByteArray> certificates; // DER, in the order of the table (the signer first)
+};
 
 // One entry of a xar table of contents.
 struct XarEntry

@@ -7,6 +7,7 @@
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
+#include "support/TestIdentities.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -137,6 +138,11 @@ private slots:
     void profileAndSettingsRoundTrip();
     void signedProfile();
     void unknownNamesAreWarnings();
+    void signedPackage();
+    void signingRefused_data();
+    void signingRefused();
+    void inspectGenuinePackages_data();
+    void inspectGenuinePackages();
 
 private:
     QString Path(const QString& qsName) const { return m_pDir->filePath(qsName); }
@@ -164,6 +170,10 @@ void tst_cli::init()
 
 void tst_cli::cleanup()
 {
+    // The installer identities of a signing test go with it.
+    QDir(QDir(qEnvironmentVariable("XDG_DATA_HOME"))
+             .absoluteFilePath(QStringLiteral("orvex-customization-tool/identities")))
+        .removeRecursively();
     delete m_pDir;
     m_pDir = nullptr;
 }
@@ -244,8 +254,8 @@ void tst_cli::packageIsReadByIndependentReaders()
                 QStringLiteral("--save-settings"), qsCopy, QStringLiteral("--json"), m_qsEditorPackage, qsOutput});
     QVERIFY2(run.nStatus == 0, run.baErr.constData());
     // The vendor's signature does not survive the customization.
-    QVERIFY2(ErrorLines(run) == QStringList(QStringLiteral("orvex-customize: warning: %1 is signed; the customized "
-                                                           "package is not")
+    QVERIFY2(ErrorLines(run) == QStringList(QStringLiteral("orvex-customize: warning: %1 is signed; its signature is "
+                                                           "removed: the customized package is unsigned")
                                                 .arg(m_qsEditorPackage)),
              run.baErr.constData());
     const QString qsJson = Path(QStringLiteral("package.json"));
@@ -257,7 +267,8 @@ void tst_cli::packageIsReadByIndependentReaders()
                                    "assert r['sha256'] == hashlib.sha256(open(sys.argv[2], 'rb').read()).hexdigest()\n"
                                    "assert (r['edition'], r['version']) == ('editor', '2025.3.0.18450'), r\n"
                                    "assert r['signed'] is False and r['changed'] is True, r\n"
-                                   "assert len(r['warnings']) == 1 and 'is signed' in r['warnings'][0], r\n"),
+                                   "assert len(r['warnings']) == 1 and 'is signed' in r['warnings'][0], r\n"
+                                   "assert r['signature'] is None, r\n"),
                     {qsJson, qsOutput}, &baPython),
              baPython.constData());
 
@@ -314,7 +325,9 @@ void tst_cli::packageIsReadByIndependentReaders()
                                    "assert s['setAsDefaultViewer'] is True, s\n"
                                    "v = json.load(open(sys.argv[2]))\n"
                                    "assert v['customized'] is False and v['settings'] is None, v\n"
-                                   "assert v['signed'] is True and r['signed'] is False, v\n"),
+                                   "assert v['signed'] is True and r['signed'] is False, v\n"
+                                   "assert v['signature']['status'] == 'invalid', v\n"
+                                   "assert r['signature']['status'] == 'none', r\n"),
                     {qsJson, Path(QStringLiteral("vendor.json"))}, &baPython),
              baPython.constData());
 }
@@ -590,6 +603,172 @@ void tst_cli::unknownNamesAreWarnings()
     QVERIFY2(quiet.nStatus == 0 && quiet.baErr.isEmpty(), quiet.baErr.constData());
     QVERIFY(quiet.baOut.contains("\"changed\": false"));
     QVERIFY(quiet.baOut.contains("ovxBatesNumbering.dylib"));
+}
+
+namespace {
+
+const QString kInstaller = QStringLiteral("Developer ID Installer: Example Org (ABCDE12345)");
+
+// An installer identity under a root CA that is trusted, in the identities folder the
+// stand-ins read; the root's certificate goes to *pqsRoot.
+bool InstallInstallerIdentity(CTestIdentities* pIdentities, const QString& qsMaterial, QString* pqsRoot)
+{
+    CTestIdentities::Cert root;
+    CTestIdentities::Cert intermediate;
+    CTestIdentities::Cert leaf;
+    if (!pIdentities->Init(qsMaterial, QDir(qEnvironmentVariable("XDG_DATA_HOME"))
+                                           .absoluteFilePath(QStringLiteral("orvex-customization-tool/identities"))) ||
+        !pIdentities->MakeCa(QStringLiteral("root"), QStringLiteral("/CN=Example Root CA"), nullptr, &root) ||
+        !pIdentities->MakeCa(QStringLiteral("intermediate"), QStringLiteral("/CN=Example Installer CA"), &root,
+                             &intermediate) ||
+        !pIdentities->MakeLeaf(QStringLiteral("installer"), QStringLiteral("/CN=") + kInstaller, &intermediate,
+                               CTestIdentities::kInstallerExtensions, &leaf) ||
+        !pIdentities->Install(QStringLiteral("installer.pem"), leaf, {intermediate}) || !pIdentities->Trust(root))
+        return false;
+    *pqsRoot = root.qsCert;
+    return true;
+}
+
+} // namespace
+
+// package --sign builds and signs headless, with the engine the window uses; the
+// report says the vendor's signature was replaced and shows the new one.
+void tst_cli::signedPackage()
+{
+    CTestIdentities identities;
+    QString qsRoot;
+    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot));
+    const QString qsOutput = Path(QStringLiteral("Signed.pkg"));
+    const CliRun run =
+        RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, QStringLiteral("--sign"),
+                kInstaller, QStringLiteral("--json"), m_qsEditorPackage, qsOutput});
+    QVERIFY2(run.nStatus == 0, run.baErr.constData());
+    QCOMPARE(ErrorLines(run), QStringList(QStringLiteral("orvex-customize: warning: %1 is signed; its signature is "
+                                                         "replaced by one of \"%2\"")
+                                              .arg(m_qsEditorPackage, kInstaller)));
+    const QString qsJson = Path(QStringLiteral("signed.json"));
+    QVERIFY(PackageFixture::WriteFile(qsJson, run.baOut));
+    QByteArray baPython;
+    QVERIFY2(Python(QStringLiteral("import hashlib, json, sys\n"
+                                   "r = json.load(open(sys.argv[1]))\n"
+                                   "assert r['signed'] is True and r['changed'] is True, r\n"
+                                   "assert r['sha256'] == hashlib.sha256(open(sys.argv[2], 'rb').read()).hexdigest()\n"
+                                   "s = r['signature']\n"
+                                   "assert s['status'] == 'trusted' and s['signer'] == sys.argv[3], s\n"
+                                   "assert [c['name'] for c in s['chain']] == "
+                                   "[sys.argv[3], 'Example Installer CA', 'Example Root CA'], s\n"
+                                   "assert s['timestamp'] is None and len(s['chain'][0]['sha256']) == 64, s\n"),
+                    {qsJson, qsOutput, kInstaller}, &baPython),
+             baPython.constData());
+    const CommandResult check =
+        Run(Program("python3"), {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsOutput, qsRoot});
+    QVERIFY2(check.bSuccess && check.baStdOut.endsWith("OK\n"), check.baStdOut.constData());
+
+    // inspect reads the signature back, without a time stamp.
+    const CliRun inspect = RunCli({QStringLiteral("inspect"), qsOutput});
+    QVERIFY2(inspect.nStatus == 0, inspect.baErr.constData());
+    const QStringList qslLines = QString::fromUtf8(inspect.baOut).split(QLatin1Char('\n'));
+    QVERIFY2(qslLines.contains(QStringLiteral("  signature: signed by a certificate trusted by the system")) &&
+                 qslLines.contains(QStringLiteral("  signer: ") + kInstaller) &&
+                 qslLines.contains(QStringLiteral("  no time stamp")),
+             inspect.baOut.constData());
+}
+
+// A signing that cannot work is refused before anything is written; one that fails
+// after the build leaves the unsigned package and says so.
+void tst_cli::signingRefused_data()
+{
+    QTest::addColumn<QString>("qsIdentity");
+    QTest::addColumn<QString>("qsProductsign");
+    QTest::addColumn<int>("nStatus");
+    QTest::addColumn<QString>("qsError");
+    QTest::addColumn<bool>("bWritten");
+
+    QTest::newRow("unknown identity") << "Nobody" << QString() << 2
+                                      << "orvex-customize: no valid installer identity is named \"Nobody\"" << false;
+    QTest::newRow("productsign missing") << kInstaller << "/nonexistent/productsign" << 1
+                                         << "orvex-customize: /nonexistent/productsign: the program productsign is "
+                                            "missing or cannot be run"
+                                         << false;
+    QTest::newRow("productsign fails")
+        << kInstaller << "failing" << 1
+        << "orvex-customize: OUT: written, but not signed: productsign failed: productsign: error: refused" << true;
+}
+
+void tst_cli::signingRefused()
+{
+    QFETCH(QString, qsIdentity);
+    QFETCH(QString, qsProductsign);
+    QFETCH(int, nStatus);
+    QFETCH(QString, qsError);
+    QFETCH(bool, bWritten);
+    CTestIdentities identities;
+    QString qsRoot;
+    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot));
+    if (qsProductsign == QLatin1String("failing")) {
+        qsProductsign = Path(QStringLiteral("productsign-stub"));
+        QVERIFY(
+            PackageFixture::WriteFile(qsProductsign, "#!/bin/sh\necho 'productsign: error: refused' >&2\nexit 1\n"));
+        QVERIFY(QFile::setPermissions(qsProductsign, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QString qsOutput = Path(QStringLiteral("Refused.pkg"));
+    const CliRun run =
+        RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, QStringLiteral("--sign"),
+                qsIdentity, m_qsEditorPackage, qsOutput},
+               qsProductsign.isEmpty() ? QStringList()
+                                       : QStringList{QStringLiteral("ORVEX_TOOL_PRODUCTSIGN=") + qsProductsign});
+    QCOMPARE(run.nStatus, nStatus);
+    QCOMPARE(ErrorLines(run).last(), QString(qsError).replace(QStringLiteral("OUT"), qsOutput));
+    QCOMPARE(QFileInfo::exists(qsOutput), bWritten);
+    if (bWritten) {
+        const CommandResult check =
+            Run(StandInDirectory() + QStringLiteral("/pkgutil"), {QStringLiteral("--check-signature"), qsOutput});
+        QVERIFY2(check.baStdOut.contains("Status: no signature"), check.baStdOut.constData());
+    }
+}
+
+// inspect reads what Apple's productsign wrote.
+void tst_cli::inspectGenuinePackages_data()
+{
+    QTest::addColumn<QString>("qsPackage");
+    QTest::addColumn<QString>("qsStatus");
+    QTest::addColumn<int>("nChain");
+
+    QTest::newRow("signed, its root not trusted here") << "goxar-valid.pkg"
+                                                       << "untrusted" << 3;
+    QTest::newRow("RSA signature changed") << "goxar-bad_signature.pkg"
+                                           << "invalid" << 0;
+    QTest::newRow("CMS signature changed") << "goxar-bad_x_signature.pkg"
+                                           << "invalid" << 0;
+    QTest::newRow("unsigned") << "relic-dummy.pkg"
+                              << "none" << 0;
+}
+
+void tst_cli::inspectGenuinePackages()
+{
+    QFETCH(QString, qsPackage);
+    QFETCH(QString, qsStatus);
+    QFETCH(int, nChain);
+    const QString qsPath = QStringLiteral(ORVEX_REAL_PACKAGES_DIR "/") + qsPackage;
+    QVERIFY(QFileInfo::exists(qsPath));
+    const CliRun run = RunCli({QStringLiteral("inspect"), QStringLiteral("--json"), qsPath});
+    QVERIFY2(run.nStatus == 0, run.baErr.constData());
+    const QString qsJson = Path(QStringLiteral("genuine.json"));
+    QVERIFY(PackageFixture::WriteFile(qsJson, run.baOut));
+    QByteArray baPython;
+    QVERIFY2(Python(QStringLiteral("import json, sys\n"
+                                   "r = json.load(open(sys.argv[1]))\n"
+                                   "s = r['signature']\n"
+                                   "assert r['signed'] is (sys.argv[2] != 'none'), r\n"
+                                   "assert s['status'] == sys.argv[2] and len(s['chain']) == int(sys.argv[3]), s\n"
+                                   "if s['chain']:\n"
+                                   "    assert s['signer'] == 'Developer ID Installer: Mac Admins Open Source "
+                                   "(T4SK8ZXCXG)', s\n"
+                                   "    assert s['chain'][2]['sha256'] == "
+                                   "'B0B1730ECBC7FF4505142C49F1295E6EDA6BCAED7E2C68C5BE91B5A11001F024', s\n"
+                                   "    assert s['chain'][0]['expires'] == '2028-02-09 02:34:05 +0000', s\n"),
+                    {qsJson, qsStatus, QString::number(nChain)}, &baPython),
+             baPython.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_cli)

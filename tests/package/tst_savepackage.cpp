@@ -1,5 +1,6 @@
 #include "common/CCommon.h"
 #include "app/DlgCustomizationTool_v2.h"
+#include "common/dlg_sign.h"
 #include "common/prompts/CPrompts.h"
 #include "pages/start/tab_import_xml.h"
 #include "pages/preference/CHandler_InstallOption.h"
@@ -13,12 +14,17 @@
 #include "pages/plugins/tab_plugins.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
+#include "package/CPackageSigning.h"
+#include "support/ModalDialogs.h"
 #include "support/PackageFixture.h"
 #include "support/ScopedEnv.h"
-#include "support/ModalDialogs.h"
+#include "support/TestIdentities.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -150,6 +156,8 @@ private slots:
     void failedStepKeepsFiles();
     void realSaveDialog_data();
     void realSaveDialog();
+    void signingAfterBuild_data();
+    void signingAfterBuild();
 
 private:
     // The vendor package of the edition: the editor's m_qsInput, or a reader package beside it.
@@ -159,6 +167,12 @@ private:
     std::unique_ptr<ScopedEnv> m_pTmpEnv;
     QTemporaryDir* m_pDir = nullptr;
     QString m_qsInput;
+    // Installer identities, put into the identities folder only by the signing tests.
+    CTestIdentities m_identities;
+    CTestIdentities::Cert m_root;
+    CTestIdentities::Cert m_intermediate;
+    CTestIdentities::Cert m_installer;
+    CTestIdentities::Cert m_expired;
 };
 
 void tst_savepackage::initTestCase()
@@ -169,6 +183,22 @@ void tst_savepackage::initTestCase()
     // what its own builds left.
     QVERIFY(m_tmp.isValid());
     m_pTmpEnv = std::make_unique<ScopedEnv>("TMPDIR", QFile::encodeName(m_tmp.path()));
+
+    // The stand-ins read the identities of XDG_DATA_HOME, which the test run sets.
+    QVERIFY(!qEnvironmentVariableIsEmpty("XDG_DATA_HOME"));
+    QVERIFY(m_identities.Init(m_tmp.filePath(QStringLiteral("identity-material")),
+                              qEnvironmentVariable("XDG_DATA_HOME") +
+                                  QStringLiteral("/orvex-customization-tool/identities")));
+    QVERIFY(m_identities.Clear());
+    QVERIFY(m_identities.MakeCa(QStringLiteral("root"), QStringLiteral("/CN=Example Root CA"), nullptr, &m_root));
+    QVERIFY(m_identities.MakeCa(QStringLiteral("intermediate"), QStringLiteral("/CN=Example Installer CA"), &m_root,
+                                &m_intermediate));
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("installer"),
+                                  QStringLiteral("/CN=Developer ID Installer: Example Org (ABCDE12345)"),
+                                  &m_intermediate, CTestIdentities::kInstallerExtensions, &m_installer));
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("expired"), QStringLiteral("/CN=Expired Installer"), &m_intermediate,
+                                  CTestIdentities::kInstallerExtensions, &m_expired,
+                                  CTestIdentities::Validity::Expired));
 }
 
 void tst_savepackage::init()
@@ -184,6 +214,8 @@ void tst_savepackage::cleanup()
 {
     qunsetenv("ORVEX_TOOL_PKGUTIL");
     qunsetenv("ORVEX_TOOL_INSTALLER");
+    qunsetenv("ORVEX_TOOL_PRODUCTSIGN");
+    QVERIFY(m_identities.Clear());
     delete m_pDir;
     m_pDir = nullptr;
 }
@@ -759,6 +791,94 @@ void tst_savepackage::realSaveDialog()
     QCOMPARE(messages.first().qsText, kLongSuccess);
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
+}
+
+// After a successful build the installer identities are offered; the package is
+// replaced only by its verified signed copy, and the message says whether it is signed.
+void tst_savepackage::signingAfterBuild_data()
+{
+    QTest::addColumn<bool>("bIdentities");
+    QTest::addColumn<QString>("qsButton");
+    QTest::addColumn<bool>("bSettingsCopy");
+    QTest::addColumn<bool>("bFailingProductsign");
+    QTest::addColumn<QString>("qsMessage");
+    QTest::addColumn<bool>("bSigned");
+
+    QTest::newRow("no identity: no dialog") << false << QString() << false << false << kShortSuccess << false;
+    QTest::newRow("declined") << true << "btnDontSign" << false << false << kShortSuccess << false;
+    QTest::newRow("declined, with a settings copy") << true << "btnDontSign" << true << false << kLongSuccess << false;
+    QTest::newRow("signed") << true << "btnSign" << false << false
+                            << "\nThe output package has been created and signed successfully." << true;
+    QTest::newRow("signed, with a settings copy")
+        << true << "btnSign" << true << false
+        << "\nThe output package and configure file have been created successfully; the package is signed." << true;
+    QTest::newRow("productsign fails")
+        << true << "btnSign" << false << true
+        << "\nThe output package has been created, but it could not be signed: productsign failed: productsign: "
+           "error: refused. It is kept unsigned."
+        << false;
+}
+
+void tst_savepackage::signingAfterBuild()
+{
+    QFETCH(bool, bIdentities);
+    QFETCH(QString, qsButton);
+    QFETCH(bool, bSettingsCopy);
+    QFETCH(bool, bFailingProductsign);
+    QFETCH(QString, qsMessage);
+    QFETCH(bool, bSigned);
+    if (bIdentities) {
+        QVERIFY(m_identities.Install(QStringLiteral("installer.pem"), m_installer, {m_intermediate}));
+        QVERIFY(m_identities.Install(QStringLiteral("expired.pem"), m_expired, {m_intermediate}));
+        QVERIFY(m_identities.Trust(m_root));
+    }
+    if (bFailingProductsign) {
+        const QString qsStub = m_pDir->filePath(QStringLiteral("productsign-stub"));
+        QVERIFY(PackageFixture::WriteFile(qsStub, "#!/bin/sh\necho 'productsign: error: refused' >&2\nexit 1\n"));
+        QVERIFY(QFile::setPermissions(qsStub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("ORVEX_TOOL_PRODUCTSIGN", QFile::encodeName(qsStub));
+    }
+
+    PackageWindow w(true);
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    CPrompts::SetNextFileName(qsOutput);
+    CPrompts::SetNextAnswer(bSettingsCopy ? 1 : 0);
+    CPrompts::SetNextAnswer(0);
+
+    QString qsTitle;
+    QStringList qslOffered;
+    QString qsSkipped;
+    CWhenShown answer(CWhenShown::ModalOfType<dlg_sign>(), [&](QWidget* pDialog) {
+        qsTitle = pDialog->windowTitle();
+        const auto* pCombo = pDialog->findChild<QComboBox*>(QStringLiteral("cb_identity"));
+        for (int i = 0; i < pCombo->count(); ++i)
+            qslOffered << pCombo->itemText(i);
+        qsSkipped = pDialog->findChild<QLabel*>(QStringLiteral("label_skipped"))->text();
+        QTest::mouseClick(pDialog->findChild<QPushButton*>(qsButton), Qt::LeftButton);
+    });
+    const QVector<CPrompts::Message> messages = w.save();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().qsText, qsMessage);
+    QCOMPARE(messages.first().icon, bFailingProductsign ? QMessageBox::Warning : QMessageBox::Information);
+    QVERIFY(w.window.isEnabled());
+    QCOMPARE(answer.Done(), bIdentities);
+    if (bIdentities) {
+        QCOMPARE(qsTitle, QStringLiteral("Signing Package"));
+        QCOMPARE(qslOffered, QStringList{QStringLiteral("Developer ID Installer: Example Org (ABCDE12345)")});
+        QCOMPARE(qsSkipped, QStringLiteral("1 identity is not offered: \"Expired Installer\": certificate expired."));
+    }
+
+    // Signed or not, the output is a whole package; no staging folder stays beside it.
+    PackageSignature signature;
+    QString qsError;
+    QVERIFY2(CPackageSigning::CheckSignature(qsOutput, &signature, &qsError), qPrintable(qsError));
+    QCOMPARE(signature.status, bSigned ? PackageSignature::Status::Trusted : PackageSignature::Status::NoSignature);
+    QVERIFY(expand(qsOutput, m_pDir->filePath(QStringLiteral("expanded"))));
+    QCOMPARE(QDir(m_pDir->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .filter(QStringLiteral(".orvex-package")),
+             QStringList());
 }
 
 QTEST_MAIN(tst_savepackage)

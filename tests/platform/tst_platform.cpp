@@ -107,6 +107,7 @@ const ToolEntry g_aTools[] = {
     {Tool::Installer, "ORVEX_TOOL_INSTALLER", "installer"},
     {Tool::Profiles, "ORVEX_TOOL_PROFILES", "profiles"},
     {Tool::Security, "ORVEX_TOOL_SECURITY", "security"},
+    {Tool::Productsign, "ORVEX_TOOL_PRODUCTSIGN", "productsign"},
 };
 
 QString PrivateDirName()

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "platform/ToolLocations.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -52,4 +54,16 @@ QStringList ReadRecordedArgs(const QString& qsPath, bool* pbOk)
     if (pbOk)
         *pbOk = true;
     return qslArguments;
+}
+
+CommandResult RunCaptured(const QString& qsProgram, const QStringList& qslArguments)
+{
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    return RunCommand(qsProgram, qslArguments, options);
+}
+
+QString StandInPath(const QString& qsName)
+{
+    return StandInDirectory() + QLatin1Char('/') + qsName;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommandRunner.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,3 +11,9 @@ QString TestHelperPath(const QString& qsName);
 // Decodes the file record_args writes (per argument: byte length, newline, bytes,
 // newline). *pbOk is false, with the reason logged, when the file is missing or malformed.
 QStringList ReadRecordedArgs(const QString& qsPath, bool* pbOk = nullptr);
+
+// Runs a program with its output kept.
+CommandResult RunCaptured(const QString& qsProgram, const QStringList& qslArguments);
+
+// Absolute path of the stand-in qsName ("pkgutil") where the tool finds it.
+QString StandInPath(const QString& qsName);

@@ -1,6 +1,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "support/PackageFixture.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,19 +18,6 @@ using namespace PackageFixture;
 namespace {
 
 constexpr quint64 kMebibyte = 1 << 20;
-
-// Runs a stand-in or an independent reader and keeps its output.
-CommandResult Run(const QString& qsProgram, const QStringList& arguments)
-{
-    CommandOptions options;
-    options.output = CommandOptions::Output::Capture;
-    return RunCommand(qsProgram, arguments, options);
-}
-
-QString StandIn(const QString& qsName)
-{
-    return StandInDirectory() + QLatin1Char('/') + qsName;
-}
 
 QByteArray ReadAll(const QString& qsPath)
 {
@@ -166,10 +154,10 @@ private:
 void TestPkgutil::initTestCase()
 {
     QVERIFY(m_sandbox.isValid());
-    QVERIFY2(QFileInfo(StandIn(QStringLiteral("pkgutil"))).isExecutable(),
-             qPrintable(StandIn(QStringLiteral("pkgutil"))));
-    QVERIFY2(QFileInfo(StandIn(QStringLiteral("installer"))).isExecutable(),
-             qPrintable(StandIn(QStringLiteral("installer"))));
+    QVERIFY2(QFileInfo(StandInPath(QStringLiteral("pkgutil"))).isExecutable(),
+             qPrintable(StandInPath(QStringLiteral("pkgutil"))));
+    QVERIFY2(QFileInfo(StandInPath(QStringLiteral("installer"))).isExecutable(),
+             qPrintable(StandInPath(QStringLiteral("installer"))));
 }
 
 // Every test starts from a sandbox holding only the folder "outside" with the file
@@ -264,7 +252,7 @@ void TestPkgutil::expand()
     QVERIFY(WriteFile(qsPackage, baPackage));
 
     const CommandResult result =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
     bool bOk = false;
     const Tree expanded = ReadTree(qsFolder, &bOk);
@@ -297,21 +285,21 @@ void TestPkgutil::flattenIsReadByIndependentReaders()
     QVERIFY(QDir().mkpath(qsTree));
     QVERIFY(WriteTree(qsTree, ExpandedTree(edition)));
     const CommandResult flatten =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
     QVERIFY2(flatten.bSuccess, flatten.baStdErr.constData());
 
     // bsdtar lists every entry of the flat package, Scripts as one archive file.
-    const CommandResult listing = Run(qsBsdtar, {QStringLiteral("-tvf"), qsPackage});
+    const CommandResult listing = RunCaptured(qsBsdtar, {QStringLiteral("-tvf"), qsPackage});
     QVERIFY2(listing.bSuccess, listing.baStdErr.constData());
     const QString qsListing = QString::fromUtf8(listing.baStdOut);
     for (const TreeItem& item : FlatTree(edition))
         QVERIFY2(qsListing.contains(QLatin1Char(' ') + item.qsPath + QLatin1Char('\n')), qPrintable(item.qsPath));
 
-    const CommandResult test = Run(qs7zz, {QStringLiteral("t"), qsPackage});
+    const CommandResult test = RunCaptured(qs7zz, {QStringLiteral("t"), qsPackage});
     QVERIFY2(test.bSuccess && test.baStdOut.contains("Everything is Ok"), test.baStdOut.constData());
 
     // Table of contents, its checksum, every file's checksums, distinct ids, owner 0 and group 80.
-    const CommandResult check = Run(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage});
+    const CommandResult check = RunCaptured(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage});
     QVERIFY2(check.bSuccess, check.baStdOut.constData());
     const QStringList qslLines = QString::fromUtf8(check.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(qslLines.constLast(), QStringLiteral("OK"));
@@ -322,12 +310,14 @@ void TestPkgutil::flattenIsReadByIndependentReaders()
     const QString qsScriptsPath = ComponentFolder(edition) + QStringLiteral("/Scripts");
     const QString qsExtract = Sandbox() + QStringLiteral("/extract");
     QVERIFY(QDir().mkpath(qsExtract));
-    QVERIFY(Run(qsBsdtar, {QStringLiteral("-xf"), qsPackage, QStringLiteral("-C"), qsExtract, qsScriptsPath}).bSuccess);
-    const CommandResult gunzip = Run(qsGzip, {QStringLiteral("-dc"), qsExtract + QLatin1Char('/') + qsScriptsPath});
+    QVERIFY(RunCaptured(qsBsdtar, {QStringLiteral("-xf"), qsPackage, QStringLiteral("-C"), qsExtract, qsScriptsPath})
+                .bSuccess);
+    const CommandResult gunzip =
+        RunCaptured(qsGzip, {QStringLiteral("-dc"), qsExtract + QLatin1Char('/') + qsScriptsPath});
     QVERIFY2(gunzip.bSuccess, gunzip.baStdErr.constData());
     const QString qsCpioFile = Sandbox() + QStringLiteral("/scripts.cpio");
     QVERIFY(WriteFile(qsCpioFile, gunzip.baStdOut));
-    const CommandResult cpio = Run(qsCpio, {QStringLiteral("-itv"), QStringLiteral("--file=") + qsCpioFile});
+    const CommandResult cpio = RunCaptured(qsCpio, {QStringLiteral("-itv"), QStringLiteral("--file=") + qsCpioFile});
     QVERIFY2(cpio.bSuccess, cpio.baStdErr.constData());
     QStringList qslCpio = QString::fromUtf8(cpio.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(qslCpio.size(), 3);
@@ -359,10 +349,10 @@ void TestPkgutil::roundTrip()
     QVERIFY(WriteTree(qsTree, tree));
 
     const CommandResult flatten =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
     QVERIFY2(flatten.bSuccess, flatten.baStdErr.constData());
     const CommandResult expand =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
     QVERIFY2(expand.bSuccess, expand.baStdErr.constData());
 
     bool bOk = false;
@@ -422,8 +412,8 @@ void TestPkgutil::packageInfo()
     const QString qsPackage = Sandbox() + QStringLiteral("/info.pkg");
     QVERIFY(WriteFile(qsPackage, baPackage));
 
-    const CommandResult result =
-        Run(StandIn(QStringLiteral("installer")), {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), qsPackage});
+    const CommandResult result = RunCaptured(StandInPath(QStringLiteral("installer")),
+                                             {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), qsPackage});
     if (qslTitles.isEmpty()) {
         QVERIFY(result.bStarted);
         QVERIFY2(result.nExitCode > 0, "a failure is an exit status, not a crash");
@@ -466,17 +456,18 @@ void TestPkgutil::realPackages()
     const QString qsAgain = Sandbox() + QStringLiteral("/again");
 
     const auto titlesOf = [](const QString& qsPath) {
-        const CommandResult result =
-            Run(StandIn(QStringLiteral("installer")), {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), qsPath});
+        const CommandResult result = RunCaptured(StandInPath(QStringLiteral("installer")),
+                                                 {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), qsPath});
         return result.bSuccess ? QString::fromUtf8(result.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                                : QStringList{QStringLiteral("failed: ") + QString::fromUtf8(result.baStdErr)};
     };
     QCOMPARE(titlesOf(qsPackage), qslTitles);
 
-    CommandResult result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
+    CommandResult result =
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsExpanded});
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
-    result =
-        Run(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage, QStringLiteral("--extract"), qsReference});
+    result = RunCaptured(qsPython,
+                         {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage, QStringLiteral("--extract"), qsReference});
     QVERIFY2(result.bSuccess && result.baStdOut.endsWith("OK\n"), result.baStdOut.constData());
 
     // Every file is byte for byte what the independent reader extracted; a Scripts archive
@@ -500,8 +491,8 @@ void TestPkgutil::realPackages()
         }
         const QString qsScripts = Sandbox() + QStringLiteral("/scripts");
         QVERIFY(QDir().mkpath(qsScripts));
-        result = Run(qsBsdtar, {QStringLiteral("-xpf"), qsReference + QLatin1Char('/') + item.qsPath,
-                                QStringLiteral("-C"), qsScripts});
+        result = RunCaptured(qsBsdtar, {QStringLiteral("-xpf"), qsReference + QLatin1Char('/') + item.qsPath,
+                                        QStringLiteral("-C"), qsScripts});
         QVERIFY2(result.bSuccess, result.baStdErr.constData());
         Tree unpacked = ReadTree(qsScripts, &bOk);
         QVERIFY(!unpacked.isEmpty());
@@ -518,11 +509,11 @@ void TestPkgutil::realPackages()
         QVERIFY2(qslNames.contains(QLatin1String(pszName)), pszName);
 
     // Flattened and expanded again: the same tree, modes included; the titles stay.
-    result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsExpanded, qsFlat});
+    result = RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsExpanded, qsFlat});
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
-    result = Run(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsFlat});
+    result = RunCaptured(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsFlat});
     QVERIFY2(result.bSuccess && result.baStdOut.endsWith("OK\n"), result.baStdOut.constData());
-    result = Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsFlat, qsAgain});
+    result = RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsFlat, qsAgain});
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
     QCOMPARE(Describe(ReadTree(qsAgain, &bOk)), Describe(expanded));
     QVERIFY(bOk);
@@ -645,7 +636,7 @@ void TestPkgutil::hostileExpand()
     QVERIFY(WriteFile(qsPackage, baPackage));
 
     const CommandResult result =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
     QVERIFY(result.bStarted);
     QVERIFY2(result.nExitCode > 0, "a failure is an exit status, not a crash");
     QVERIFY2(QString::fromUtf8(result.baStdErr).contains(qsReason), result.baStdErr.constData());
@@ -681,7 +672,7 @@ void TestPkgutil::expandRefusesExistingTarget()
     const QStringList qslBefore = Describe(ReadTree(Sandbox()));
 
     const CommandResult result =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsTarget});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsTarget});
     QVERIFY(result.bStarted);
     QVERIFY(result.nExitCode > 0);
     QVERIFY2(result.baStdErr.contains("exists already"), result.baStdErr.constData());
@@ -716,7 +707,7 @@ void TestPkgutil::failedFlattenKeepsOutput()
     }
 
     const CommandResult result =
-        Run(StandIn(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
     QVERIFY(result.bStarted);
     QVERIFY2(result.nExitCode > 0, result.baStdErr.constData());
     QVERIFY(!result.baStdErr.isEmpty());
@@ -739,7 +730,7 @@ void TestPkgutil::usage()
 {
     QFETCH(QString, qsTool);
     QFETCH(QStringList, arguments);
-    const CommandResult result = Run(StandIn(qsTool), arguments);
+    const CommandResult result = RunCaptured(StandInPath(qsTool), arguments);
     QVERIFY(result.bStarted);
     QVERIFY(result.nExitCode > 0);
     QVERIFY2(result.baStdErr.contains("usage:"), result.baStdErr.constData());

@@ -1,9 +1,11 @@
 // pkgutil stand-in: the subset of the macOS command that the tool uses.
 //   pkgutil --expand PKG DIR    reads the flat package PKG into the new folder DIR
 //   pkgutil --flatten DIR PKG   writes the folder DIR as the flat package PKG
+//   pkgutil --check-signature PKG   prints what the signature of PKG says
 #include "StandInMessages.h"
 #include "pkgutil/CPackageExpander.h"
 #include "pkgutil/CPackageFlattener.h"
+#include "pkgutil/CheckSignature.h"
 
 #include <QFile>
 #include <QStringList>
@@ -29,6 +31,9 @@ int main(int argc, char* argv[])
         PrintStandInMessage(QStringLiteral("Cannot flatten %1").arg(qslArguments.at(1)));
         return 1;
     }
-    PrintStandInMessage(QStringLiteral("usage: pkgutil --expand PKG DIR | pkgutil --flatten DIR PKG"));
+    if (qslArguments.size() == 2 && qslArguments.at(0) == QLatin1String("--check-signature"))
+        return CheckSignature(qslArguments.at(1));
+    PrintStandInMessage(
+        QStringLiteral("usage: pkgutil --expand PKG DIR | pkgutil --flatten DIR PKG | pkgutil --check-signature PKG"));
     return 1;
 }

@@ -1,10 +1,10 @@
 #include "SecurityCommands.h"
 
-#include "IdentityStore.h"
 #include "StandInMessages.h"
 #include "platform/CInputFile.h"
 #include "platform/FileOperations.h"
 #include "profile/CSignIdentities.h"
+#include "signing/IdentityStore.h"
 
 #include <openssl/cms.h>
 #include <openssl/objects.h>
@@ -58,9 +58,9 @@ int PrintIdentities(const std::vector<const SigningIdentity*>& identities)
 
 } // namespace
 
-int FindIdentities(bool bValidOnly)
+int FindIdentities(bool bValidOnly, IdentityPolicy policy)
 {
-    const IdentityFolder folder = LoadIdentities();
+    const IdentityFolder folder = LoadIdentities(policy);
     QStringList qslSkipped = folder.qslSkipped;
     std::vector<const SigningIdentity*> all;
     std::vector<const SigningIdentity*> valid;
@@ -82,7 +82,8 @@ int FindIdentities(bool bValidOnly)
     if (bValidOnly) {
         std::printf("     %d valid identities found\n", PrintIdentities(valid));
     } else {
-        std::printf("\nPolicy: Code Signing\n  Matching identities\n");
+        std::printf("\nPolicy: %s\n  Matching identities\n",
+                    policy == IdentityPolicy::CodeSigning ? "Code Signing" : "X.509 Basic");
         std::printf("     %d identities found\n\n", PrintIdentities(all));
         std::printf("  Valid identities only\n");
         std::printf("     %d valid identities found\n", PrintIdentities(valid));
@@ -99,7 +100,7 @@ int SignMessage(const QString& qsName, const QString& qsIn, const QString& qsOut
     if (!ReadMessageFile(qsIn, baContent, qsError))
         return Fail(qsError);
 
-    const IdentityFolder folder = LoadIdentities();
+    const IdentityFolder folder = LoadIdentities(IdentityPolicy::CodeSigning);
     const SigningIdentity* pIdentity = nullptr;
     int nMatches = 0;
     for (const SigningIdentity& identity : folder.identities) {
@@ -116,9 +117,13 @@ int SignMessage(const QString& qsName, const QString& qsIn, const QString& qsOut
                         .arg(qsName));
 
     // CMS_BINARY keeps the content byte for byte; without it OpenSSL would
-    // turn line ends into CR LF as for a text message.
+    // turn line ends into CR LF as for a text message. The identity's chain goes
+    // with the signer certificate, so a receiver can link it to its anchor.
+    X509StackPtr pChain(sk_X509_new_null());
+    for (const X509Ptr& pLink : pIdentity->chain)
+        sk_X509_push(pChain.get(), pLink.get());
     BioPtr pIn = MemoryBio(baContent);
-    CmsPtr pCms(CMS_sign(pIdentity->pCert.get(), pIdentity->pKey.get(), nullptr, pIn.get(), CMS_BINARY));
+    CmsPtr pCms(CMS_sign(pIdentity->pCert.get(), pIdentity->pKey.get(), pChain.get(), pIn.get(), CMS_BINARY));
     if (!pCms)
         return Fail(QStringLiteral("cannot sign %1: %2").arg(qsIn, TakeOpenSslErrors()));
 

@@ -1,7 +1,7 @@
 // security: the part of the macOS security command that the tool uses, on
 // OpenSSL, for systems without it.
 //
-//   security find-identity [-v] -p codesigning
+//   security find-identity [-v] -p codesigning|basic
 //   security cms -S -N NAME -i IN -o OUT
 //   security cms -D -i IN [-o OUT]
 //
@@ -22,7 +22,7 @@ constexpr int kUsageError = 2;
 int Usage(const QString& qsReason)
 {
     PrintStandInMessage(qsReason);
-    std::fputs("usage: security find-identity [-v] -p codesigning\n"
+    std::fputs("usage: security find-identity [-v] -p codesigning|basic\n"
                "       security cms -S -N NAME -i IN -o OUT\n"
                "       security cms -D -i IN [-o OUT]\n",
                stderr);
@@ -42,9 +42,11 @@ int RunFindIdentity(const QStringList& arguments)
         else
             return Usage(QStringLiteral("find-identity: unsupported argument \"%1\"").arg(qsArgument));
     }
-    if (qsPolicy != QLatin1String("codesigning"))
-        return Usage(QStringLiteral("find-identity supports only -p codesigning"));
-    return FindIdentities(bValidOnly);
+    if (qsPolicy == QLatin1String("codesigning"))
+        return FindIdentities(bValidOnly, IdentityPolicy::CodeSigning);
+    if (qsPolicy == QLatin1String("basic"))
+        return FindIdentities(bValidOnly, IdentityPolicy::Basic);
+    return Usage(QStringLiteral("find-identity supports only -p codesigning and -p basic"));
 }
 
 int RunCms(const QStringList& arguments)

@@ -1,7 +1,7 @@
-#include "IdentityStore.h"
+#include "signing/IdentityStore.h"
 
-#include "SecurityFiles.h"
 #include "StandInMessages.h"
+#include "signing/SecurityFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,25 +22,16 @@ namespace {
 // Identity and certificate files are small; anything larger is not one.
 constexpr qint64 kMaxIdentityFileBytes = 1024 * 1024;
 
-// A certificate as read from a file, with the key the file paired it with.
+// How many certificates an identity's file may carry above the signer.
+constexpr int kMaxChainLength = 8;
+
+// A certificate as read from a file, with the key the file paired it with and the
+// number of the file it came from.
 struct LoadedCert
 {
     X509Ptr pCert;
     EvpPkeyPtr pKey;
-};
-
-struct X509StoreDeleter
-{
-    void operator()(X509_STORE* pStore) const { X509_STORE_free(pStore); }
-};
-struct X509StoreCtxDeleter
-{
-    void operator()(X509_STORE_CTX* pContext) const { X509_STORE_CTX_free(pContext); }
-};
-struct X509StackDeleter
-{
-    // The stack only points to certificates owned elsewhere.
-    void operator()(STACK_OF(X509) * pStack) const { sk_X509_free(pStack); }
+    int nFile = 0;
 };
 
 // PKCS#12 files exported by older systems are encrypted with algorithms that
@@ -189,18 +180,27 @@ std::vector<X509Ptr> ReadTrustedCertificates(const QByteArray& baContent)
     return certs;
 }
 
-// The system's certificate store and the certificates of the trusted folder.
-// Any certificate of it is an anchor (as a certificate marked as trusted on
-// macOS), and time is judged apart from the chain, so an expired identity is
-// still known as trusted.
-std::unique_ptr<X509_STORE, X509StoreDeleter> TrustStore(const QDir& identitiesDir)
+} // namespace
+
+X509StorePtr EmptyTrustStore()
 {
-    std::unique_ptr<X509_STORE, X509StoreDeleter> pStore(X509_STORE_new());
+    X509StorePtr pStore(X509_STORE_new());
+    // Apple's certificates carry critical extensions of Apple's own, which macOS knows
+    // and OpenSSL does not; they decide no trust here.
+    if (pStore)
+        X509_STORE_set_flags(pStore.get(),
+                             X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME | X509_V_FLAG_IGNORE_CRITICAL);
+    return pStore;
+}
+
+X509StorePtr TrustStore()
+{
+    const QDir identitiesDir(IdentitiesDirectory());
+    X509StorePtr pStore = EmptyTrustStore();
     if (!pStore)
         return pStore;
     if (X509_STORE_set_default_paths(pStore.get()) != 1)
         ERR_clear_error();
-    X509_STORE_set_flags(pStore.get(), X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME);
 
     const QDir trustedDir(identitiesDir.filePath(QStringLiteral("trusted")));
     const QFileInfoList files = trustedDir.entryInfoList(QDir::Files | QDir::System, QDir::Name);
@@ -225,6 +225,8 @@ std::unique_ptr<X509_STORE, X509StoreDeleter> TrustStore(const QDir& identitiesD
     return pStore;
 }
 
+namespace {
+
 // Empty while the certificate is within its validity period; otherwise the
 // status macOS prints.
 QString ValidityStatus(X509* pCert)
@@ -240,7 +242,7 @@ QString ValidityStatus(X509* pCert)
 // the chain is within its validity period; otherwise the status macOS prints.
 QString ChainStatus(X509_STORE* pStore, X509* pCert, STACK_OF(X509) * pIntermediates)
 {
-    std::unique_ptr<X509_STORE_CTX, X509StoreCtxDeleter> pContext(X509_STORE_CTX_new());
+    X509StoreCtxPtr pContext(X509_STORE_CTX_new());
     const bool bTrusted = pStore && pContext &&
                           X509_STORE_CTX_init(pContext.get(), pStore, pCert, pIntermediates) == 1 &&
                           X509_verify_cert(pContext.get()) == 1;
@@ -269,8 +271,82 @@ bool HasCodeSigningUsage(X509* pCert)
     return (X509_get_extended_key_usage(pCert) & XKU_CODE_SIGN) != 0;
 }
 
-// The common name, or an empty text when there is none or it holds control
-// characters, which would break the one-identity-per-line listing.
+// A certificate for signing in general: its key usage, when it has one, allows
+// digital signatures, and its extended key usage, when it has one, is not code
+// signing alone (those identities are for code and profiles).
+bool HasBasicSigningUsage(X509* pCert)
+{
+    const uint32_t nFlags = X509_get_extension_flags(pCert);
+    if ((nFlags & EXFLAG_KUSAGE) && !(X509_get_key_usage(pCert) & KU_DIGITAL_SIGNATURE))
+        return false;
+    if (!(nFlags & EXFLAG_XKUSAGE))
+        return true;
+    auto* pUsages = static_cast<EXTENDED_KEY_USAGE*>(X509_get_ext_d2i(pCert, NID_ext_key_usage, nullptr, nullptr));
+    if (!pUsages) {
+        ERR_clear_error();
+        return false;
+    }
+    const bool bCodeSigningOnly =
+        sk_ASN1_OBJECT_num(pUsages) == 1 && OBJ_obj2nid(sk_ASN1_OBJECT_value(pUsages, 0)) == NID_code_sign;
+    sk_ASN1_OBJECT_pop_free(pUsages, ASN1_OBJECT_free);
+    return !bCodeSigningOnly;
+}
+
+bool HasUsage(X509* pCert, IdentityPolicy policy)
+{
+    return policy == IdentityPolicy::CodeSigning ? HasCodeSigningUsage(pCert) : HasBasicSigningUsage(pCert);
+}
+
+// The certificates of the signer's own file that lead up from it, each the issuer of
+// the one before, up to a self-signed one or the first without an issuer in the file.
+std::vector<X509Ptr> FileChain(const LoadedCert& signer, const std::vector<LoadedCert>& certs)
+{
+    std::vector<X509Ptr> chain;
+    X509* pCurrent = signer.pCert.get();
+    while (int(chain.size()) < kMaxChainLength && X509_check_issued(pCurrent, pCurrent) != X509_V_OK) {
+        X509* pIssuer = nullptr;
+        for (const LoadedCert& candidate : certs) {
+            X509* pCandidate = candidate.pCert.get();
+            const bool bUsed = pCandidate == signer.pCert.get() ||
+                               std::any_of(chain.begin(), chain.end(),
+                                           [pCandidate](const X509Ptr& pLink) { return pLink.get() == pCandidate; });
+            if (candidate.nFile == signer.nFile && !bUsed && X509_check_issued(pCandidate, pCurrent) == X509_V_OK) {
+                pIssuer = pCandidate;
+                break;
+            }
+        }
+        if (!pIssuer)
+            break;
+        X509_up_ref(pIssuer);
+        chain.emplace_back(pIssuer);
+        pCurrent = pIssuer;
+    }
+    ERR_clear_error();
+    return chain;
+}
+
+// The key that belongs to the certificate: the one its file paired it with, or
+// any key of the folder.
+EvpPkeyPtr MatchingKey(LoadedCert& loaded, const std::vector<EvpPkeyPtr>& keys)
+{
+    EvpPkeyPtr pKey;
+    if (loaded.pKey && X509_check_private_key(loaded.pCert.get(), loaded.pKey.get()) == 1) {
+        pKey = std::move(loaded.pKey);
+    } else {
+        for (const EvpPkeyPtr& pCandidate : keys) {
+            if (X509_check_private_key(loaded.pCert.get(), pCandidate.get()) == 1) {
+                EVP_PKEY_up_ref(pCandidate.get());
+                pKey.reset(pCandidate.get());
+                break;
+            }
+        }
+    }
+    ERR_clear_error();
+    return pKey;
+}
+
+} // namespace
+
 QString CommonName(X509* pCert)
 {
     X509_NAME* pSubject = X509_get_subject_name(pCert);
@@ -302,34 +378,12 @@ QByteArray Sha1Hex(X509* pCert)
     return QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(nLength)).toHex().toUpper();
 }
 
-// The key that belongs to the certificate: the one its file paired it with, or
-// any key of the folder.
-EvpPkeyPtr MatchingKey(LoadedCert& loaded, const std::vector<EvpPkeyPtr>& keys)
-{
-    EvpPkeyPtr pKey;
-    if (loaded.pKey && X509_check_private_key(loaded.pCert.get(), loaded.pKey.get()) == 1) {
-        pKey = std::move(loaded.pKey);
-    } else {
-        for (const EvpPkeyPtr& pCandidate : keys) {
-            if (X509_check_private_key(loaded.pCert.get(), pCandidate.get()) == 1) {
-                EVP_PKEY_up_ref(pCandidate.get());
-                pKey.reset(pCandidate.get());
-                break;
-            }
-        }
-    }
-    ERR_clear_error();
-    return pKey;
-}
-
-} // namespace
-
 QString IdentitiesDirectory()
 {
     return StandInDataDirectory(QStringLiteral("identities"));
 }
 
-IdentityFolder LoadIdentities()
+IdentityFolder LoadIdentities(IdentityPolicy policy)
 {
     IdentityFolder folder;
     const QDir dir(IdentitiesDirectory());
@@ -345,11 +399,14 @@ IdentityFolder LoadIdentities()
     FolderContent content;
     CLegacyProvider legacy;
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::System, QDir::Name);
+    int nFile = 0;
     for (const QFileInfo& fileInfo : files) {
         const QString qsSuffix = fileInfo.suffix().toLower();
         const bool bPkcs12 = qslPkcs12.contains(qsSuffix);
         if (!bPkcs12 && !qslPem.contains(qsSuffix))
             continue;
+        const std::size_t nFirstCert = content.certs.size();
+        ++nFile;
 
         QByteArray baContent;
         QString qsReason;
@@ -361,18 +418,20 @@ IdentityFolder LoadIdentities()
             ReadPkcs12(fileInfo.fileName(), baContent, legacy, content);
         else
             ReadPem(fileInfo.fileName(), baContent, content);
+        for (std::size_t nCert = nFirstCert; nCert < content.certs.size(); ++nCert)
+            content.certs[nCert].nFile = nFile;
     }
     folder.qslSkipped = content.qslSkipped;
 
-    const auto pStore = TrustStore(dir);
-    std::unique_ptr<STACK_OF(X509), X509StackDeleter> pIntermediates(sk_X509_new_null());
+    const X509StorePtr pStore = TrustStore();
+    X509StackPtr pIntermediates(sk_X509_new_null());
     for (const LoadedCert& loaded : content.certs)
         sk_X509_push(pIntermediates.get(), loaded.pCert.get());
 
     QSet<QByteArray> seen;
     for (LoadedCert& loaded : content.certs) {
         X509* pCert = loaded.pCert.get();
-        if (!HasCodeSigningUsage(pCert))
+        if (!HasUsage(pCert, policy))
             continue;
         const QByteArray baSha1 = Sha1Hex(pCert);
         if (baSha1.isEmpty() || seen.contains(baSha1))
@@ -389,13 +448,19 @@ IdentityFolder LoadIdentities()
         }
 
         seen.insert(baSha1);
+        // Package signatures are RSA signatures.
+        if (policy == IdentityPolicy::Basic && EVP_PKEY_get_base_id(pKey.get()) != EVP_PKEY_RSA) {
+            folder.qslSkipped
+                << QStringLiteral("\"%1\": its key is not an RSA key, which package signatures need").arg(qsName);
+            continue;
+        }
         const QString qsStatus = ChainStatus(pStore.get(), pCert, pIntermediates.get());
         const bool bInDate = ValidityStatus(pCert).isEmpty();
         // The identity holds a reference of its own: the folder's certificates are
         // freed when it has been read.
         X509_up_ref(pCert);
-        folder.identities.push_back(
-            SigningIdentity{qsName, baSha1, qsStatus, bInDate, X509Ptr(pCert), std::move(pKey)});
+        folder.identities.push_back(SigningIdentity{qsName, baSha1, qsStatus, bInDate, X509Ptr(pCert), std::move(pKey),
+                                                    FileChain(loaded, content.certs)});
     }
     return folder;
 }

@@ -1,4 +1,4 @@
-#include "OpenSslHelpers.h"
+#include "signing/OpenSslHelpers.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "SecurityFiles.h"
+#include "signing/SecurityFiles.h"
 
 #include "platform/CInputFile.h"
 

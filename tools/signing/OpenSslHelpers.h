@@ -5,6 +5,7 @@
 #include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <memory>
 
@@ -26,8 +27,31 @@ struct BioDeleter
     void operator()(BIO* pBio) const { BIO_free(pBio); }
 };
 
+struct X509StoreDeleter
+{
+    void operator()(X509_STORE* pStore) const { X509_STORE_free(pStore); }
+};
+struct X509StoreCtxDeleter
+{
+    void operator()(X509_STORE_CTX* pContext) const { X509_STORE_CTX_free(pContext); }
+};
+struct X509StackDeleter
+{
+    // The stack only points to certificates owned elsewhere.
+    void operator()(STACK_OF(X509) * pStack) const { sk_X509_free(pStack); }
+};
+
+struct EvpPkeyCtxDeleter
+{
+    void operator()(EVP_PKEY_CTX* pContext) const { EVP_PKEY_CTX_free(pContext); }
+};
+
 using X509Ptr = std::unique_ptr<X509, X509Deleter>;
+using X509StorePtr = std::unique_ptr<X509_STORE, X509StoreDeleter>;
+using X509StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, X509StoreCtxDeleter>;
+using X509StackPtr = std::unique_ptr<STACK_OF(X509), X509StackDeleter>;
 using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyDeleter>;
+using EvpPkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, EvpPkeyCtxDeleter>;
 using CmsPtr = std::unique_ptr<CMS_ContentInfo, CmsDeleter>;
 using BioPtr = std::unique_ptr<BIO, BioDeleter>;
 

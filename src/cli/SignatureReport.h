@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QStringList>
+
+struct PackageSignature;
+
+// A package's signature for a report, as pkgutil --check-signature gave it: status (a
+// word: none, trusted, untrusted, expired, invalid, damaged, unknown) and the tool's
+// words for it, signer, chain (name, expiry, SHA-256 fingerprint), time stamp and
+// notarization (null when there is none).
+QJsonObject SignatureJson(const PackageSignature& signature);
+// The same as indented lines for a person.
+QStringList SignatureLines(const QJsonObject& signature);

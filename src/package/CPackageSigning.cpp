@@ -1,0 +1,116 @@
+#include "package/CPackageSigning.h"
+
+#include "platform/CommandRunner.h"
+#include "platform/FileOperations.h"
+#include "platform/LogCategories.h"
+#include "platform/RunFolders.h"
+#include "platform/ToolLocations.h"
+#include "profile/SecurityCommand.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+CommandResult RunCaptured(Tool tool, const QStringList& arguments)
+{
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    return RunCommand(ToolPath(tool), arguments, options);
+}
+
+PackageBuildResult Failed(PackageBuildResult::Failure failure, const QString& qsReason)
+{
+    qCWarning(lcPackage).noquote() << "Signing the package failed:" << qsReason;
+    return PackageBuildResult{false, failure, qsReason};
+}
+
+} // namespace
+
+CSignIdentities CPackageSigning::ListIdentities()
+{
+    const CommandResult result = RunSecurity(
+        {QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("basic")});
+    if (!result.bSuccess) {
+        qCWarning(lcPackage).noquote() << "Cannot list the installer identities:" << FailureText(result);
+        return CSignIdentities();
+    }
+    const CSignIdentities identities = CSignIdentities::Parse(result.baStdOut, result.baStdErr);
+    for (const QString& qsSkipped : identities.Skipped())
+        qCDebug(lcPackage).noquote() << "Identity not offered for signing packages:" << qsSkipped;
+    return identities;
+}
+
+PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString& qsIdentity,
+                                         PackageSignature* pSignature)
+{
+    if (qsPackage.isEmpty() || qsIdentity.isEmpty())
+        return Failed(PackageBuildResult::Failure::BadInput, QStringLiteral("no package or no identity was given"));
+    for (const Tool tool : {Tool::Security, Tool::Productsign, Tool::Pkgutil}) {
+        if (!CheckToolPath(tool))
+            return Failed(PackageBuildResult::Failure::WorkFailed,
+                          QStringLiteral("the program %1 is missing or cannot be run").arg(ToolName(tool)));
+    }
+    // productsign finds its signer by name, so with two identities of one name (a
+    // renewed certificate beside the old one) it could sign with either.
+    const int nSameName = ListIdentities().CountNamed(qsIdentity);
+    if (nSameName > 1)
+        return Failed(PackageBuildResult::Failure::BadInput,
+                      QStringLiteral("%1 identities are named \"%2\"; remove the ones not to be used")
+                          .arg(nSameName)
+                          .arg(qsIdentity));
+
+    // The signed copy is made beside the package, so that it replaces it in one step.
+    const QFileInfo package(qsPackage);
+    RemoveLeftoverFolders(package.absolutePath(), QStringLiteral(".orvex-package-"));
+    CHeldFolder holdStaging;
+    QTemporaryDir staging(package.absolutePath() + QStringLiteral("/.orvex-package-XXXXXX"));
+    if (!staging.isValid())
+        return Failed(PackageBuildResult::Failure::WorkFailed,
+                      QStringLiteral("cannot write beside %1: %2").arg(qsPackage, staging.errorString()));
+    holdStaging.Hold(staging.path());
+    const QString qsSigned = staging.filePath(package.fileName());
+
+    // Absolute paths: a name that starts with "-" must not read as an option.
+    const CommandResult result =
+        RunCaptured(Tool::Productsign, {QStringLiteral("--sign"), qsIdentity, package.absoluteFilePath(), qsSigned});
+    if (!result.bSuccess)
+        return Failed(PackageBuildResult::Failure::WorkFailed,
+                      QStringLiteral("productsign failed: %1").arg(FailureText(result)));
+
+    PackageSignature signature;
+    QString qsError;
+    if (!CheckSignature(qsSigned, &signature, &qsError))
+        return Failed(PackageBuildResult::Failure::WorkFailed, qsError);
+    if (!signature.Verifies())
+        return Failed(PackageBuildResult::Failure::WorkFailed,
+                      QStringLiteral("the signed package does not verify: %1").arg(signature.qsStatusText));
+    if (!ReplaceFile(qsSigned, qsPackage))
+        return Failed(PackageBuildResult::Failure::WorkFailed,
+                      QStringLiteral("the signed package cannot replace %1").arg(qsPackage));
+    qCDebug(lcPackage).noquote() << "Package signed:" << qsPackage << signature.qsStatusText;
+    if (pSignature)
+        *pSignature = signature;
+    return PackageBuildResult::Succeeded();
+}
+
+bool CPackageSigning::CheckSignature(const QString& qsPackage, PackageSignature* pSignature, QString* pqsError)
+{
+    // The exit status is 1 for an unsigned package too: the status line tells.
+    const CommandResult result =
+        RunCaptured(Tool::Pkgutil, {QStringLiteral("--check-signature"), QFileInfo(qsPackage).absoluteFilePath()});
+    const PackageSignature signature = PackageSignature::Parse(result.baStdOut);
+    if (!result.bStarted || signature.status == PackageSignature::Status::Unknown) {
+        *pqsError = QStringLiteral("pkgutil --check-signature gave no status: %1").arg(FailureText(result));
+        qCWarning(lcPackage).noquote() << *pqsError;
+        return false;
+    }
+    // A signature that verifies needs the tool's own word for it.
+    if (signature.Verifies() && !result.bSuccess) {
+        *pqsError = QStringLiteral("pkgutil --check-signature failed: %1").arg(FailureText(result));
+        qCWarning(lcPackage).noquote() << *pqsError;
+        return false;
+    }
+    *pSignature = signature;
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+// What `pkgutil --check-signature PKG` says of a package, read from its output. The
+// reader accepts the shapes macOS prints (the status lines of its versions, the
+// notarization and time-stamp lines that appear only when they apply, the SHA-256
+// block or the older one-line SHA-1 fingerprint) and those of the stand-in.
+struct PackageSignature
+{
+    enum class Status
+    {
+        Unknown,     // no status line this reader knows
+        NoSignature, // "no signature"
+        Trusted,     // "signed by a certificate trusted by ...", "signed by a developer certificate ..."
+        Untrusted,   // "signed by untrusted certificate"
+        Expired,     // "signed by a certificate that has since expired"
+        Invalid,     // "invalid signature"
+        Damaged,     // "package is invalid (checksum did not verify)"
+    };
+    struct Certificate
+    {
+        QString qsName;
+        QString qsExpires;     // as printed, "2027-06-20 13:15:02 +0000"
+        QString qsFingerprint; // upper-case hex without spaces
+        bool bSha256 = true;   // false for the older SHA-1 fingerprint
+    };
+
+    Status status = Status::Unknown;
+    QString qsStatusText; // the words after "Status: "
+    QString qsNotarization;
+    QString qsTimestamp; // the time of a trusted time stamp; empty without one
+    QVector<Certificate> chain;
+
+    // A signature that verifies: trusted, untrusted or expired.
+    bool Verifies() const;
+    static PackageSignature Parse(const QByteArray& baOutput);
+};

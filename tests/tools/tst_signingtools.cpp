@@ -1,0 +1,511 @@
+#include "package/PackageSignature.h"
+#include "platform/CXarReader.h"
+#include "platform/CommandRunner.h"
+#include "platform/ToolLocations.h"
+#include "profile/CProfileGenerator.h"
+#include "profile/CSignIdentities.h"
+#include "support/PackageFixture.h"
+#include "support/TestSupport.h"
+#include "support/TestIdentities.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace PackageFixture;
+
+namespace {
+
+CommandResult CheckSignature(const QString& qsPackage)
+{
+    return RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--check-signature"), qsPackage});
+}
+
+CommandResult ProductSign(const QString& qsIdentity, const QString& qsIn, const QString& qsOut)
+{
+    return RunCaptured(StandInPath(QStringLiteral("productsign")), {QStringLiteral("--sign"), qsIdentity, qsIn, qsOut});
+}
+
+QByteArray ReadAll(const QString& qsPath)
+{
+    QFile file(qsPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Sha256(const QByteArray& baData)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(baData, QCryptographicHash::Sha256).toHex());
+}
+
+QStringList ChainNames(const PackageSignature& signature)
+{
+    QStringList qslNames;
+    for (const PackageSignature::Certificate& certificate : signature.chain)
+        qslNames << certificate.qsName;
+    return qslNames;
+}
+
+// The byte at nOffset flipped.
+QByteArray Flipped(QByteArray baData, qint64 nOffset)
+{
+    baData[int(nOffset)] = char(baData.at(int(nOffset)) ^ 0x5a);
+    return baData;
+}
+
+// Where the heap of a flat package starts: after the header and the table of contents.
+qint64 HeapStart(const QByteArray& baPackage)
+{
+    qint64 nToc = 0;
+    for (int i = 8; i < 16; ++i)
+        nToc = (nToc << 8) | quint8(baPackage.at(i));
+    return 28 + nToc;
+}
+
+const QString kInstaller = QStringLiteral("Developer ID Installer: Example Org (ABCDE12345)");
+const QString kTrusted = QStringLiteral("signed by a certificate trusted by the system");
+
+} // namespace
+
+class tst_signingtools : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void genuinePackages_data();
+    void genuinePackages();
+    void signedPackageIsReadEverywhere_data();
+    void signedPackageIsReadEverywhere();
+    void statuses_data();
+    void statuses();
+    void resigningReplacesSignatures();
+    void installerIdentities();
+    void productsignRefuses_data();
+    void productsignRefuses();
+    void profileSignatureCarriesChain();
+
+private:
+    QString RealPackage(const QString& qsName) const;
+    QStringList Expanded(const QString& qsPackage);
+
+    QTemporaryDir m_sandbox;
+    CTestIdentities m_identities;
+    CTestIdentities::Cert m_root;
+    CTestIdentities::Cert m_intermediate;
+    CTestIdentities::Cert m_leaf;
+    CTestIdentities::Cert m_pkcs12Leaf;
+    CTestIdentities::Cert m_profileSigner;
+    QString m_qsFixture;
+    int m_nExpanded = 0;
+};
+
+QString tst_signingtools::RealPackage(const QString& qsName) const
+{
+    return QStringLiteral(ORVEX_REAL_PACKAGES_DIR "/") + qsName;
+}
+
+// The tree our pkgutil --expand makes of the package.
+QStringList tst_signingtools::Expanded(const QString& qsPackage)
+{
+    const QString qsFolder = m_sandbox.filePath(QStringLiteral("expanded-%1").arg(++m_nExpanded));
+    const CommandResult result =
+        RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
+    if (!result.bSuccess)
+        return {QStringLiteral("expand failed: ") + QString::fromUtf8(result.baStdErr)};
+    return Describe(ReadTree(qsFolder));
+}
+
+void tst_signingtools::initTestCase()
+{
+    QVERIFY(m_sandbox.isValid());
+    QVERIFY(QFileInfo::exists(RealPackage(QStringLiteral("goxar-valid.pkg"))));
+    for (const char* pszProgram : {"python3", "bsdtar", "7zz"})
+        QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(pszProgram)).isEmpty(), pszProgram);
+
+    // The stand-ins read their identities from XDG_DATA_HOME.
+    const QString qsData = m_sandbox.filePath(QStringLiteral("data"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(qsData));
+    QVERIFY(m_identities.Init(m_sandbox.filePath(QStringLiteral("material")),
+                              qsData + QStringLiteral("/orvex-customization-tool/identities")));
+
+    // A root CA in trusted/, an intermediate, and leaves the way real ones look.
+    QVERIFY(m_identities.MakeCa(QStringLiteral("root"), QStringLiteral("/CN=Example Root CA/O=Example Org/C=US"),
+                                nullptr, &m_root));
+    QVERIFY(m_identities.MakeCa(QStringLiteral("intermediate"),
+                                QStringLiteral("/CN=Example Installer CA/OU=G2/O=Example Org/C=US"), &m_root,
+                                &m_intermediate));
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("installer"),
+                                  QStringLiteral("/UID=ABCDE12345/CN=") + kInstaller +
+                                      QStringLiteral("/OU=ABCDE12345/O=Example Org/C=US"),
+                                  &m_intermediate, CTestIdentities::kInstallerExtensions, &m_leaf));
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("pkcs12"), QStringLiteral("/CN=PKCS12 Installer/O=Example Org"),
+                                  &m_intermediate, CTestIdentities::kInstallerExtensions, &m_pkcs12Leaf));
+    CTestIdentities::Cert selfSigned;
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("self"), QStringLiteral("/CN=Self-Signed Installer"), nullptr,
+                                  CTestIdentities::kInstallerExtensions, &selfSigned));
+    CTestIdentities::Cert expiredCa;
+    CTestIdentities::Cert underExpiredCa;
+    QVERIFY(m_identities.MakeCa(QStringLiteral("expired-ca"), QStringLiteral("/CN=Expired Installer CA"), &m_root,
+                                &expiredCa, CTestIdentities::Validity::Expired));
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("under-expired"), QStringLiteral("/CN=Installer Under Expired CA"),
+                                  &expiredCa, CTestIdentities::kInstallerExtensions, &underExpiredCa));
+    CTestIdentities::Cert expiredLeaf;
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("expired-leaf"), QStringLiteral("/CN=Expired Installer"),
+                                  &m_intermediate, CTestIdentities::kInstallerExtensions, &expiredLeaf,
+                                  CTestIdentities::Validity::Expired));
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("profile"), QStringLiteral("/CN=Profile Signer"), &m_intermediate,
+                                  CTestIdentities::kCodeSigningExtensions, &m_profileSigner));
+    CTestIdentities::Cert ecLeaf;
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("ec"), QStringLiteral("/CN=EC Installer"), &m_intermediate,
+                                  CTestIdentities::kInstallerExtensions, &ecLeaf, CTestIdentities::Validity::Current,
+                                  QStringLiteral("ec")));
+
+    QVERIFY(m_identities.Install(QStringLiteral("a-installer.pem"), m_leaf, {m_intermediate}));
+    QVERIFY(m_identities.Install(QStringLiteral("b-installer.p12"), m_pkcs12Leaf, {m_intermediate}));
+    QVERIFY(m_identities.Install(QStringLiteral("c-self.pem"), selfSigned));
+    QVERIFY(m_identities.Install(QStringLiteral("d-under-expired.pem"), underExpiredCa, {expiredCa}));
+    QVERIFY(m_identities.Install(QStringLiteral("e-expired.pem"), expiredLeaf, {m_intermediate}));
+    QVERIFY(m_identities.Install(QStringLiteral("f-profile.pem"), m_profileSigner, {m_intermediate}));
+    QVERIFY(m_identities.Install(QStringLiteral("g-ec.pem"), ecLeaf, {m_intermediate}));
+    QVERIFY(m_identities.Trust(m_root));
+
+    // A vendor-like package; like vendor packages it has a signature, a malformed one.
+    m_qsFixture = m_sandbox.filePath(QStringLiteral("Orvex Editor.pkg"));
+    QVERIFY(BuildFlatPackage(m_qsFixture, Edition::Editor));
+}
+
+void tst_signingtools::init()
+{
+    // Every test starts with the root CA as the only anchor.
+    const QDir trusted(m_identities.IdentitiesFolder() + QStringLiteral("/trusted"));
+    for (const QString& qsName : trusted.entryList(QDir::Files))
+        if (qsName != QLatin1String("root.pem"))
+            QVERIFY(QFile::remove(trusted.filePath(qsName)));
+}
+
+// pkgutil --check-signature reads what Apple's productsign wrote.
+void tst_signingtools::genuinePackages_data()
+{
+    QTest::addColumn<QString>("qsPackage");
+    QTest::addColumn<bool>("bTrustAppleRoot");
+    QTest::addColumn<QString>("qsStatus");
+    QTest::addColumn<int>("nExitCode");
+    QTest::addColumn<QString>("qsTimestamp");
+    QTest::addColumn<int>("nChain");
+
+    QTest::newRow("valid, untrusted") << "goxar-valid.pkg" << false << "signed by untrusted certificate" << 0 << ""
+                                      << 3;
+    QTest::newRow("valid, its root trusted")
+        << "goxar-valid.pkg" << true << kTrusted << 0 << "2024-01-03 15:48:26 +0000" << 3;
+    QTest::newRow("RSA signature changed") << "goxar-bad_signature.pkg" << true << "invalid signature" << 1 << "" << 0;
+    QTest::newRow("CMS signature changed")
+        << "goxar-bad_x_signature.pkg" << true << "invalid signature" << 1 << "" << 0;
+    QTest::newRow("unsigned") << "relic-dummy.pkg" << false << "no signature" << 1 << "" << 0;
+}
+
+void tst_signingtools::genuinePackages()
+{
+    QFETCH(QString, qsPackage);
+    QFETCH(bool, bTrustAppleRoot);
+    QFETCH(QString, qsStatus);
+    QFETCH(int, nExitCode);
+    QFETCH(QString, qsTimestamp);
+    QFETCH(int, nChain);
+
+    // The package's own root certificate, the last of its chain, made an anchor.
+    if (bTrustAppleRoot) {
+        CXarReader reader;
+        QVERIFY(reader.Open(RealPackage(QStringLiteral("goxar-valid.pkg"))));
+        const QByteArray baRoot = reader.Signatures().first().certificates.last();
+        QVERIFY(WriteFile(m_identities.IdentitiesFolder() + QStringLiteral("/trusted/apple-root.cer"), baRoot));
+    }
+
+    const CommandResult result = CheckSignature(RealPackage(qsPackage));
+    QCOMPARE(result.nExitCode, nExitCode);
+    const QStringList qslLines = QString::fromUtf8(result.baStdOut).split(QLatin1Char('\n'));
+    QCOMPARE(qslLines.first(), QStringLiteral("Package \"%1\":").arg(qsPackage));
+    QCOMPARE(qslLines.at(1), QStringLiteral("   Status: ") + qsStatus);
+    const PackageSignature signature = PackageSignature::Parse(result.baStdOut);
+    QCOMPARE(signature.qsTimestamp, qsTimestamp);
+    QCOMPARE(signature.chain.size(), nChain);
+    if (nChain == 0)
+        return;
+    QCOMPARE(ChainNames(signature), QStringList({"Developer ID Installer: Mac Admins Open Source (T4SK8ZXCXG)",
+                                                 "Developer ID Certification Authority", "Apple Root CA"}));
+    // Apple Root CA, as Apple publishes it; printed as macOS does, 22 pairs and 10.
+    QCOMPARE(signature.chain.last().qsFingerprint,
+             QStringLiteral("B0B1730ECBC7FF4505142C49F1295E6EDA6BCAED7E2C68C5BE91B5A11001F024"));
+    QCOMPARE(signature.chain.last().qsExpires, QStringLiteral("2035-02-09 21:40:36 +0000"));
+    QVERIFY(qslLines.contains(
+        QStringLiteral("           B0 B1 73 0E CB C7 FF 45 05 14 2C 49 F1 29 5E 6E DA 6B CA ED 7E 2C")));
+    QVERIFY(qslLines.contains(QStringLiteral("           68 C5 BE 91 B5 A1 10 01 F0 24")));
+    QCOMPARE(qslLines.count(QStringLiteral("       ") + QString(72, QLatin1Char('-'))), 2);
+}
+
+// A package productsign signed is read by bsdtar, 7zz and our pkgutil --expand as its
+// input was, and an independent check (python3 and the openssl command line) accepts
+// both signatures with the identity's chain in them.
+void tst_signingtools::signedPackageIsReadEverywhere_data()
+{
+    QTest::addColumn<QString>("qsInput");
+    QTest::addColumn<QString>("qsIdentity");
+    QTest::addColumn<bool>("bPkcs12");
+
+    QTest::newRow("vendor-like package, PEM with the chain") << QString() << kInstaller << false;
+    QTest::newRow("vendor-like package, PKCS#12 with CA certificates")
+        << QString() << QStringLiteral("PKCS12 Installer") << true;
+    QTest::newRow("genuine unsigned package") << "relic-dummy.pkg" << kInstaller << false;
+    QTest::newRow("genuine signed package: Apple's signature replaced") << "goxar-valid.pkg" << kInstaller << false;
+}
+
+void tst_signingtools::signedPackageIsReadEverywhere()
+{
+    QFETCH(QString, qsInput);
+    QFETCH(QString, qsIdentity);
+    QFETCH(bool, bPkcs12);
+    const QString qsIn = qsInput.isEmpty() ? m_qsFixture : RealPackage(qsInput);
+    const QString qsOut = m_sandbox.filePath(QStringLiteral("signed.pkg"));
+    QFile::remove(qsOut);
+
+    const CommandResult sign = ProductSign(qsIdentity, qsIn, qsOut);
+    QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
+
+    const CommandResult check = RunCaptured(QStringLiteral("python3"),
+                                            {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsOut, m_root.qsCert});
+    QVERIFY2(check.bSuccess, check.baStdOut.constData());
+    const CTestIdentities::Cert& leaf = bPkcs12 ? m_pkcs12Leaf : m_leaf;
+    QCOMPARE(
+        QString::fromUtf8(check.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({QStringLiteral("certificate ") + Sha256(m_identities.Der(leaf)),
+                     QStringLiteral("certificate ") + Sha256(m_identities.Der(m_intermediate)), QStringLiteral("OK")}));
+
+    const CommandResult bsdtarIn = RunCaptured(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), qsIn});
+    const CommandResult bsdtarOut = RunCaptured(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), qsOut});
+    QVERIFY2(bsdtarOut.bSuccess, bsdtarOut.baStdErr.constData());
+    QCOMPARE(bsdtarOut.baStdOut, bsdtarIn.baStdOut);
+    const CommandResult sevenZip = RunCaptured(QStringLiteral("7zz"), {QStringLiteral("t"), qsOut});
+    QVERIFY2(sevenZip.bSuccess && sevenZip.baStdOut.contains("Everything is Ok"), sevenZip.baStdOut.constData());
+    QCOMPARE(Expanded(qsOut), Expanded(qsIn));
+
+    const CommandResult status = CheckSignature(qsOut);
+    QCOMPARE(status.nExitCode, 0);
+    const PackageSignature signature = PackageSignature::Parse(status.baStdOut);
+    QCOMPARE(signature.qsStatusText, kTrusted);
+    QCOMPARE(ChainNames(signature),
+             QStringList({qsIdentity, QStringLiteral("Example Installer CA"), QStringLiteral("Example Root CA")}));
+    QCOMPARE(signature.qsTimestamp, QString());
+}
+
+void tst_signingtools::statuses_data()
+{
+    QTest::addColumn<QString>("qsIdentity");
+    QTest::addColumn<QString>("qsDamage");
+    QTest::addColumn<QString>("qsStatus");
+    QTest::addColumn<int>("nExitCode");
+
+    QTest::newRow("unsigned") << QString() << QString() << "no signature" << 1;
+    QTest::newRow("malformed vendor signature") << "vendor" << QString() << "invalid signature" << 1;
+    QTest::newRow("self-signed, untrusted")
+        << "Self-Signed Installer" << QString() << "signed by untrusted certificate" << 0;
+    QTest::newRow("chain anchored in trusted/") << kInstaller << QString() << kTrusted << 0;
+    QTest::newRow("intermediate expired")
+        << "Installer Under Expired CA" << QString() << "signed by a certificate that has since expired" << 0;
+    const QString qsInvalid = QStringLiteral("package is invalid (checksum did not verify)");
+    QTest::newRow("byte changed in the table of contents") << kInstaller << "toc" << qsInvalid << 1;
+    QTest::newRow("byte changed in the stored checksum") << kInstaller << "checksum" << qsInvalid << 1;
+    QTest::newRow("byte changed in the RSA signature") << kInstaller << "rsa"
+                                                       << "invalid signature" << 1;
+    QTest::newRow("byte changed in the CMS signature") << kInstaller << "cms"
+                                                       << "invalid signature" << 1;
+    QTest::newRow("byte changed in the payload") << kInstaller << "payload" << qsInvalid << 1;
+}
+
+void tst_signingtools::statuses()
+{
+    QFETCH(QString, qsIdentity);
+    QFETCH(QString, qsDamage);
+    QFETCH(QString, qsStatus);
+    QFETCH(int, nExitCode);
+    const QString qsPackage = m_sandbox.filePath(QStringLiteral("status.pkg"));
+    QFile::remove(qsPackage);
+
+    if (qsIdentity.isEmpty()) {
+        // What our pkgutil --flatten writes carries no signature.
+        const QString qsTree = m_sandbox.filePath(QStringLiteral("status-tree"));
+        QDir(qsTree).removeRecursively();
+        QVERIFY(QDir().mkpath(qsTree) && WriteTree(qsTree, ExpandedTree(Edition::Editor)));
+        QVERIFY(RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage})
+                    .bSuccess);
+    } else if (qsIdentity == QLatin1String("vendor")) {
+        QVERIFY(QFile::copy(m_qsFixture, qsPackage));
+    } else {
+        const CommandResult sign = ProductSign(qsIdentity, m_qsFixture, qsPackage);
+        QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
+    }
+
+    if (!qsDamage.isEmpty()) {
+        const QByteArray baPackage = ReadAll(qsPackage);
+        const qint64 nHeap = HeapStart(baPackage);
+        qint64 nOffset = 0;
+        if (qsDamage == QLatin1String("toc")) {
+            nOffset = (28 + nHeap) / 2;
+        } else if (qsDamage == QLatin1String("checksum")) {
+            nOffset = nHeap + 7;
+        } else if (qsDamage == QLatin1String("rsa")) {
+            nOffset = nHeap + 20 + 100;
+        } else if (qsDamage == QLatin1String("cms")) {
+            // The signature value ends the DER (SEQUENCE, two length bytes).
+            const qint64 nCms = nHeap + 276;
+            QCOMPARE(baPackage.mid(int(nCms), 2), QByteArray("\x30\x82"));
+            nOffset =
+                nCms + 4 + ((quint8(baPackage.at(int(nCms + 2))) << 8) | quint8(baPackage.at(int(nCms + 3)))) - 10;
+        } else {
+            CXarReader reader;
+            QVERIFY(reader.Open(qsPackage));
+            const XarEntry* pPayload = reader.Find(ComponentFolder(Edition::Editor) + QStringLiteral("/Payload"));
+            QVERIFY(pPayload);
+            nOffset = nHeap + qint64(pPayload->nOffset) + 10;
+        }
+        QVERIFY(WriteFile(qsPackage, Flipped(baPackage, nOffset)));
+    }
+
+    const CommandResult result = CheckSignature(qsPackage);
+    QCOMPARE(QString::fromUtf8(result.baStdOut).section(QLatin1Char('\n'), 1, 1),
+             QStringLiteral("   Status: ") + qsStatus);
+    QCOMPARE(result.nExitCode, nExitCode);
+    // The chain is listed only for a signature that verifies.
+    QCOMPARE(PackageSignature::Parse(result.baStdOut).chain.isEmpty(), nExitCode != 0);
+}
+
+// Signing a signed package replaces its signatures; the content stays.
+void tst_signingtools::resigningReplacesSignatures()
+{
+    const QString qsPackage = m_sandbox.filePath(QStringLiteral("resigned.pkg"));
+    QFile::remove(qsPackage);
+    QVERIFY(ProductSign(kInstaller, m_qsFixture, qsPackage).bSuccess);
+    const QString qsPayload = ComponentFolder(Edition::Editor) + QStringLiteral("/Payload");
+    CXarReader first;
+    QVERIFY(first.Open(qsPackage));
+    const std::uint64_t nPayloadOffset = first.Find(qsPayload)->nOffset;
+    // In place: the input is the output.
+    const CommandResult again = ProductSign(QStringLiteral("PKCS12 Installer"), qsPackage, qsPackage);
+    QVERIFY2(again.bSuccess, again.baStdErr.constData());
+
+    CXarReader reader;
+    QVERIFY(reader.Open(qsPackage));
+    QCOMPARE(reader.Signatures().size(), 2);
+    for (const XarSignature& signature : reader.Signatures())
+        QCOMPARE(signature.certificates.first(), m_identities.Der(m_pkcs12Leaf));
+    // Same key size, same room: the signatures took the place of the old ones.
+    QCOMPARE(reader.Find(qsPayload)->nOffset, nPayloadOffset);
+    const CommandResult check = RunCaptured(
+        QStringLiteral("python3"), {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsPackage, m_root.qsCert});
+    QVERIFY2(check.bSuccess, check.baStdOut.constData());
+    QCOMPARE(Expanded(qsPackage), Expanded(m_qsFixture));
+    QCOMPARE(QDir(m_sandbox.path()).entryList({QStringLiteral(".resigned*")}, QDir::Hidden | QDir::Files),
+             QStringList());
+}
+
+// find-identity -p basic lists what can sign packages: in-date RSA identities whose key
+// usage allows signatures, untrusted ones left out with -v, expired ones with their
+// status; code-signing identities stay in -p codesigning.
+void tst_signingtools::installerIdentities()
+{
+    const QString qsSecurity = StandInPath(QStringLiteral("security"));
+    const CommandResult basic = RunCaptured(qsSecurity, {QStringLiteral("find-identity"), QStringLiteral("-v"),
+                                                         QStringLiteral("-p"), QStringLiteral("basic")});
+    QVERIFY2(basic.bSuccess, basic.baStdErr.constData());
+    const CSignIdentities installers = CSignIdentities::Parse(basic.baStdOut, basic.baStdErr);
+    QStringList qslOffered;
+    for (const CSignIdentities::Identity& identity : installers.Offered())
+        qslOffered << identity.m_qsName;
+    QCOMPARE(qslOffered, QStringList({kInstaller, QStringLiteral("PKCS12 Installer")}));
+    const QStringList qslSkipped = installers.Skipped();
+    QVERIFY2(qslSkipped.contains(QStringLiteral("\"Installer Under Expired CA\": certificate expired")),
+             qPrintable(qslSkipped.join(QLatin1Char('\n'))));
+    QVERIFY(qslSkipped.contains(QStringLiteral("\"Expired Installer\": certificate expired")));
+    QVERIFY(qslSkipped.contains(QStringLiteral("\"Self-Signed Installer\": certificate not trusted")));
+    QVERIFY(qslSkipped.contains(QStringLiteral("\"EC Installer\": its key is not an RSA key, which package "
+                                               "signatures need")));
+    QVERIFY(basic.baStdOut.endsWith("     4 valid identities found\n"));
+    QCOMPARE(installers.CountNamed(QStringLiteral("Profile Signer")), 0);
+
+    const CommandResult code = RunCaptured(qsSecurity, {QStringLiteral("find-identity"), QStringLiteral("-v"),
+                                                        QStringLiteral("-p"), QStringLiteral("codesigning")});
+    QVERIFY2(code.bSuccess, code.baStdErr.constData());
+    const QByteArray baSha1 =
+        QCryptographicHash::hash(m_identities.Der(m_profileSigner), QCryptographicHash::Sha1).toHex().toUpper();
+    QCOMPARE(code.baStdOut, "  1) " + baSha1 + " \"Profile Signer\"\n     1 valid identities found\n");
+}
+
+void tst_signingtools::productsignRefuses_data()
+{
+    QTest::addColumn<QStringList>("qslArguments");
+    QTest::addColumn<QString>("qsMessage");
+
+    const QString qsOut = QStringLiteral("OUT");
+    QTest::newRow("unknown identity") << QStringList{"--sign", "Nobody", "IN", qsOut} << "Could not find";
+    QTest::newRow("expired identity") << QStringList{"--sign", "Expired Installer", "IN", qsOut} << "Could not find";
+    QTest::newRow("code-signing identity") << QStringList{"--sign", "Profile Signer", "IN", qsOut} << "Could not find";
+    QTest::newRow("not a package") << QStringList{"--sign", kInstaller, "TEXT", qsOut} << "not a flat package";
+    QTest::newRow("missing input") << QStringList{"--sign", kInstaller, "MISSING", qsOut} << "Cannot open";
+    QTest::newRow("no output") << QStringList{"--sign", kInstaller, "IN"} << "usage";
+}
+
+void tst_signingtools::productsignRefuses()
+{
+    QFETCH(QStringList, qslArguments);
+    QFETCH(QString, qsMessage);
+    const QString qsFolder = m_sandbox.filePath(QStringLiteral("refused"));
+    QDir(qsFolder).removeRecursively();
+    QVERIFY(QDir().mkpath(qsFolder));
+    QVERIFY(WriteFile(qsFolder + QStringLiteral("/text.txt"), "not a package\n"));
+    for (QString& qsArgument : qslArguments) {
+        if (qsArgument == QLatin1String("IN"))
+            qsArgument = m_qsFixture;
+        else if (qsArgument == QLatin1String("OUT"))
+            qsArgument = qsFolder + QStringLiteral("/out.pkg");
+        else if (qsArgument == QLatin1String("TEXT"))
+            qsArgument = qsFolder + QStringLiteral("/text.txt");
+        else if (qsArgument == QLatin1String("MISSING"))
+            qsArgument = qsFolder + QStringLiteral("/missing.pkg");
+    }
+
+    const CommandResult result = RunCaptured(StandInPath(QStringLiteral("productsign")), qslArguments);
+    QCOMPARE(result.nExitCode, 1);
+    QVERIFY2(result.baStdErr.contains(qsMessage.toUtf8()), result.baStdErr.constData());
+    // Nothing is written, not even a temporary file.
+    QCOMPARE(QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("text.txt")});
+}
+
+// security cms -S includes the identity's chain, so the profile verifies against the
+// root alone.
+void tst_signingtools::profileSignatureCarriesChain()
+{
+    const QString qsProfile = m_sandbox.filePath(QStringLiteral("Orvex PDF Editor.mobileconfig"));
+    QVERIFY(
+        WriteFile(qsProfile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n"));
+    QVERIFY(CProfileGenerator::SignProfile(qsProfile, QStringLiteral("Profile Signer")));
+
+    QByteArray baCerts;
+    QVERIFY(m_identities.Openssl({QStringLiteral("pkcs7"), QStringLiteral("-inform"), QStringLiteral("DER"),
+                                  QStringLiteral("-in"), qsProfile, QStringLiteral("-print_certs"),
+                                  QStringLiteral("-noout")},
+                                 &baCerts));
+    QCOMPARE(baCerts.count("subject="), 2);
+    QVERIFY2(baCerts.contains("CN = Profile Signer") && baCerts.contains("CN = Example Installer CA"),
+             baCerts.constData());
+    QVERIFY(m_identities.Openssl({QStringLiteral("cms"), QStringLiteral("-verify"), QStringLiteral("-inform"),
+                                  QStringLiteral("DER"), QStringLiteral("-in"), qsProfile, QStringLiteral("-CAfile"),
+                                  m_root.qsCert, QStringLiteral("-purpose"), QStringLiteral("any"),
+                                  QStringLiteral("-out"), m_sandbox.filePath(QStringLiteral("content.plist"))}));
+}
+
+QTEST_GUILESS_MAIN(tst_signingtools)
+#include "tst_signingtools.moc"

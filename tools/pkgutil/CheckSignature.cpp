@@ -1,0 +1,121 @@
+#include "pkgutil/CheckSignature.h"
+
+#include "StandInMessages.h"
+#include "signing/CPackageSignatureCheck.h"
+#include "signing/IdentityStore.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kFirstLinePairs = 22;
+
+QString StatusText(CPackageSignatureCheck::Status status)
+{
+    switch (status) {
+    case CPackageSignatureCheck::Status::NoSignature:
+        return QStringLiteral("no signature");
+    case CPackageSignatureCheck::Status::Damaged:
+        return QStringLiteral("package is invalid (checksum did not verify)");
+    case CPackageSignatureCheck::Status::Invalid:
+        return QStringLiteral("invalid signature");
+    case CPackageSignatureCheck::Status::Untrusted:
+        return QStringLiteral("signed by untrusted certificate");
+    case CPackageSignatureCheck::Status::Expired:
+        return QStringLiteral("signed by a certificate that has since expired");
+    case CPackageSignatureCheck::Status::Trusted:
+        return QStringLiteral("signed by a certificate trusted by the system");
+    case CPackageSignatureCheck::Status::NotAPackage:
+        break;
+    }
+    return QString();
+}
+
+// The common name, or the whole subject with anything unprintable escaped.
+QString DisplayName(X509* pCert)
+{
+    const QString qsName = CommonName(pCert);
+    if (!qsName.isEmpty())
+        return qsName;
+    BioPtr pOut(BIO_new(BIO_s_mem()));
+    if (!pOut || X509_NAME_print_ex(pOut.get(), X509_get_subject_name(pCert), 0, XN_FLAG_RFC2253) < 0)
+        return QStringLiteral("(no name)");
+    char* pData = nullptr;
+    const long nLength = BIO_get_mem_data(pOut.get(), &pData);
+    return QString::fromUtf8(pData, int(nLength));
+}
+
+QString Expiry(X509* pCert)
+{
+    struct tm time = {};
+    if (ASN1_TIME_to_tm(X509_get0_notAfter(pCert), &time) != 1)
+        return QStringLiteral("(unknown)");
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d +0000", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
+                             time.tm_hour, time.tm_min, time.tm_sec);
+}
+
+// 32 bytes as upper-case hex pairs, 22 on the first line and the rest on the second.
+QStringList FingerprintLines(X509* pCert)
+{
+    unsigned char aDigest[EVP_MAX_MD_SIZE];
+    unsigned int nLength = 0;
+    if (!X509_digest(pCert, EVP_sha256(), aDigest, &nLength))
+        return {QStringLiteral("(unknown)")};
+    QStringList qslPairs;
+    for (unsigned int i = 0; i < nLength; ++i)
+        qslPairs << QString::asprintf("%02X", aDigest[i]);
+    return {qslPairs.mid(0, kFirstLinePairs).join(QLatin1Char(' ')),
+            qslPairs.mid(kFirstLinePairs).join(QLatin1Char(' '))};
+}
+
+} // namespace
+
+int CheckSignature(const QString& qsPackage)
+{
+    const X509StorePtr pStore = TrustStore();
+    if (!pStore) {
+        PrintStandInMessage(QStringLiteral("cannot make a certificate store: %1").arg(TakeOpenSslErrors()));
+        return 1;
+    }
+    CPackageSignatureCheck check;
+    check.Check(qsPackage, pStore.get());
+    const CPackageSignatureCheck::Status status = check.GetStatus();
+    if (status == CPackageSignatureCheck::Status::NotAPackage) {
+        PrintStandInMessage(QStringLiteral("%1 is not a flat package: %2").arg(qsPackage, check.Reason()));
+        return 1;
+    }
+    if (!check.Reason().isEmpty())
+        PrintStandInMessage(check.Reason());
+
+    QStringList qslLines{QStringLiteral("Package \"%1\":").arg(QFileInfo(qsPackage).fileName()),
+                         QStringLiteral("   Status: %1").arg(StatusText(status))};
+    if (check.Timestamp().isValid())
+        qslLines << QStringLiteral("   Signed with a trusted timestamp on: %1")
+                        .arg(check.Timestamp().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
+    if (!check.Chain().empty())
+        qslLines << QStringLiteral("   Certificate Chain:");
+    int nIndex = 0;
+    for (const X509Ptr& pCert : check.Chain()) {
+        if (nIndex > 0)
+            qslLines << QStringLiteral("       ") + QString(72, QLatin1Char('-'));
+        qslLines << QStringLiteral("    %1. %2").arg(++nIndex).arg(DisplayName(pCert.get()))
+                 << QStringLiteral("       Expires: %1").arg(Expiry(pCert.get()))
+                 << QStringLiteral("       SHA256 Fingerprint:");
+        for (const QString& qsLine : FingerprintLines(pCert.get()))
+            qslLines << QStringLiteral("           ") + qsLine;
+    }
+    if (!check.Chain().empty())
+        qslLines << QString();
+    std::printf("%s\n", qUtf8Printable(qslLines.join(QLatin1Char('\n'))));
+    if (std::fflush(stdout) != 0)
+        return 1;
+    const bool bVerified = status == CPackageSignatureCheck::Status::Trusted ||
+                           status == CPackageSignatureCheck::Status::Expired ||
+                           status == CPackageSignatureCheck::Status::Untrusted;
+    return bVerified ? 0 : 1;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+struct SigningIdentity;
+
+// productsign: writes a signed copy of a flat package as Apple's productsign does. The
+// table of contents gets an RSA signature (PKCS#1 v1.5 over the SHA-1 DigestInfo of
+// the 20-byte checksum of the compressed table of contents) and a CMS signature
+// (detached SignedData over the same 20 bytes: SHA-1 message digest, signed attributes
+// contentType, signingTime and messageDigest, sha1WithRSAEncryption, the certificates
+// of the chain), each with the signer's certificate and its chain, signer first, in
+// its KeyInfo. Earlier signatures are replaced. The output is written to a temporary
+// file beside it and renamed into place when complete, so the input may be the output.
+class CSignedPackageWriter
+{
+public:
+    // Room reserved in the heap for the CMS signature, as Apple's tool reserves it;
+    // a signature with a longer chain gets room in whole kilobytes.
+    static constexpr std::uint64_t kCmsReserved = 9216;
+
+    bool Sign(const SigningIdentity& identity, const QString& qsIn, const QString& qsOut);
+    QString ErrorString() const { return m_qsError; }
+
+private:
+    bool Fail(const QString& qsReason);
+
+    QString m_qsError;
+};
