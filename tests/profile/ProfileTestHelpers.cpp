@@ -76,22 +76,6 @@ bool LogCapture::Has(const QString& qsPrefix) const
     return false;
 }
 
-ScopedEnv::ScopedEnv(const char* pszName, const QByteArray& baValue)
-    : m_baName(pszName)
-    , m_bHad(qEnvironmentVariableIsSet(pszName))
-    , m_baOld(qgetenv(pszName))
-{
-    qputenv(pszName, baValue);
-}
-
-ScopedEnv::~ScopedEnv()
-{
-    if (m_bHad)
-        qputenv(m_baName.constData(), m_baOld);
-    else
-        qunsetenv(m_baName.constData());
-}
-
 bool SameValue(const QVariant& a, const QVariant& b)
 {
     if (a.userType() != b.userType())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScopedEnv.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,21 +22,6 @@ public:
     QStringList Messages() const;
     // True when a message starts with qsPrefix.
     bool Has(const QString& qsPrefix) const;
-};
-
-// Sets an environment variable for one scope and restores the old state afterwards.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* pszName, const QByteArray& baValue);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    QByteArray m_baName;
-    bool m_bHad;
-    QByteArray m_baOld;
 };
 
 // Strict equality of property-list values: the types must match as well (an int is

@@ -4,6 +4,7 @@
 #include "common/dlg_sign_profile.h"
 #include "profile/CSignIdentities.h"
 #include "support/ModalDialogs.h"
+#include "support/ScopedEnv.h"
 
 #include <memory>
 #include <QApplication>
@@ -25,36 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Sets or removes an environment variable for one scope and restores it afterwards.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* pszName, const QByteArray& baValue)
-        : m_baName(pszName)
-        , m_bHad(qEnvironmentVariableIsSet(pszName))
-        , m_baOld(qgetenv(pszName))
-    {
-        if (baValue.isNull())
-            qunsetenv(pszName);
-        else
-            qputenv(pszName, baValue);
-    }
-    ~ScopedEnv()
-    {
-        if (m_bHad)
-            qputenv(m_baName.constData(), m_baOld);
-        else
-            qunsetenv(m_baName.constData());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    QByteArray m_baName;
-    bool m_bHad;
-    QByteArray m_baOld;
-};
 
 // Collects the lines logged in the profile category while it lives.
 class ProfileLog
