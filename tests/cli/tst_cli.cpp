@@ -294,10 +294,10 @@ void tst_cli::packageIsReadByIndependentReaders()
     const CommandResult cpio = RunCommand(
         qsCpio, {QStringLiteral("-id"), QStringLiteral("--file=") + Path(QStringLiteral("scripts.cpio"))}, inScripts);
     QVERIFY2(cpio.bSuccess, cpio.baStdErr.constData());
-    const QByteArray baCarried = ReadFile(qsScripts + QStringLiteral("/ProfStore.xml"));
+    const QByteArray baCarried = ReadAll(qsScripts + QStringLiteral("/ProfStore.xml"));
     QVERIFY(baCarried.startsWith("<?xml"));
-    QCOMPARE(baCarried, ReadFile(qsCopy));
-    const QByteArray baPostinstall = ReadFile(qsScripts + QStringLiteral("/postinstall"));
+    QCOMPARE(baCarried, ReadAll(qsCopy));
+    const QByteArray baPostinstall = ReadAll(qsScripts + QStringLiteral("/postinstall"));
     for (const char* pszEdit :
          {"editorXmlFileCopy=1", "setdefaultpdf=1", "plistValue=\"iManage10/loginMethod/UseOAuth2:1;"})
         QVERIFY2(baPostinstall.contains(pszEdit), pszEdit);
@@ -347,7 +347,7 @@ void tst_cli::sourceDateEpochGivesSameBytes()
 
     const CliRun first = build(qsOutput);
     QVERIFY2(first.nStatus == 0, first.baErr.constData());
-    const QByteArray baFirst = ReadFile(qsOutput);
+    const QByteArray baFirst = ReadAll(qsOutput);
     const QDateTime modified = QFileInfo(qsOutput).lastModified();
     QTest::qWait(1100);
     const CliRun second = build(qsOutput);
@@ -355,8 +355,8 @@ void tst_cli::sourceDateEpochGivesSameBytes()
     const CliRun other = build(qsOther);
     QVERIFY2(other.nStatus == 0, other.baErr.constData());
 
-    QCOMPARE(ReadFile(qsOutput), baFirst);
-    QCOMPARE(ReadFile(qsOther), baFirst);
+    QCOMPARE(ReadAll(qsOutput), baFirst);
+    QCOMPARE(ReadAll(qsOther), baFirst);
     QCOMPARE(QFileInfo(qsOutput).lastModified(), modified);
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("first.json")), first.baOut));
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("second.json")), second.baOut));
@@ -440,7 +440,7 @@ void tst_cli::failureLeavesOutput()
     QFETCH(QString, named);
 
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("notes.txt")), "not a package\n"));
-    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("truncated.pkg")), ReadFile(m_qsEditorPackage).left(3000)));
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("truncated.pkg")), ReadAll(m_qsEditorPackage).left(3000)));
     QVERIFY(PackageFixture::WriteFile(
         Path(QStringLiteral("escape.pkg")),
         EditorPackage({{QStringLiteral("../escape"), PackageFixture::TreeItem::Kind::File, 0644, "x"}})));
@@ -476,7 +476,7 @@ void tst_cli::failureLeavesOutput()
     QVERIFY2(qslLines.size() == 1, run.baErr.constData());
     QVERIFY2(qslLines.first().startsWith(QLatin1String("orvex-customize: ")) && qslLines.first().contains(fill(named)),
              qPrintable(qslLines.first()));
-    QCOMPARE(ReadFile(qsOutput), kEarlierOutput);
+    QCOMPARE(ReadAll(qsOutput), kEarlierOutput);
     // Nothing is left beside the output either.
     QVERIFY(QDir(m_pDir->path())
                 .entryList({QStringLiteral(".orvex*"), QStringLiteral(".Existing*")}, QDir::AllEntries | QDir::Hidden)
@@ -592,7 +592,7 @@ void tst_cli::unknownNamesAreWarnings()
     QVERIFY2(qslLines.at(0).contains(QLatin1String("warning: the plugin \"ovxBatesNumbering.dylib\"")) &&
                  qslLines.at(1).contains(QLatin1String("the ribbon item \"Ribbon_Page_Edit\"")),
              run.baErr.constData());
-    const QByteArray baWritten = ReadFile(qsOutput);
+    const QByteArray baWritten = ReadAll(qsOutput);
     QVERIFY(baWritten.contains("<OrvexPDFReader"));
     QVERIFY(baWritten.contains("ovxBatesNumbering.dylib;"));
     QVERIFY(baWritten.contains("Ribbon_Page_Edit"));

@@ -33,12 +33,6 @@ bool writeFile(const QString& qsPath, const QByteArray& baContent, QFile::Permis
            file.setPermissions(permissions);
 }
 
-QByteArray readFile(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const QFile::Permissions kScriptMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 
@@ -174,13 +168,13 @@ void tst_packageedits::settingsFileSwitchesItsFlag()
     QVERIFY(writeFile(qsXml, "<OrvexPDFEditor/>\n", QFile::ReadOwner | QFile::WriteOwner));
 
     QVERIFY(CCommon::EditorXmlAddfileToPkg(qsXml, package.qsProduct, true));
-    QCOMPARE(readFile(package.qsScripts + QStringLiteral("ProfStore.xml")), QByteArray("<OrvexPDFEditor/>\n"));
+    QCOMPARE(ReadAll(package.qsScripts + QStringLiteral("ProfStore.xml")), QByteArray("<OrvexPDFEditor/>\n"));
     QByteArray baExpected = kPostinstall;
     baExpected.replace("editorXmlFileCopy=0", "editorXmlFileCopy=1");
-    QCOMPARE(readFile(package.qsScripts + QStringLiteral("postinstall")), baExpected);
+    QCOMPARE(ReadAll(package.qsScripts + QStringLiteral("postinstall")), baExpected);
     const QFile::Permissions userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
     QCOMPARE(QFile::permissions(package.qsScripts + QStringLiteral("postinstall")) & ~userBits, kScriptMode);
-    QCOMPARE(readFile(package.qsScripts + QStringLiteral("preinstall")), kPreinstall);
+    QCOMPARE(ReadAll(package.qsScripts + QStringLiteral("preinstall")), kPreinstall);
 }
 
 void tst_packageedits::settingsFileNeverOverwrites()
@@ -193,8 +187,8 @@ void tst_packageedits::settingsFileNeverOverwrites()
     QVERIFY(writeFile(qsXml, "<OrvexPDFEditor/>\n", QFile::ReadOwner | QFile::WriteOwner));
 
     QVERIFY(!CCommon::EditorXmlAddfileToPkg(qsXml, package.qsProduct, true));
-    QCOMPARE(readFile(package.qsScripts + QStringLiteral("ProfStore.xml")), QByteArray("vendor"));
-    QCOMPARE(readFile(package.qsScripts + QStringLiteral("postinstall")), kPostinstall);
+    QCOMPARE(ReadAll(package.qsScripts + QStringLiteral("ProfStore.xml")), QByteArray("vendor"));
+    QCOMPARE(ReadAll(package.qsScripts + QStringLiteral("postinstall")), kPostinstall);
 }
 
 void tst_packageedits::registryEntryGoesFirstOnEachLine()
@@ -207,8 +201,8 @@ void tst_packageedits::registryEntryGoesFirstOnEachLine()
     QByteArray baExpected = kPostinstall;
     baExpected.replace("plistValue=\"General", "plistValue=\"iManage10/loginMethod/UseOAuth2:1;General");
     baExpected.replace("plistValue=\"a;\"", "plistValue=\"iManage10/loginMethod/UseOAuth2:1;a;\"");
-    QCOMPARE(readFile(package.qsScripts + QStringLiteral("postinstall")), baExpected);
-    QCOMPARE(readFile(package.qsScripts + QStringLiteral("preinstall")), kPreinstall);
+    QCOMPARE(ReadAll(package.qsScripts + QStringLiteral("postinstall")), baExpected);
+    QCOMPARE(ReadAll(package.qsScripts + QStringLiteral("preinstall")), kPreinstall);
 }
 
 void tst_packageedits::defaultViewer()
@@ -224,11 +218,11 @@ void tst_packageedits::defaultViewer()
     QVERIFY(permissions & QFile::ExeOther);
     QFile resource(QStringLiteral(":/duti"));
     QVERIFY(resource.open(QIODevice::ReadOnly));
-    QCOMPARE(readFile(qsDuti), resource.readAll());
+    QCOMPARE(ReadAll(qsDuti), resource.readAll());
 
     QByteArray baExpected = kPostinstall;
     baExpected.replace("setdefaultpdf=0", "setdefaultpdf=1");
-    QCOMPARE(readFile(package.qsScripts + QStringLiteral("postinstall")), baExpected);
+    QCOMPARE(ReadAll(package.qsScripts + QStringLiteral("postinstall")), baExpected);
 
     // A second copy would overwrite the first: refused.
     QVERIFY(!CCommon::SetDefaultPDF(package.qsProduct));
@@ -244,7 +238,7 @@ void tst_packageedits::scriptsFolderLookup()
     QVERIFY(!CCommon::SetDefaultPDF(qsTree));
     QVERIFY(!QFileInfo::exists(qsTree + QStringLiteral("/Scripts/duti")));
     QVERIFY(CCommon::RegistryToPkg(QStringLiteral("p"), QStringLiteral("k"), QStringLiteral("v"), qsTree, true));
-    QVERIFY(readFile(package.qsScripts + QStringLiteral("postinstall")).contains("plistValue=\"p/k:v;General"));
+    QVERIFY(ReadAll(package.qsScripts + QStringLiteral("postinstall")).contains("plistValue=\"p/k:v;General"));
 
     // No postinstall at all: the edit fails.
     QTemporaryDir empty;
@@ -305,7 +299,7 @@ void tst_packageedits::editNeedsItsText()
     }
     if (!qsAdded.isEmpty())
         QCOMPARE(QFileInfo::exists(qsAdded), result.bOk);
-    QCOMPARE(readFile(package.qsScripts + QStringLiteral("postinstall")), edited);
+    QCOMPARE(ReadAll(package.qsScripts + QStringLiteral("postinstall")), edited);
 }
 
 void tst_packageedits::refusedBuildChangesNothingOutside_data()

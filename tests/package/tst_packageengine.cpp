@@ -7,6 +7,7 @@
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
 #include "support/ScopedEnv.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +23,6 @@ Q_DECLARE_METATYPE(PackageBuildResult::Failure)
 Q_DECLARE_METATYPE(PackageFixture::Tree)
 
 namespace {
-
-QByteArray ReadAll(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 ino_t Inode(const QString& qsPath)
 {

@@ -5,6 +5,7 @@
 #include "support/PackageFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/TestIdentities.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray ReadAll(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QString kInstaller = QStringLiteral("Developer ID Installer: Example Org (ABCDE12345)");
 

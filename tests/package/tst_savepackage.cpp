@@ -19,6 +19,7 @@
 #include "support/PackageFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/TestIdentities.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,12 +41,6 @@
 using PackageFixture::Edition;
 
 namespace {
-
-QByteArray readFile(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A package-mode window of the edition with the start-up pages, the package accepted.
 struct PackageWindow
@@ -290,7 +285,7 @@ void tst_savepackage::badPackageWarns()
         } else if (kind == QLatin1String("empty")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, QByteArray()));
         } else if (kind == QLatin1String("cut")) {
-            QVERIFY(PackageFixture::WriteFile(qsFile, readFile(m_qsInput).left(readFile(m_qsInput).size() / 2)));
+            QVERIFY(PackageFixture::WriteFile(qsFile, ReadAll(m_qsInput).left(ReadAll(m_qsInput).size() / 2)));
         } else {
             QVERIFY(QDir().mkpath(qsFile));
         }
@@ -447,7 +442,7 @@ void tst_savepackage::importShowsFileState()
     QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(first, true, QString()), qsFirst));
     QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(second, true, QString()), qsSecond));
     // The first file disables the plugin of the second switch.
-    QByteArray baFirst = readFile(qsFirst);
+    QByteArray baFirst = ReadAll(qsFirst);
     baFirst.replace("UnloadPluginArray=\"\"", "UnloadPluginArray=\"" + PluginLibrary(w.window, 1).toUtf8() + ";\"");
     QVERIFY(PackageFixture::WriteFile(qsFirst, baFirst));
 
@@ -492,15 +487,15 @@ void tst_savepackage::buildWithSettingsCopy()
     const Edition edition = isEditor ? Edition::Editor : Edition::Reader;
     const QString qsScripts =
         qsExpanded + QLatin1Char('/') + PackageFixture::ComponentFolder(edition) + QStringLiteral("/Scripts/");
-    const QByteArray baSettings = readFile(qsScripts + QStringLiteral("ProfStore.xml"));
+    const QByteArray baSettings = ReadAll(qsScripts + QStringLiteral("ProfStore.xml"));
     QVERIFY(baSettings.contains(isEditor ? "<OrvexPDFEditor" : "<OrvexPDFReader"));
-    QCOMPARE(readFile(m_pDir->filePath(QStringLiteral("out/ProfStore.xml"))), baSettings);
+    QCOMPARE(ReadAll(m_pDir->filePath(QStringLiteral("out/ProfStore.xml"))), baSettings);
     QVERIFY(QFile::permissions(qsScripts + QStringLiteral("duti")) & QFile::ExeOther);
     QByteArray baExpected = PackageFixture::DefaultPostinstall(edition);
     baExpected.replace("editorXmlFileCopy=0", "editorXmlFileCopy=1").replace("setdefaultpdf=0", "setdefaultpdf=1");
     if (isEditor)
         baExpected.replace("plistValue=\"", "plistValue=\"iManage10/loginMethod/UseOAuth2:1;");
-    QCOMPARE(readFile(qsScripts + QStringLiteral("postinstall")), baExpected);
+    QCOMPARE(ReadAll(qsScripts + QStringLiteral("postinstall")), baExpected);
 
     // The copy reads back into the model with the page's value.
     EditorXmlData data;
@@ -551,9 +546,9 @@ void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
                     m_pDir->filePath(QStringLiteral("ProfStore.xml")), m_qsInput, qsCliPackage},
                    options);
     QVERIFY2(cli.bSuccess, cli.baStdErr.constData());
-    const QByteArray baWindow = readFile(qsWindowPackage);
+    const QByteArray baWindow = ReadAll(qsWindowPackage);
     QVERIFY(!baWindow.isEmpty());
-    QVERIFY(readFile(qsCliPackage) == baWindow);
+    QVERIFY(ReadAll(qsCliPackage) == baWindow);
 }
 
 void tst_savepackage::existingSettingsCopyAsksAgain()
@@ -569,7 +564,7 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     CPrompts::SetNextFileName(QString());
     CPrompts::SetNextAnswer(0);
     QCOMPARE(w.saveResult(), kShortSuccess);
-    QCOMPARE(readFile(qsOld), QByteArray("old settings"));
+    QCOMPARE(ReadAll(qsOld), QByteArray("old settings"));
 
     // Answered with another name, the copy goes there.
     const QString qsOther = m_pDir->filePath(QStringLiteral("Other.xml"));
@@ -578,8 +573,8 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     CPrompts::SetNextFileName(qsOther);
     CPrompts::SetNextAnswer(0);
     QCOMPARE(w.saveResult(), kLongSuccess);
-    QVERIFY(readFile(qsOther).contains("<OrvexPDFEditor"));
-    QCOMPARE(readFile(qsOld), QByteArray("old settings"));
+    QVERIFY(ReadAll(qsOther).contains("<OrvexPDFEditor"));
+    QCOMPARE(ReadAll(qsOld), QByteArray("old settings"));
 }
 
 void tst_savepackage::optionsOffMakeNoEdits_data()
@@ -610,12 +605,12 @@ void tst_savepackage::optionsOffMakeNoEdits()
     const Edition edition = isEditor ? Edition::Editor : Edition::Reader;
     const QString qsScripts =
         qsExpanded + QLatin1Char('/') + PackageFixture::ComponentFolder(edition) + QStringLiteral("/Scripts/");
-    QVERIFY(readFile(qsScripts + QStringLiteral("ProfStore.xml"))
+    QVERIFY(ReadAll(qsScripts + QStringLiteral("ProfStore.xml"))
                 .contains(isEditor ? "<OrvexPDFEditor" : "<OrvexPDFReader"));
     QVERIFY(!QFileInfo::exists(qsScripts + QStringLiteral("duti")));
     QByteArray baExpected = PackageFixture::DefaultPostinstall(edition);
     baExpected.replace("editorXmlFileCopy=0", "editorXmlFileCopy=1");
-    QCOMPARE(readFile(qsScripts + QStringLiteral("postinstall")), baExpected);
+    QCOMPARE(ReadAll(qsScripts + QStringLiteral("postinstall")), baExpected);
 }
 
 // Each build works in a folder of its own: what another build left under the input's
@@ -635,7 +630,7 @@ void tst_savepackage::staleUnpackFolderNeverUsed()
     QCOMPARE(w.saveResult(), kShortSuccess);
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(m_pDir->filePath(QStringLiteral("Custom.pkg")), qsExpanded));
-    QVERIFY(readFile(qsExpanded + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/ProfStore.xml")).startsWith("<?xml"));
+    QVERIFY(ReadAll(qsExpanded + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/ProfStore.xml")).startsWith("<?xml"));
 }
 
 void tst_savepackage::invalidInputStopsAtOnce()
@@ -694,7 +689,7 @@ void tst_savepackage::failedStepKeepsFiles()
     QVERIFY(w.window.on_fileloaded(m_qsInput));
     const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
     QVERIFY(PackageFixture::WriteFile(qsOutput, "existing output"));
-    const QByteArray baInput = readFile(m_qsInput);
+    const QByteArray baInput = ReadAll(m_qsInput);
 
     const QStringList privateBefore = privateEntries();
     CPrompts::SetNextFileName(qsOutput);
@@ -709,8 +704,8 @@ void tst_savepackage::failedStepKeepsFiles()
     QCOMPARE(messages.first().qsText, kFailure);
     QCOMPARE(privateEntries(), privateBefore);
     QVERIFY(w.window.isEnabled());
-    QCOMPARE(readFile(qsOutput), QByteArray("existing output"));
-    QCOMPARE(readFile(m_qsInput), baInput);
+    QCOMPARE(ReadAll(qsOutput), QByteArray("existing output"));
+    QCOMPARE(ReadAll(m_qsInput), baInput);
     QVERIFY(!QFileInfo(m_pDir->filePath(QStringLiteral("ProfStore.xml"))).isFile());
     QCOMPARE(QDir(m_pDir->path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)

@@ -87,14 +87,6 @@ CommandOptions RecordingOptions(const QString& qsRecordFile)
     return options;
 }
 
-QByteArray ReadAll(const QString& qsPath)
-{
-    QFile file(qsPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 struct ToolEntry
 {
     Tool tool;

@@ -171,21 +171,6 @@ void FillNonDefault(EditorXmlData& data)
     data.m_profileInfo.m_qsDescription = QStringLiteral("Description");
 }
 
-QByteArray ReadFile(const QString& qsPath)
-{
-    QFile file(qsPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-bool WriteFile(const QString& qsPath, const QByteArray& baContent)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(baContent) == baContent.size() &&
-           file.flush();
-}
-
 bool RunTool(const QString& qsProgram, const QStringList& qslArguments, QString* pqsOutput)
 {
     CommandOptions options;
@@ -198,7 +183,7 @@ bool RunTool(const QString& qsProgram, const QStringList& qslArguments, QString*
 
 QString WriteScript(const QString& qsPath, const QString& qsBody)
 {
-    if (!WriteFile(qsPath, "#!/bin/sh\n" + qsBody.toUtf8() + '\n') ||
+    if (!WriteAll(qsPath, "#!/bin/sh\n" + qsBody.toUtf8() + '\n') ||
         !QFile::setPermissions(qsPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return QString();
     return qsPath;

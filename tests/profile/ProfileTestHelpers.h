@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ScopedEnv.h"
+#include "support/TestSupport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,9 +35,6 @@ QVariantMap ModelSnapshot(const EditorXmlData& data);
 
 // A model whose every field differs from the defaults.
 void FillNonDefault(EditorXmlData& data);
-
-QByteArray ReadFile(const QString& qsPath);
-bool WriteFile(const QString& qsPath, const QByteArray& baContent);
 
 // Runs a program with its output captured; false (reason in *pqsOutput) when it
 // fails. *pqsOutput receives standard output and standard error.

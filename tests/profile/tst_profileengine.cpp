@@ -68,7 +68,7 @@ QString tst_ProfileEngine::WriteProfile(const QString& qsName, bool bIsEditor, c
 void tst_ProfileEngine::signedProfileReplacesOutput()
 {
     const QString qsPath = m_dir.filePath(QStringLiteral("Signed.mobileconfig"));
-    QVERIFY(WriteFile(qsPath, "an earlier profile"));
+    QVERIFY(WriteAll(qsPath, "an earlier profile"));
     QCOMPARE(WriteProfile(QStringLiteral("Signed.mobileconfig"), true, QStringLiteral("Orvex Test Signer")), qsPath);
     QVERIFY(CProfileReader::IsSignedData(qsPath));
     QVERIFY(CProfileGenerator::CheckProfileSign(qsPath));
@@ -81,7 +81,7 @@ void tst_ProfileEngine::signedProfileReplacesOutput()
                       QStringLiteral("-out"), qsContent},
                      &qsOutput),
              qPrintable(qsOutput));
-    const QVariantMap profile = CPropertyList::Parse(ReadFile(qsContent)).toMap();
+    const QVariantMap profile = CPropertyList::Parse(ReadAll(qsContent)).toMap();
     QCOMPARE(profile.value(QStringLiteral("PayloadDisplayName")).toString(), QStringLiteral("Orvex PDF Editor"));
     QVERIFY(!CProfileReader::IsSignedData(WriteProfile(QStringLiteral("Plain.mobileconfig"), true)));
 }
@@ -109,7 +109,7 @@ void tst_ProfileEngine::writeFailures()
     EditorXmlData data;
     FillNonDefault(data);
     const QString qsPath = m_dir.filePath(QStringLiteral("Earlier.mobileconfig"));
-    QVERIFY(WriteFile(qsPath, "an earlier profile"));
+    QVERIFY(WriteAll(qsPath, "an earlier profile"));
     ProfileWriteRequest request;
     request.qsOutput = qsPath;
     request.pData = &data;
@@ -124,7 +124,7 @@ void tst_ProfileEngine::writeFailures()
     QVERIFY(!result.bOk);
     QCOMPARE(result.failure, failure);
     QVERIFY2(result.qsReason.contains(qsReason), qPrintable(result.qsReason));
-    QCOMPARE(ReadFile(qsPath), QByteArray("an earlier profile"));
+    QCOMPARE(ReadAll(qsPath), QByteArray("an earlier profile"));
 }
 
 void tst_ProfileEngine::readFindsEdition_data()
@@ -156,10 +156,10 @@ void tst_ProfileEngine::readFindsEdition()
         QCOMPARE(WriteProfile(qsCase + QStringLiteral(".mobileconfig"), qsCase == QLatin1String("editor")), qsPath);
     } else if (qsCase == QLatin1String("other")) {
         const QString qsEditor = WriteProfile(QStringLiteral("source.mobileconfig"), true);
-        QVERIFY(WriteFile(qsPath,
-                          ReadFile(qsEditor).replace("com.orvex-software.Orvex.PDF.Editor<", "com.example.other<")));
+        QVERIFY(
+            WriteAll(qsPath, ReadAll(qsEditor).replace("com.orvex-software.Orvex.PDF.Editor<", "com.example.other<")));
     } else if (qsCase == QLatin1String("text")) {
-        QVERIFY(WriteFile(qsPath, "not a profile"));
+        QVERIFY(WriteAll(qsPath, "not a profile"));
     }
 
     EditorXmlData data;

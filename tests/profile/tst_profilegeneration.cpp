@@ -325,7 +325,7 @@ void tst_ProfileGeneration::createWritesProfile()
     FillNonDefault(data);
     const QString qsPath = m_tempDir.filePath(QStringLiteral("Deploy Folder/Orvex PDF Editor.mobileconfig"));
     QVERIFY(QDir().mkpath(QFileInfo(qsPath).path()));
-    QVERIFY(WriteFile(qsPath, "an older, longer file that the new profile replaces entirely ..."));
+    QVERIFY(WriteAll(qsPath, "an older, longer file that the new profile replaces entirely ..."));
 
     LogCapture log;
     QVERIFY(CProfileGenerator::CreateProfile(data, qsPath, true));
@@ -333,7 +333,7 @@ void tst_ProfileGeneration::createWritesProfile()
     QVERIFY(log.Messages().contains(QStringLiteral("Absolute path:") + qsPath));
     QVERIFY(log.Messages().contains(QStringLiteral("profile generated successfully \uFF1A%1...").arg(qsPath)));
 
-    const QByteArray baWritten = ReadFile(qsPath);
+    const QByteArray baWritten = ReadAll(qsPath);
     QCOMPARE(QString::fromUtf8(baWritten).count(QStringLiteral("<key>PayloadUUID</key>")), 2);
     const QVariantMap written = CPropertyList::Parse(baWritten).toMap();
     QCOMPARE(DifferingPaths(WithoutPayloadUuid(written), WithoutPayloadUuid(Build(data, true))), QStringList());
@@ -389,7 +389,7 @@ void tst_ProfileGeneration::createFailures()
     QVERIFY(folder.isValid());
     QString qsPath = folder.filePath(QStringLiteral("profile.mobileconfig"));
     const QByteArray baEarlier = "<earlier profile/>";
-    QVERIFY(WriteFile(qsPath, baEarlier));
+    QVERIFY(WriteAll(qsPath, baEarlier));
 
     LogCapture log;
     bool bCreated = true;
@@ -417,7 +417,7 @@ void tst_ProfileGeneration::createFailures()
     QVERIFY2(log.Has(qsWarning), qPrintable(log.Messages().join('\n')));
     QVERIFY(!log.Has(QStringLiteral("profile generated successfully")));
     // The earlier file is untouched and no temporary file is left behind.
-    QCOMPARE(ReadFile(qsPath), baEarlier);
+    QCOMPARE(ReadAll(qsPath), baEarlier);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"profile.mobileconfig"});
 }
 

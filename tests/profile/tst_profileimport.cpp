@@ -249,30 +249,30 @@ void tst_ProfileImport::fileRefused()
         if (!m_bCanSign)
             QSKIP("openssl could not make a signing identity");
         QVERIFY(WriteSignedProfile(source, qsPath));
-        QByteArray baSigned = ReadFile(qsPath);
+        QByteArray baSigned = ReadAll(qsPath);
         const int nPos = baSigned.indexOf("example.com");
         QVERIFY(nPos > 0);
         baSigned[nPos] = 'E';
-        QVERIFY(WriteFile(qsPath, baSigned));
+        QVERIFY(WriteAll(qsPath, baSigned));
     } else if (qsCase == QLatin1String("zero byte")) {
         QByteArray baProfile;
         QVERIFY(CProfileGenerator::CreateProfile(source, qsPath, true));
-        baProfile = ReadFile(qsPath);
+        baProfile = ReadAll(qsPath);
         baProfile.insert(baProfile.indexOf("</plist>"), '\0');
-        QVERIFY(WriteFile(qsPath, baProfile));
+        QVERIFY(WriteAll(qsPath, baProfile));
     } else if (qsCase == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(qsPath).constData(), 0600) == 0);
     } else if (qsCase == QLatin1String("huge")) {
         QFile file(qsPath);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(CPropertyList::kMaxInputSize) + 1));
     } else if (qsCase == QLatin1String("garbage")) {
-        QVERIFY(WriteFile(qsPath, "PK\x03\x04 not a profile"));
+        QVERIFY(WriteAll(qsPath, "PK\x03\x04 not a profile"));
     } else if (qsCase == QLatin1String("empty")) {
-        QVERIFY(WriteFile(qsPath, QByteArray()));
+        QVERIFY(WriteAll(qsPath, QByteArray()));
     } else if (qsCase == QLatin1String("array")) {
-        QVERIFY(WriteFile(qsPath, CPropertyList::Serialize(QVariantList{QStringLiteral("x")})));
+        QVERIFY(WriteAll(qsPath, CPropertyList::Serialize(QVariantList{QStringLiteral("x")})));
     } else if (qsCase == QLatin1String("no payloads")) {
-        QVERIFY(WriteFile(qsPath, CPropertyList::Serialize(QVariantMap{{"PayloadIdentifier", "x"}})));
+        QVERIFY(WriteAll(qsPath, CPropertyList::Serialize(QVariantMap{{"PayloadIdentifier", "x"}})));
     }
 
     EditorXmlData target;
@@ -323,7 +323,7 @@ void tst_ProfileImport::signedFileImports()
 
     EditorXmlData target;
     QVERIFY(CProfileGenerator::ImportProfile(qsSigned, &target, true));
-    QCOMPARE(QString::fromUtf8(ReadFile(qsRecord)), QStringLiteral("cms\n-D\n-i\n%1\n").arg(qsSigned));
+    QCOMPARE(QString::fromUtf8(ReadAll(qsRecord)), QStringLiteral("cms\n-D\n-i\n%1\n").arg(qsSigned));
     QVariantMap expected = ModelSnapshot(source);
     const QVariantMap imported = ModelSnapshot(target);
     for (const char* pszKey : {"m_qsDisplayName", "m_qsOrganization", "m_qsDescription",
@@ -355,14 +355,14 @@ void tst_ProfileImport::declaredEncodingKept()
     source.m_qsLoginDomainList = QStringLiteral("Résumé;Zoë.example");
     const QString qsPath = m_tempDir.filePath(QStringLiteral("encoded.mobileconfig"));
     QVERIFY(CProfileGenerator::CreateProfile(source, qsPath, true));
-    QString qsText = QString::fromUtf8(ReadFile(qsPath));
+    QString qsText = QString::fromUtf8(ReadAll(qsPath));
     const QString qsUtf8Declaration = QStringLiteral("encoding=\"UTF-8\"");
     QVERIFY(qsText.contains(qsUtf8Declaration));
     qsText.replace(qsUtf8Declaration, QStringLiteral("encoding=\"%1\"").arg(QString::fromLatin1(baCodec)));
     QTextCodec* pCodec = QTextCodec::codecForName(baCodec);
     QVERIFY(pCodec);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QVERIFY(WriteFile(qsPath, baByteOrderMark + pCodec->fromUnicode(qsText.constData(), qsText.size(), &state)));
+    QVERIFY(WriteAll(qsPath, baByteOrderMark + pCodec->fromUnicode(qsText.constData(), qsText.size(), &state)));
 
     EditorXmlData target;
     QVERIFY(CProfileGenerator::ImportProfile(qsPath, &target, true));
@@ -391,13 +391,13 @@ void tst_ProfileImport::missingUuidReplaced()
     FillNonDefault(source);
     const QString qsPath = m_tempDir.filePath(QStringLiteral("no-uuid.mobileconfig"));
     QVERIFY(CProfileGenerator::CreateProfile(source, qsPath, true));
-    QVariantMap profile = CPropertyList::Parse(ReadFile(qsPath)).toMap();
+    QVariantMap profile = CPropertyList::Parse(ReadAll(qsPath)).toMap();
     if (bEmptyText)
         profile.insert(QStringLiteral("PayloadUUID"), QString());
     else
         profile.remove(QStringLiteral("PayloadUUID"));
-    QVERIFY(WriteFile(bInstalled ? QDir(ProfilesFolder()).filePath(QStringLiteral("no-uuid.mobileconfig")) : qsPath,
-                      CPropertyList::Serialize(profile)));
+    QVERIFY(WriteAll(bInstalled ? QDir(ProfilesFolder()).filePath(QStringLiteral("no-uuid.mobileconfig")) : qsPath,
+                     CPropertyList::Serialize(profile)));
 
     EditorXmlData target;
     QVERIFY(bInstalled ? CProfileGenerator::ImportProfile(&target, true)
@@ -647,9 +647,9 @@ void tst_ProfileImport::standInListing()
     data.m_profileInfo.m_qsIdentifier = QStringLiteral("reader-id");
     QVERIFY(!WriteProfile(QStringLiteral("a-reader.mobileconfig"), data, false).isEmpty());
     const QDir folder(ProfilesFolder());
-    QVERIFY(WriteFile(folder.filePath(QStringLiteral("c-broken.mobileconfig")), "<plist><dict>"));
+    QVERIFY(WriteAll(folder.filePath(QStringLiteral("c-broken.mobileconfig")), "<plist><dict>"));
     QVERIFY(
-        WriteFile(folder.filePath(QStringLiteral("d-not-a-profile.plist")), CPropertyList::Serialize(QVariantMap())));
+        WriteAll(folder.filePath(QStringLiteral("d-not-a-profile.plist")), CPropertyList::Serialize(QVariantMap())));
     QVERIFY(QFile::copy(folder.filePath(QStringLiteral("b-editor.mobileconfig")),
                         folder.filePath(QStringLiteral("e.MOBILECONFIG"))));
 
@@ -820,11 +820,11 @@ void tst_ProfileImport::installedSignedProfile()
     QVERIFY(SameValue(listed.value("ProfileVerificationState"), QStringLiteral("verified")));
 
     // A signature that does not verify: the file is left out.
-    QByteArray baTampered = ReadFile(qsSigned);
+    QByteArray baTampered = ReadAll(qsSigned);
     const int nPos = baTampered.indexOf("example.com");
     QVERIFY(nPos > 0);
     baTampered[nPos] = 'E';
-    QVERIFY(WriteFile(qsSigned, baTampered));
+    QVERIFY(WriteAll(qsSigned, baTampered));
     const CommandResult result =
         RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
     QVERIFY(result.bSuccess);
@@ -866,10 +866,10 @@ void tst_ProfileImport::standInJudgesEachFile()
     const QString qsFifo = m_tempDir.filePath(QStringLiteral("fifo-%1").arg(QTest::currentDataTag()));
     if (qsKind == QLatin1String("deep")) {
         // Top-level dictionary, PayloadContent, payload, then arrays to nDepth.
-        QVERIFY(WriteFile(qsOdd, "<plist><dict><key>PayloadIdentifier</key><string>deep</string>"
-                                 "<key>PayloadContent</key><array><dict><key>Deep</key>" +
-                                     QByteArray("<array>").repeated(nDepth - 3) +
-                                     QByteArray("</array>").repeated(nDepth - 3) + "</dict></array></dict></plist>"));
+        QVERIFY(WriteAll(qsOdd, "<plist><dict><key>PayloadIdentifier</key><string>deep</string>"
+                                "<key>PayloadContent</key><array><dict><key>Deep</key>" +
+                                    QByteArray("<array>").repeated(nDepth - 3) +
+                                    QByteArray("</array>").repeated(nDepth - 3) + "</dict></array></dict></plist>"));
     } else if (qsKind == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(qsOdd).constData(), 0600) == 0);
     } else if (qsKind == QLatin1String("link to fifo")) {
@@ -916,7 +916,7 @@ void tst_ProfileImport::standInKeepsListingReadable()
     const QString qsFirst = WriteProfile(QStringLiteral("a-first.mobileconfig"), data, true);
     QVERIFY(!qsFirst.isEmpty());
     const QString qsSecond = QDir(ProfilesFolder()).filePath(QStringLiteral("b-second.mobileconfig"));
-    QVERIFY(WriteFile(qsSecond, ReadFile(qsFirst).replace("host.FIRST", "host.SECOND")));
+    QVERIFY(WriteAll(qsSecond, ReadAll(qsFirst).replace("host.FIRST", "host.SECOND")));
 
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
@@ -1020,7 +1020,7 @@ void tst_ProfileImport::standInPrintsMacosListing()
     const CommandResult empty = RunCommand(ToolPath(Tool::Profiles), qslShow, options);
     QVERIFY(empty.bSuccess);
     QCOMPARE(QString::fromUtf8(empty.baStdOut),
-             QString::fromUtf8(ReadFile(QFINDTESTDATA("../fixtures/macos/profiles-show-empty.xml"))));
+             QString::fromUtf8(ReadAll(QFINDTESTDATA("../fixtures/macos/profiles-show-empty.xml"))));
 
     if (!m_bCanSign)
         QSKIP("openssl could not make a signing identity");
@@ -1035,7 +1035,7 @@ void tst_ProfileImport::standInPrintsMacosListing()
     QVERIFY2(listing.bSuccess, listing.baStdErr.constData());
     QCOMPARE(listing.baStdErr, QByteArray());
     QCOMPARE(QString::fromUtf8(listing.baStdOut),
-             QString::fromUtf8(ReadFile(QFINDTESTDATA("../fixtures/macos/profiles-show-computerlevel.xml"))));
+             QString::fromUtf8(ReadAll(QFINDTESTDATA("../fixtures/macos/profiles-show-computerlevel.xml"))));
 }
 
 QTEST_GUILESS_MAIN(tst_ProfileImport)

@@ -5,6 +5,7 @@
 #include "profile/CSignIdentities.h"
 #include "support/ModalDialogs.h"
 #include "support/ScopedEnv.h"
+#include "support/TestSupport.h"
 
 #include <memory>
 #include <QApplication>
@@ -78,14 +79,6 @@ CommandResult Run(const QString& qsProgram, const QStringList& arguments)
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
     return RunCommand(qsProgram, arguments, options);
-}
-
-QByteArray ReadAll(const QString& qsPath)
-{
-    QFile file(qsPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
 }
 
 bool WriteAll(const QString& qsPath, const QByteArray& baContent, QFile::Permissions permissions)

@@ -432,17 +432,17 @@ void tst_PropertyList::plistlibCrossCheck()
         QSKIP("python3 is not installed");
     QVERIFY(m_tempDir.isValid());
     const QString qsScript = m_tempDir.filePath(QStringLiteral("check.py"));
-    QVERIFY(WriteFile(qsScript, kPythonCheck));
+    QVERIFY(WriteAll(qsScript, kPythonCheck));
 
     // plistlib reads what we write.
     const QString qsOurs = m_tempDir.filePath(QStringLiteral("ours.plist"));
-    QVERIFY(WriteFile(qsOurs, CPropertyList::Serialize(value)));
+    QVERIFY(WriteAll(qsOurs, CPropertyList::Serialize(value)));
     QString qsOutput;
     QVERIFY2(RunTool(qsPython3, {qsScript, QStringLiteral("read"), qsOurs, qsPython}, &qsOutput),
-             qPrintable(qsOutput + ReadFile(qsOurs)));
+             qPrintable(qsOutput + ReadAll(qsOurs)));
     if (bSameLayout)
         QVERIFY2(RunTool(qsPython3, {qsScript, QStringLiteral("layout"), qsOurs, qsPython}, &qsOutput),
-                 qPrintable(qsOutput + QStringLiteral("\nwe write:\n") + ReadFile(qsOurs)));
+                 qPrintable(qsOutput + QStringLiteral("\nwe write:\n") + ReadAll(qsOurs)));
 
     if (!bPythonWrites)
         return;
@@ -451,9 +451,9 @@ void tst_PropertyList::plistlibCrossCheck()
     QVERIFY2(RunTool(qsPython3, {qsScript, QStringLiteral("write"), qsTheirs, qsPython}, &qsOutput),
              qPrintable(qsOutput));
     QString qsError;
-    const QVariant parsed = CPropertyList::Parse(ReadFile(qsTheirs), &qsError);
+    const QVariant parsed = CPropertyList::Parse(ReadAll(qsTheirs), &qsError);
     QVERIFY2(parsed.isValid(), qPrintable(qsError));
-    QVERIFY2(SameValue(parsed, value), ReadFile(qsTheirs).constData());
+    QVERIFY2(SameValue(parsed, value), ReadAll(qsTheirs).constData());
 }
 
 QTEST_GUILESS_MAIN(tst_PropertyList)

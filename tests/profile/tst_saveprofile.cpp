@@ -37,7 +37,7 @@ QString dataFolder(const QString& qsName)
 QPair<QString, QString> profileIdentity(const QString& qsPath)
 {
     QString qsError;
-    const QVariantMap profile = CPropertyList::Parse(ReadFile(qsPath), &qsError).toMap();
+    const QVariantMap profile = CPropertyList::Parse(ReadAll(qsPath), &qsError).toMap();
     return {profile.value(QStringLiteral("PayloadIdentifier")).toString(),
             profile.value(QStringLiteral("PayloadUUID")).toString()};
 }
@@ -338,17 +338,17 @@ void tst_saveprofile::brokenProfileWarns()
     const QString qsPath = m_pDir->filePath(QStringLiteral("broken.mobileconfig"));
     EditorXmlData data;
     if (kind == QLatin1String("text")) {
-        QVERIFY(WriteFile(qsPath, "just text\n"));
+        QVERIFY(WriteAll(qsPath, "just text\n"));
     } else if (kind == QLatin1String("array")) {
-        QVERIFY(WriteFile(qsPath, CPropertyList::Serialize(QVariantList{QStringLiteral("x")})));
+        QVERIFY(WriteAll(qsPath, CPropertyList::Serialize(QVariantList{QStringLiteral("x")})));
     } else {
         QVERIFY(CProfileGenerator::CreateProfile(data, qsPath, kind != QLatin1String("reader")));
-        QByteArray baProfile = ReadFile(qsPath);
+        QByteArray baProfile = ReadAll(qsPath);
         if (kind == QLatin1String("cut"))
             baProfile.truncate(baProfile.size() / 2);
         else if (kind == QLatin1String("other"))
             baProfile.replace("com.orvex-software.Orvex.PDF.Editor", "com.example.Other");
-        QVERIFY(WriteFile(qsPath, baProfile));
+        QVERIFY(WriteAll(qsPath, baProfile));
     }
 
     ProfileWindow w;

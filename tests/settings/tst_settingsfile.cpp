@@ -2,6 +2,7 @@
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "settings/SafeXml.h"
+#include "support/TestSupport.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -137,18 +138,6 @@ QDomElement PreferenceNamed(const QDomDocument& doc, const QString& qsText)
             return preference;
     }
     return QDomElement();
-}
-
-bool WriteBytes(const QString& qsPath, const QByteArray& baContent)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::WriteOnly) && file.write(baContent) == baContent.size();
-}
-
-QByteArray ReadBytes(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray Nested(int nDepth)
@@ -529,7 +518,7 @@ void tst_settingsfile::parseFile()
     QFETCH(EditorXmlData, expected);
 
     const QString qsPath = m_tempDir.filePath(QStringLiteral("parse.xml"));
-    QVERIFY(WriteBytes(qsPath, xml));
+    QVERIFY(WriteAll(qsPath, xml));
     EditorXmlData data = ParseStart();
     QVERIFY(CCommon::ParseXml(qsPath, &data));
     QCOMPARE(Dump(data), Dump(expected));
@@ -554,7 +543,7 @@ void tst_settingsfile::treesOutliveTheirFile()
 {
     QFETCH(QByteArray, xml);
     const QString qsPath = m_tempDir.filePath(QStringLiteral("trees.xml"));
-    QVERIFY(WriteBytes(qsPath, xml));
+    QVERIFY(WriteAll(qsPath, xml));
     EditorXmlData data;
     QVERIFY(CCommon::ParseXml(qsPath, &data));
     for (const QDomElement& tree : {data.m_domRibbonUI, data.m_domQuickAccessBar}) {
@@ -570,12 +559,12 @@ void tst_settingsfile::treesOutliveTheirFile()
     const QString qsSecond = m_tempDir.filePath(QStringLiteral("second.xml"));
     QVERIFY(CCommon::EditorXmlWriteFile(BuildSettings(true, QString()), qsFirst));
     QVERIFY(CCommon::EditorXmlWriteFile(BuildSettings(true, QString()), qsSecond));
-    QCOMPARE(ReadBytes(qsSecond), ReadBytes(qsFirst));
+    QCOMPARE(ReadAll(qsSecond), ReadAll(qsFirst));
     // Read back and written again, the file is the same.
     QVERIFY(CCommon::ParseXml(qsFirst, &g_editorXmlData));
     QVERIFY(CCommon::EditorXmlWriteFile(BuildSettings(true, QString()), qsSecond));
-    QCOMPARE(ReadBytes(qsSecond), ReadBytes(qsFirst));
-    QVERIFY(ReadBytes(qsFirst).contains("RibbonUI"));
+    QCOMPARE(ReadAll(qsSecond), ReadAll(qsFirst));
+    QVERIFY(ReadAll(qsFirst).contains("RibbonUI"));
 }
 
 void tst_settingsfile::hostileFileLeavesModelUnchanged_data()
@@ -585,7 +574,7 @@ void tst_settingsfile::hostileFileLeavesModelUnchanged_data()
     QTest::addColumn<qint64>("sparseSize");
     QTest::addColumn<QString>("reason");
 
-    const QByteArray baSettings = ReadBytes(QFINDTESTDATA("../fixtures/settings/ProfStore_editor.xml"));
+    const QByteArray baSettings = ReadAll(QFINDTESTDATA("../fixtures/settings/ProfStore_editor.xml"));
     QVERIFY(!baSettings.isEmpty());
     const QString qsNotXml = QStringLiteral("is not well-formed XML");
 
@@ -707,7 +696,7 @@ void tst_settingsfile::guardAcceptsRealForms()
     QFETCH(QString, attribute);
 
     const QString qsPath = m_tempDir.filePath(QStringLiteral("accepted.xml"));
-    QVERIFY(WriteBytes(qsPath, xml));
+    QVERIFY(WriteAll(qsPath, xml));
     QDomDocument doc;
     QString qsError;
     QVERIFY2(LoadXmlDocument(qsPath, &doc, &qsError), qPrintable(qsError));
@@ -727,9 +716,9 @@ void tst_settingsfile::writtenFileMatchesFixture()
 
     const QString qsPath = m_tempDir.filePath(QStringLiteral("fixture.xml"));
     QVERIFY(CCommon::EditorXmlWriteFile(BuildSettings(true, QStringLiteral("2025.1.0")), qsPath));
-    const QByteArray baFixture = ReadBytes(QFINDTESTDATA("../fixtures/settings/ProfStore_editor.xml"));
+    const QByteArray baFixture = ReadAll(QFINDTESTDATA("../fixtures/settings/ProfStore_editor.xml"));
     QVERIFY(!baFixture.isEmpty());
-    QCOMPARE(SortAttributesPerLine(ReadBytes(qsPath)), SortAttributesPerLine(baFixture));
+    QCOMPARE(SortAttributesPerLine(ReadAll(qsPath)), SortAttributesPerLine(baFixture));
 }
 
 void tst_settingsfile::writtenFileReadsWithIndependentParser()

@@ -1,6 +1,7 @@
 #include "support/TestIdentities.h"
 
 #include "platform/CommandRunner.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,6 @@ Q_LOGGING_CATEGORY(lcTestIdentities, "orvex.tests.identities")
 const QStringList kCaExtensions{
     QStringLiteral("basicConstraints = critical,CA:true"), QStringLiteral("keyUsage = critical,keyCertSign,cRLSign"),
     QStringLiteral("subjectKeyIdentifier = hash"), QStringLiteral("authorityKeyIdentifier = keyid:always")};
-
-QByteArray ReadAll(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool WritePrivate(const QString& qsPath, const QByteArray& baContent)
 {

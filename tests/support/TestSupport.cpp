@@ -21,6 +21,19 @@ QStringList Malformed(const QString& qsPath, const QString& qsReason, bool* pbOk
 
 } // namespace
 
+QByteArray ReadAll(const QString& qsPath)
+{
+    QFile file(qsPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& qsPath, const QByteArray& baContent)
+{
+    QFile file(qsPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(baContent) == baContent.size() &&
+           file.flush();
+}
+
 QString TestHelperPath(const QString& qsName)
 {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(qsName);

@@ -2,8 +2,14 @@
 
 #include "platform/CommandRunner.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+// The whole file; empty when it cannot be read.
+QByteArray ReadAll(const QString& qsPath);
+// Writes the file whole, replacing what was there; false when any of it cannot be written.
+bool WriteAll(const QString& qsPath, const QByteArray& baContent);
 
 // Absolute path of a test helper program (such as record_args) in the tests' bin/ folder.
 QString TestHelperPath(const QString& qsName);

@@ -19,7 +19,8 @@ namespace {
 
 constexpr quint64 kMebibyte = 1 << 20;
 
-QByteArray ReadAll(const QString& qsPath)
+// The file, or a mark that no file holds, so two unreadable files never compare equal.
+QByteArray ContentOrMark(const QString& qsPath)
 {
     QFile file(qsPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
@@ -643,8 +644,8 @@ void TestPkgutil::hostileExpand()
     // Nothing is left: neither the half-expanded folder nor anything beside or outside it.
     QCOMPARE(Entries(Sandbox()), QStringList({QStringLiteral("in.pkg"), QStringLiteral("outside")}));
     QCOMPARE(Entries(Outside()), QStringList{QStringLiteral("keep")});
-    QCOMPARE(ReadAll(Outside() + QStringLiteral("/keep")), QByteArray("keep\n"));
-    QCOMPARE(ReadAll(qsPackage), baPackage);
+    QCOMPARE(ContentOrMark(Outside() + QStringLiteral("/keep")), QByteArray("keep\n"));
+    QCOMPARE(ContentOrMark(qsPackage), baPackage);
 }
 
 void TestPkgutil::expandRefusesExistingTarget_data()
@@ -711,7 +712,7 @@ void TestPkgutil::failedFlattenKeepsOutput()
     QVERIFY(result.bStarted);
     QVERIFY2(result.nExitCode > 0, result.baStdErr.constData());
     QVERIFY(!result.baStdErr.isEmpty());
-    QCOMPARE(ReadAll(qsPackage), baPrevious);
+    QCOMPARE(ContentOrMark(qsPackage), baPrevious);
     QCOMPARE(Entries(qsOutputFolder), QStringList{QStringLiteral("App.pkg")});
 }
 

@@ -29,12 +29,6 @@ CommandResult ProductSign(const QString& qsIdentity, const QString& qsIn, const 
     return RunCaptured(StandInPath(QStringLiteral("productsign")), {QStringLiteral("--sign"), qsIdentity, qsIn, qsOut});
 }
 
-QByteArray ReadAll(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString Sha256(const QByteArray& baData)
 {
     return QString::fromLatin1(QCryptographicHash::hash(baData, QCryptographicHash::Sha256).toHex());
