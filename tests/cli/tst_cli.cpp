@@ -416,6 +416,8 @@ void tst_cli::failureLeavesOutput_data()
         << package("@DIR@/checksum.pkg") << QStringList() << 2 << "checksum.pkg";
     QTest::newRow("package of another product") << package("@DIR@/other.pkg") << QStringList() << 2 << "other.pkg";
     QTest::newRow("wrong edition") << package("@DIR@/reader.pkg") << QStringList() << 2 << "ProfStore.xml";
+    QTest::newRow("install script the tool does not know")
+        << package("@DIR@/unknown-script.pkg") << QStringList() << 2 << "editorXmlFileCopy=0";
     QTest::newRow("contradicting --edition")
         << (qslPackage + QStringList{"--edition", "reader"}) << QStringList() << 2 << "Orvex Editor.pkg";
     QTest::newRow("malformed settings") << QStringList{"package", "--settings", "@DIR@/broken.xml", "@PKG@", "@OUT@"}
@@ -451,6 +453,10 @@ void tst_cli::failureLeavesOutput()
     componentOnly.bComponentOnly = true;
     QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("other.pkg")), Edition::Editor, componentOnly));
     QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("reader.pkg")), Edition::Reader));
+    PackageFixture::PackageOptions unknownScript;
+    unknownScript.baPostinstall = "#!/bin/sh\nexit 0\n";
+    QVERIFY(
+        PackageFixture::BuildFlatPackage(Path(QStringLiteral("unknown-script.pkg")), Edition::Editor, unknownScript));
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("broken.xml")), "<OrvexPDFEditor><Profstore>"));
     const QString qsStub = FailingFlattenStub(m_pDir->path());
     QVERIFY(!qsStub.isEmpty());
