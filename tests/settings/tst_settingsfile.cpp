@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 
 Q_DECLARE_METATYPE(EditorXmlData)
 
@@ -31,12 +30,25 @@ void CaptureMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     g_previousHandler(type, context, qsMessage);
 }
 
+// The element as text with its attributes in name order: QDom keeps them in hash order,
+// which differs between two elements with the same attributes.
 QString ElementText(const QDomElement& element)
 {
-    QString qsText;
-    QTextStream stream(&qsText);
-    element.save(stream, 0);
-    return qsText;
+    QStringList qslAttributes;
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        qslAttributes << QStringLiteral(" %1=\"%2\"").arg(attribute.name(), attribute.value());
+    }
+    qslAttributes.sort();
+    QString qsText = QLatin1Char('<') + element.tagName() + qslAttributes.join(QString()) + QLatin1Char('>');
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement())
+            qsText += ElementText(child.toElement());
+        else if (child.isText())
+            qsText += child.toText().data();
+    }
+    return qsText + QStringLiteral("</") + element.tagName() + QLatin1Char('>');
 }
 
 // Every field, one a line, so that QCOMPARE shows which one differs.
