@@ -210,6 +210,7 @@ bool OrvexPDFConfigGenerator::ImportProfiles(EditorXmlData* data, const QList<QV
         if (!HasPayloadFor(profile, qsBundleId))
             continue;
 
+        data->ClearImportedLists();
         SetProfileInfo(data->m_profileInfo, profile, QStringLiteral("ProfileDisplayName"),
                        QStringLiteral("ProfileIdentifier"), QStringLiteral("ProfileUUID"),
                        QStringLiteral("ProfileOrganization"), QStringLiteral("ProfileDescription"));
@@ -254,6 +255,7 @@ bool OrvexPDFConfigGenerator::ImportProfile(EditorXmlData* data, const QVariantM
     SetProfileInfo(data->m_profileInfo, profile, QStringLiteral("PayloadDisplayName"),
                    QStringLiteral("PayloadIdentifier"), QStringLiteral("PayloadUUID"),
                    QStringLiteral("PayloadOrganization"), QStringLiteral("PayloadDescription"));
+    data->ClearImportedLists();
     FillContent(*data, firstPayload);
     return true;
 }

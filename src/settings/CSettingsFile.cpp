@@ -410,6 +410,7 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
         return Fail(QStringLiteral("its root element is \"%1\"").arg(root.tagName()));
     }
 
+    pData->ClearImportedLists();
     // Names are compared case-sensitively here, unlike on writing.
     const QDomElement preferences = FirstElement(root, QStringLiteral("Preferences"));
     for (QDomElement preference = preferences.firstChildElement(); !preference.isNull();

@@ -1,5 +1,12 @@
 #include "settings/EditorXmlData.h"
 
+namespace {
+QString DefaultLoginDomainMode()
+{
+    return QStringLiteral("1");
+}
+} // namespace
+
 EditorXmlData g_editorXmlData;
 
 EditorXmlData::EditorXmlData()
@@ -12,7 +19,7 @@ EditorXmlData::EditorXmlData()
     , m_nMIPCheckPolicyOnDocSave(-1)
     , m_bHideMyApps(false)
     , m_bIManageUseOAuth2(false)
-    , m_qsLoginDomainMode(QStringLiteral("1"))
+    , m_qsLoginDomainMode(DefaultLoginDomainMode())
     , m_bSetAsDefaultViewer(true)
 {
     Clear();
@@ -30,6 +37,13 @@ void EditorXmlData::Clear()
     m_qsBuiltInPermList.clear();
     m_domRibbonUI = QDomElement();
     m_domQuickAccessBar = QDomElement();
+}
+
+void EditorXmlData::ClearImportedLists()
+{
+    m_qsUnloadPluginArray.clear();
+    m_qsLoginDomainMode = DefaultLoginDomainMode();
+    m_qsLoginDomainList.clear();
 }
 
 void EditorXmlData::SetRibbonUI(const QDomElement& element)

@@ -25,6 +25,9 @@ struct EditorXmlData
     // default-viewer choice, the actions switch, My Apps, OAuth2 and the
     // profile identity keep theirs.
     void Clear();
+    // An import replaces the plugin list and the login-domain list with its mode as a
+    // whole: before it they are emptied, so a file that names none leaves them empty.
+    void ClearImportedLists();
 
     // Keep a deep copy of element (null clears the tree). The copies belong to a
     // document of the model's own, so they stay valid however long the model lives,

@@ -91,6 +91,8 @@ private slots:
     void labelingPolicyRead_data();
     void labelingPolicyRead();
     void fillContentRules();
+    void importReplacesLists_data();
+    void importReplacesLists();
     void absentTreeKeepsModelTree_data();
     void absentTreeKeepsModelTree();
 
@@ -505,6 +507,53 @@ void tst_ProfileImport::fillContentRules()
     QCOMPARE(data.m_qsLoginDomainList, QString());
     QCOMPARE(data.m_qsUnloadPluginArray, QString());
     QCOMPARE(data.m_qsDisableOpenSaveFileAttach, QStringLiteral("1"));
+}
+
+void tst_ProfileImport::importReplacesLists_data()
+{
+    QTest::addColumn<bool>("fromListing");
+    QTest::addColumn<bool>("withLists");
+
+    QTest::newRow("file without lists") << false << false;
+    QTest::newRow("file with lists") << false << true;
+    QTest::newRow("installed profile without lists") << true << false;
+    QTest::newRow("installed profile with lists") << true << true;
+}
+
+// An import shows the profile's plugin list and login domains with their mode, not a mix
+// with what an earlier import left: a profile without them empties them.
+void tst_ProfileImport::importReplacesLists()
+{
+    QFETCH(bool, fromListing);
+    QFETCH(bool, withLists);
+
+    EditorXmlData data;
+    data.m_qsUnloadPluginArray = QStringLiteral("earlier.dylib;");
+    data.m_qsLoginDomainMode = QStringLiteral("0");
+    data.m_qsLoginDomainList = QStringLiteral("earlier.example");
+
+    QVariantList preferences{Pref("StartPage", {{"Mode", "0"}})};
+    if (withLists)
+        preferences << Pref("LoginDomain", {{"String", "2"}}) << Pref("LoginDomainList", {{"String", "b.example"}});
+    QVariantMap content = Content(preferences);
+    if (withLists)
+        content.insert(
+            QStringLiteral("Plugins"),
+            QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}, {"UnloadPluginArray", "b.dylib;"}}}}});
+
+    if (fromListing) {
+        QVERIFY(
+            OrvexPDFConfigGenerator::ImportProfiles(&data, {InstalledProfile("p", {Item(kEditorId, content)})}, true));
+    } else {
+        QVariantMap payload = content;
+        payload.insert(QStringLiteral("PayloadIdentifier"), kEditorId);
+        QVERIFY(OrvexPDFConfigGenerator::ImportProfile(&data, {{"PayloadContent", QVariantList{payload}}}, true));
+    }
+
+    QCOMPARE(data.m_bShowStartPage, false);
+    QCOMPARE(data.m_qsUnloadPluginArray, withLists ? QStringLiteral("b.dylib;") : QString());
+    QCOMPARE(data.m_qsLoginDomainMode, withLists ? QStringLiteral("2") : QStringLiteral("1"));
+    QCOMPARE(data.m_qsLoginDomainList, withLists ? QStringLiteral("b.example") : QString());
 }
 
 void tst_ProfileImport::absentTreeKeepsModelTree_data()

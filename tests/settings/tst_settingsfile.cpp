@@ -450,23 +450,33 @@ void tst_settingsfile::parseFile_data()
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<EditorXmlData>("expected");
 
-    // An unchanged field is one the file did not touch.
-    const EditorXmlData base = ParseStart();
+    // An unchanged field is one the file did not touch. The plugin list and the login
+    // domains with their mode are replaced as a whole, so a file without them empties them.
+    EditorXmlData base = ParseStart();
+    base.m_qsUnloadPluginArray.clear();
+    base.m_qsLoginDomainMode = QStringLiteral("1");
+    base.m_qsLoginDomainList.clear();
     const auto Preference = [](const QByteArray& baAttributes) {
         return "<OrvexPDFEditor><Profstore><Preferences><Preference " + baAttributes +
                "/></Preferences></Profstore></OrvexPDFEditor>";
     };
 
-    QTest::newRow("root only changes nothing") << QByteArray("<OrvexPDFReader/>") << base;
+    QTest::newRow("root only empties the lists, changes nothing else") << QByteArray("<OrvexPDFReader/>") << base;
     QTest::newRow("lower-case Text is ignored") << Preference("Text=\"startpage\" Mode=\"1\"") << base;
 
     EditorXmlData expected = base;
     expected.m_bShowStartPage = true;
     QTest::newRow("StartPage") << Preference("Text=\"StartPage\" Mode=\"1\"") << expected;
 
+    QTest::newRow("absent attribute reads as empty") << Preference("Text=\"LoginDomainList\"") << base;
+
     expected = base;
-    expected.m_qsLoginDomainList = QString();
-    QTest::newRow("absent attribute reads as empty") << Preference("Text=\"LoginDomainList\"") << expected;
+    expected.m_qsLoginDomainMode = QStringLiteral("0");
+    expected.m_qsLoginDomainList = QStringLiteral("b.example");
+    QTest::newRow("login domains replace the earlier list and mode")
+        << QByteArray("<R><Preferences><Preference Text=\"LoginDomain\" String=\"0\"/>"
+                      "<Preference Text=\"LoginDomainList\" String=\"b.example\"/></Preferences></R>")
+        << expected;
 
     expected = base;
     expected.m_bHasMIPCheckPolicy = false;
