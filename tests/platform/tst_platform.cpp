@@ -700,6 +700,7 @@ void TestPlatform::inputFile_data()
 
     QTest::newRow("regular file") << "file" << true << 5 << QString();
     QTest::newRow("empty file") << "empty" << true << 0 << QString();
+    QTest::newRow("small file, bound of 64 MiB") << "file" << true << (64 << 20) << QString();
     QTest::newRow("larger than the bound") << "file" << true << 4 << "larger than 4 bytes";
     QTest::newRow("fifo") << "fifo" << false << 5 << "not a regular file";
     QTest::newRow("link to a fifo, followed") << "link-to-fifo" << false << 5 << "not a regular file";
@@ -735,6 +736,8 @@ void TestPlatform::inputFile()
     QCOMPARE(bRead, qsReason.isEmpty());
     if (bRead) {
         QCOMPARE(baContent, qsEntry == QLatin1String("empty") ? QByteArray() : QByteArray("12345"));
+        // Read by the file's size and small steps past it, not into a buffer of the whole bound.
+        QVERIFY2(baContent.capacity() < (1 << 20), qPrintable(QString::number(baContent.capacity())));
         QCOMPARE(qsError, QString());
     } else {
         QCOMPARE(baContent, QByteArray("untouched"));
