@@ -304,6 +304,18 @@
         <source>The output package and configure file have been created successfully; the package is signed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The output package has been created, but it cannot be signed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output package and configure file have been created, but the package cannot be signed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The configure profile has been created, but it cannot be signed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dlg_select_app_type</name>

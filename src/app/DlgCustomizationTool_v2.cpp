@@ -341,15 +341,21 @@ void DlgCustomizationTool_v2::OnSettingsFileChosen(const QString& qsPath)
 
 bool DlgCustomizationTool_v2::ToolsAvailable(std::initializer_list<Tool> tools)
 {
+    const QString qsMissing = MissingTool(tools);
+    if (qsMissing.isEmpty())
+        return true;
+    CPrompts::ShowResult(this, QMessageBox::Warning, qsMissing);
+    return false;
+}
+
+QString DlgCustomizationTool_v2::MissingTool(std::initializer_list<Tool> tools) const
+{
     for (const Tool tool : tools) {
-        if (CheckToolPath(tool))
-            continue;
-        CPrompts::ShowResult(this, QMessageBox::Warning,
-                             tr("The program \"%1\" that this tool needs is missing or cannot be run: %2")
-                                 .arg(ToolName(tool), QDir::toNativeSeparators(ToolPath(tool))));
-        return false;
+        if (!CheckToolPath(tool))
+            return tr("The program \"%1\" that this tool needs is missing or cannot be run: %2")
+                .arg(ToolName(tool), QDir::toNativeSeparators(ToolPath(tool)));
     }
-    return true;
+    return QString();
 }
 
 void DlgCustomizationTool_v2::ShowDefaultPage()

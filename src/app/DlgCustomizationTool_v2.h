@@ -105,6 +105,9 @@ private:
     void SavePluginsAndPages();
     // True when every tool exists; otherwise one warning names the first missing program.
     bool ToolsAvailable(std::initializer_list<Tool> tools);
+    // The sentence naming the first of tools that is missing or cannot be run (its
+    // path is logged), or an empty string when all are there.
+    QString MissingTool(std::initializer_list<Tool> tools) const;
     // Shows the page of m_nDefaultTabId, refreshes the help panel and enables the buttons.
     void ShowDefaultPage();
 

@@ -96,9 +96,16 @@ void DlgCustomizationTool_v2::OfferPackageSigning(const QString& qsNewPkg, const
 {
     // Without the signing tools, or with no identity to offer or to explain, the
     // package stays as built.
-    CSignIdentities identities;
-    if (CheckToolPath(Tool::Security) && CheckToolPath(Tool::Productsign))
-        identities = CPackageSigning::ListIdentities();
+    const QString qsMissing = MissingTool({Tool::Security, Tool::Productsign});
+    if (!qsMissing.isEmpty()) {
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             (qsXmlPath.isEmpty() ? tr("The output package has been created, but it cannot be signed.")
+                                                  : tr("The output package and configure file have been created, but "
+                                                       "the package cannot be signed.")) +
+                                 QLatin1Char(' ') + qsMissing);
+        return;
+    }
+    const CSignIdentities identities = CPackageSigning::ListIdentities();
     if (identities.Offered().isEmpty() && identities.Skipped().isEmpty()) {
         ShowPackageCreated(qsXmlPath, false);
         return;

@@ -59,6 +59,13 @@ void DlgCustomizationTool_v2::On_SaveProfile()
         return;
     }
 
+    const QString qsMissing = MissingTool({Tool::Security});
+    if (!qsMissing.isEmpty()) {
+        CPrompts::ShowResult(this, QMessageBox::Warning,
+                             tr("The configure profile has been created, but it cannot be signed.") + QLatin1Char(' ') +
+                                 qsMissing);
+        return;
+    }
     // With identities left out the dialog opens even when none is offered, so that
     // it can say why.
     const CSignIdentities identities = CProfileGenerator::ListSignIdentities();

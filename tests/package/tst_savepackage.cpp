@@ -210,6 +210,7 @@ void tst_savepackage::cleanup()
     qunsetenv("ORVEX_TOOL_PKGUTIL");
     qunsetenv("ORVEX_TOOL_INSTALLER");
     qunsetenv("ORVEX_TOOL_PRODUCTSIGN");
+    qunsetenv("ORVEX_TOOL_SECURITY");
     QVERIFY(m_identities.Clear());
     delete m_pDir;
     m_pDir = nullptr;
@@ -335,18 +336,27 @@ void tst_savepackage::missingToolIsNamed_data()
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("atSave");
+    // A signing tool is needed only once the package is built, which stays unsigned.
+    QTest::addColumn<bool>("built");
 
-    QTest::newRow("installer, when a package is chosen") << QByteArray("ORVEX_TOOL_INSTALLER") << "installer" << false;
-    QTest::newRow("pkgutil, when the package is saved") << QByteArray("ORVEX_TOOL_PKGUTIL") << "pkgutil" << true;
+    QTest::newRow("installer, when a package is chosen")
+        << QByteArray("ORVEX_TOOL_INSTALLER") << "installer" << false << false;
+    QTest::newRow("pkgutil, when the package is saved")
+        << QByteArray("ORVEX_TOOL_PKGUTIL") << "pkgutil" << true << false;
+    QTest::newRow("security, when the built package would be signed")
+        << QByteArray("ORVEX_TOOL_SECURITY") << "security" << true << true;
+    QTest::newRow("productsign, when the built package would be signed")
+        << QByteArray("ORVEX_TOOL_PRODUCTSIGN") << "productsign" << true << true;
 }
 
 // A program the tool needs that is not in place is named in one warning, instead of
-// the edition message or a failed build.
+// the edition message, a failed build or a silent skip of the signing.
 void tst_savepackage::missingToolIsNamed()
 {
     QFETCH(QByteArray, variable);
     QFETCH(QString, program);
     QFETCH(bool, atSave);
+    QFETCH(bool, built);
 
     const QString qsMissing = m_pDir->filePath(QStringLiteral("no such folder/") + program);
     PackageWindow w(true);
@@ -356,18 +366,25 @@ void tst_savepackage::missingToolIsNamed()
     const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
+    // After a build the settings-copy question took the first answer.
+    if (built)
+        CPrompts::SetNextAnswer(0);
+    QVector<CPrompts::Message> messages;
     if (atSave)
-        QTest::mouseClick(w.button(QStringLiteral("tb_save")), Qt::LeftButton);
+        messages = w.save();
     else
         QVERIFY(!w.window.on_fileloaded(m_qsInput));
+    messages += CPrompts::TakeMessages();
 
-    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
     QVERIFY2(messages.first().qsText.contains(QLatin1Char('"') + program + QLatin1Char('"')),
              qPrintable(messages.first().qsText));
     QVERIFY(messages.first().qsText.contains(qsMissing));
-    QVERIFY(!QFileInfo::exists(qsOutput));
+    QCOMPARE(messages.first().qsText.contains(
+                 QLatin1String("The output package has been created, but it cannot be signed. The program")),
+             built);
+    QCOMPARE(QFileInfo::exists(qsOutput), built);
 }
 
 void tst_savepackage::brokenSettingsFileWarns_data()

@@ -8,6 +8,7 @@
 #include "settings/EditorXmlData.h"
 #include "ProfileTestHelpers.h"
 #include "support/ModalDialogs.h"
+#include "support/ScopedEnv.h"
 
 #include <memory>
 #include <QApplication>
@@ -100,6 +101,7 @@ private slots:
     void signing_data();
     void signing();
     void importAndRetrieve();
+    void missingToolIsNamed();
     void brokenProfileWarns_data();
     void brokenProfileWarns();
 
@@ -309,6 +311,37 @@ void tst_saveprofile::importAndRetrieve()
     QVERIFY(QFile::copy(qsPath, dataFolder(QStringLiteral("profiles/mine.mobileconfig"))));
     QVERIFY(w.window.on_profileload(QString()));
     QVERIFY(!pStartPage->isChecked());
+}
+
+// A program that Retrieve or signing needs and that is not in place is named in one
+// warning; a profile saved without security is kept unsigned.
+void tst_saveprofile::missingToolIsNamed()
+{
+    ProfileWindow w;
+    const QString qsMissing = m_pDir->filePath(QStringLiteral("no such folder/tool"));
+    const auto warnsOf = [&](const QString& qsProgram, const QString& qsSentence) {
+        const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+        return messages.size() == 1 && messages.first().icon == QMessageBox::Warning &&
+               messages.first().qsText.contains(qsSentence) &&
+               messages.first().qsText.contains(QLatin1Char('"') + qsProgram + QLatin1Char('"')) &&
+               messages.first().qsText.endsWith(qsMissing);
+    };
+
+    {
+        const ScopedEnv profiles("ORVEX_TOOL_PROFILES", QFile::encodeName(qsMissing));
+        CPrompts::SetNextAnswer(0);
+        QVERIFY(!w.window.on_profileload(QString()));
+        QVERIFY(warnsOf(QStringLiteral("profiles"), QStringLiteral("that this tool needs is missing")));
+    }
+
+    const ScopedEnv security("ORVEX_TOOL_SECURITY", QFile::encodeName(qsMissing));
+    const QString qsPath = m_pDir->filePath(QStringLiteral("unsigned.mobileconfig"));
+    CPrompts::SetNextFileName(qsPath);
+    CPrompts::SetNextAnswer(0);
+    w.window.On_SaveProfile();
+    QVERIFY(warnsOf(QStringLiteral("security"),
+                    QStringLiteral("The configure profile has been created, but it cannot be signed. The program")));
+    QCOMPARE(profileIdentity(qsPath).first, model().m_profileInfo.m_qsIdentifier);
 }
 
 void tst_saveprofile::brokenProfileWarns_data()
