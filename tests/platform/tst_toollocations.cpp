@@ -24,7 +24,8 @@ private slots:
 void tst_toollocations::everyToolIsInPlace_data()
 {
     QTest::addColumn<int>("tool");
-    for (const Tool tool : {Tool::Pkgutil, Tool::Installer, Tool::Profiles, Tool::Security, Tool::Productsign, Tool::Shell})
+    for (const Tool tool :
+         {Tool::Pkgutil, Tool::Installer, Tool::Profiles, Tool::Security, Tool::Productsign, Tool::Shell})
         QTest::newRow(qPrintable(ToolName(tool))) << int(tool);
 }
 
