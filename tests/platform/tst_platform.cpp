@@ -156,6 +156,7 @@ private slots:
     void initTestCase();
     void removeTreeNeverFollowsLinks();
     void writeFileAtomicallyKeepsOldFileOnFailure();
+    void commitFileReplacesOnlyFlushedFiles();
     void pipelinedCopy_data();
     void pipelinedCopy();
     void pipelinedCopyFailures_data();
@@ -724,6 +725,31 @@ void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()
     QCOMPARE(WriteFileAtomically(dir.filePath(QStringLiteral("missing/out.txt")), "x", &qsError),
              WriteResult::OpenFailed);
     QVERIFY(qsError.contains(QStringLiteral("missing/out.txt")));
+}
+
+void TestPlatform::commitFileReplacesOnlyFlushedFiles()
+{
+    QTemporaryDir dir;
+    const QString qsTarget = dir.filePath(QStringLiteral("out.pkg"));
+    const QString qsNew = dir.filePath(QStringLiteral(".out.pkg.new"));
+    QVERIFY(WriteAll(qsTarget, "old"));
+    QVERIFY(WriteAll(qsNew, "new"));
+
+    // A descriptor that cannot be flushed keeps the old file under its name.
+    QString qsError;
+    QVERIFY(!CommitFile(-1, qsNew, qsTarget, &qsError));
+    QVERIFY2(qsError.contains(qsNew), qPrintable(qsError));
+    QCOMPARE(ReadAll(qsTarget), QByteArray("old"));
+
+    const CScopedFd file = OpenFile(qsNew, O_RDWR);
+    QVERIFY(file.IsValid());
+    QVERIFY(CommitFile(file.Get(), qsNew, qsTarget, &qsError));
+    QCOMPARE(ReadAll(qsTarget), QByteArray("new"));
+    QVERIFY(!QFileInfo::exists(qsNew));
+
+    QVERIFY(!ReplaceFile(qsNew, qsTarget, &qsError));
+    QVERIFY2(qsError.contains(QStringLiteral("cannot move")), qPrintable(qsError));
+    QCOMPARE(ReadAll(qsTarget), QByteArray("new"));
 }
 
 void TestPlatform::pipelinedCopy_data()
