@@ -24,7 +24,8 @@ struct XarWriteItem
 // checksums, stored or zlib-compressed data. The content is streamed from the files,
 // so memory does not grow with it: the space of the table of contents is reserved
 // first (its size is bounded before any data is known), the data is hashed and written
-// once behind it, and the finished table goes into the reserved space at the end.
+// once behind it (stored data at 4 KiB boundaries of the file), and the finished table
+// goes into the reserved space at the end.
 // With SOURCE_DATE_EPOCH set, that time is the creation time and no entry is later.
 // Every failure returns false with the reason in ErrorString() and the log.
 class CXarWriter
