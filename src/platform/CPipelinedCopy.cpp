@@ -13,10 +13,12 @@
 
 namespace {
 
-// The buffer of the read and write loop and of the hasher.
+// The buffer of the read and write loop, and of each slot of the ring the copied bytes
+// are read back into for hashing.
 constexpr std::size_t kChunkSize = 1 << 20;
-// What one kernel copy moves; the hasher starts on it once it is done, so it trails the
-// copy by at most this much, and a failed hash stops the copy within one step.
+constexpr std::size_t kSlotCount = 4;
+// What one kernel copy moves; the read-back starts on it once it is done, so hashing
+// trails the copy by at most this much, and a failed hash stops the copy within one step.
 constexpr std::size_t kStepSize = 8 << 20;
 
 QString ErrnoText(int nErrno)
@@ -31,32 +33,45 @@ bool IsRefusal(int nErrno)
     return nErrno == EXDEV || nErrno == EINVAL || nErrno == ENOSYS || nErrno == EOPNOTSUPP;
 }
 
-// How far the copy has got, shared by the copier (the calling thread) and the hasher.
+// What the copier (the calling thread), the read-back and the hasher share. Reading back
+// from the page cache costs about as much as hashing here, so the two run apart: chunk i
+// is read into slot i % kSlotCount once the copy has passed it and the hasher is done
+// with the chunk kSlotCount before.
 class CProgress
 {
 public:
-    void Advance(std::uint64_t nCopied)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_nCopied = nCopied;
-        m_changed.notify_all();
-    }
+    std::vector<std::vector<char>> slots = std::vector<std::vector<char>>(kSlotCount);
+    std::vector<std::size_t> sizes = std::vector<std::size_t>(kSlotCount, 0);
 
-    void Finish()
+    void Copied(std::uint64_t nCopied)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bFinished = true;
-        m_changed.notify_all();
+        Update([&] { m_nCopied = nCopied; });
+    }
+    void CopyFinished()
+    {
+        Update([&] { m_bCopyFinished = true; });
+    }
+    void ChunkRead()
+    {
+        Update([&] { ++m_nRead; });
+    }
+    void ReadFinished()
+    {
+        Update([&] { m_bReadFinished = true; });
+    }
+    void ChunkHashed()
+    {
+        Update([&] { ++m_nHashed; });
     }
 
     // The first failure wins; every thread stops at its next step.
     void Fail(const QString& qsReason)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_bFailed)
-            m_qsError = qsReason;
-        m_bFailed = true;
-        m_changed.notify_all();
+        Update([&] {
+            if (!m_bFailed)
+                m_qsError = qsReason;
+            m_bFailed = true;
+        });
     }
 
     bool Failed()
@@ -71,20 +86,43 @@ public:
         return m_qsError;
     }
 
-    // Waits until more than nHashed bytes are copied and returns how many are; returns
-    // nHashed when the copy has finished there or failed.
-    std::uint64_t WaitBeyond(std::uint64_t nHashed)
+    // For the read-back of chunk nIndex from nPosition: waits until the copy has passed
+    // nPosition and the chunk's slot is free; returns how many bytes are copied, or
+    // nPosition when the copy finished there or something failed.
+    std::uint64_t WaitToRead(std::uint64_t nIndex, std::uint64_t nPosition)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_bFailed || m_bFinished || m_nCopied > nHashed; });
-        return m_bFailed ? nHashed : m_nCopied;
+        m_changed.wait(lock, [&] {
+            return m_bFailed || (m_bCopyFinished && m_nCopied <= nPosition) ||
+                   (m_nCopied > nPosition && m_nHashed + kSlotCount > nIndex);
+        });
+        return m_bFailed ? nPosition : m_nCopied;
+    }
+
+    // For the hasher: waits for chunk nIndex; false when there is none (end or failure).
+    bool WaitToHash(std::uint64_t nIndex)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_bFailed || m_bReadFinished || m_nRead > nIndex; });
+        return !m_bFailed && m_nRead > nIndex;
     }
 
 private:
+    template <typename Change>
+    void Update(Change change)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        change();
+        m_changed.notify_all();
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::uint64_t m_nCopied = 0;
-    bool m_bFinished = false;
+    std::uint64_t m_nRead = 0;
+    std::uint64_t m_nHashed = 0;
+    bool m_bCopyFinished = false;
+    bool m_bReadFinished = false;
     bool m_bFailed = false;
     QString m_qsError;
 };
@@ -127,25 +165,36 @@ bool WriteAll(int nFd, const char* pData, std::size_t nSize, std::uint64_t nOffs
     return true;
 }
 
-// Hashes the target's bytes from nTargetOffset as the copy makes them, until the copy
-// finishes or fails.
-void HashCopiedBytes(int nTargetFd, std::uint64_t nTargetOffset, const QVector<CDigest*>& digests, CProgress* pProgress)
+// Reads the target's bytes from nTargetOffset back into the ring as the copy makes them.
+void ReadBackCopiedBytes(int nTargetFd, std::uint64_t nTargetOffset, CProgress* pProgress)
 {
-    std::vector<char> buffer(kChunkSize);
-    std::uint64_t nHashed = 0;
-    for (std::uint64_t nCopied = pProgress->WaitBeyond(0); nCopied > nHashed;
-         nCopied = pProgress->WaitBeyond(nHashed)) {
-        while (nHashed < nCopied) {
-            const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, nCopied - nHashed));
-            QString qsError;
-            if (!ReadAll(nTargetFd, buffer.data(), nWant, nTargetOffset + nHashed, &qsError)) {
-                pProgress->Fail(QStringLiteral("Cannot read back the copy: %1").arg(qsError));
-                return;
-            }
-            for (CDigest* pDigest : digests)
-                pDigest->Update(buffer.data(), nWant);
-            nHashed += nWant;
+    std::uint64_t nPosition = 0;
+    for (std::uint64_t nIndex = 0;; ++nIndex) {
+        const std::uint64_t nCopied = pProgress->WaitToRead(nIndex, nPosition);
+        if (nCopied <= nPosition)
+            break;
+        const std::size_t nSlot = nIndex % kSlotCount;
+        const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, nCopied - nPosition));
+        pProgress->slots[nSlot].resize(kChunkSize);
+        QString qsError;
+        if (!ReadAll(nTargetFd, pProgress->slots[nSlot].data(), nWant, nTargetOffset + nPosition, &qsError)) {
+            pProgress->Fail(QStringLiteral("Cannot read back the copy: %1").arg(qsError));
+            break;
         }
+        pProgress->sizes[nSlot] = nWant;
+        nPosition += nWant;
+        pProgress->ChunkRead();
+    }
+    pProgress->ReadFinished();
+}
+
+void HashReadChunks(const QVector<CDigest*>& digests, CProgress* pProgress)
+{
+    for (std::uint64_t nIndex = 0; pProgress->WaitToHash(nIndex); ++nIndex) {
+        const std::size_t nSlot = nIndex % kSlotCount;
+        for (CDigest* pDigest : digests)
+            pDigest->Update(pProgress->slots[nSlot].data(), pProgress->sizes[nSlot]);
+        pProgress->ChunkHashed();
     }
 }
 
@@ -165,9 +214,12 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
                           std::uint64_t nLength, const QVector<CDigest*>& digests)
 {
     CProgress progress;
+    std::thread readBack;
     std::thread hasher;
-    if (!digests.isEmpty())
-        hasher = std::thread(HashCopiedBytes, nTargetFd, nTargetOffset, std::cref(digests), &progress);
+    if (!digests.isEmpty()) {
+        readBack = std::thread(ReadBackCopiedBytes, nTargetFd, nTargetOffset, &progress);
+        hasher = std::thread(HashReadChunks, std::cref(digests), &progress);
+    }
 
     bool bKernel = true;
     std::vector<char> buffer;
@@ -191,7 +243,7 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
                 break;
             }
             nCopied += std::uint64_t(nDone);
-            progress.Advance(nCopied);
+            progress.Copied(nCopied);
             continue;
         }
         buffer.resize(kChunkSize);
@@ -203,9 +255,11 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
             break;
         }
         nCopied += nWant;
-        progress.Advance(nCopied);
+        progress.Copied(nCopied);
     }
-    progress.Finish();
+    progress.CopyFinished();
+    if (readBack.joinable())
+        readBack.join();
     if (hasher.joinable())
         hasher.join();
 
