@@ -4,7 +4,10 @@
 Builds a synthetic flat package with a large random Payload (1 GiB, and 4 GiB when the
 disk has room; --sizes chooses), then reports in one run:
   - expand + edit + flatten, the tool's whole package build, against `cp` of the same
-    input file (the edit is a line appended to postinstall, as the tool's edits are tiny);
+    input file (the edit is a line appended to postinstall, as the tool's edits are tiny):
+    once as the sum of the three steps, each timed alone after sync, and once as the tool
+    runs it, the steps one after the other and the expanded folder removed before the
+    closing sync, so that only the package has to reach the disk (the targets use this one);
   - bsdtar's extract + create of the same input, for comparison;
   - openssl's SHA-1 of the input: expand and flatten each hash the payload once;
   - the peak resident memory of each stand-in;
@@ -61,10 +64,12 @@ def random_file(path, size):
             left -= len(chunk)
 
 
-def run(arguments, rss_file=None, durable=False):
-    """Runs a command after sync; returns its wall time in seconds and its peak RSS in KiB.
-    With durable set, the time includes writing the command's output to disk (sync)."""
-    os.sync()
+def run(arguments, rss_file=None, durable=False, settle=True):
+    """Runs a command after sync (unless settle is False); returns its wall time in seconds and
+    its peak RSS in KiB. With durable set, the time includes writing the command's output to
+    disk (sync)."""
+    if settle:
+        os.sync()
     command = arguments
     if rss_file:
         command = ["/usr/bin/time", "-f", "%M", "-o", rss_file] + arguments
@@ -124,6 +129,20 @@ def measure_mode(tools, work, package, durable, figures):
     remove(expanded)
     remove(output)
 
+    # The build as the tool runs it: the expanded folder is a temporary one, removed once the
+    # package is flattened, so only the package has to reach the disk.
+    os.sync()
+    start = time.perf_counter()
+    run([pkgutil, "--expand", package, expanded], settle=False)
+    with open(os.path.join(expanded, COMPONENT, "Scripts", "postinstall"), "a") as handle:
+        handle.write("# edited\n")
+    run([pkgutil, "--flatten", expanded, output], settle=False)
+    remove(expanded)
+    if durable:
+        os.sync()
+    figures["tool_build"].append(time.perf_counter() - start)
+    remove(output)
+
     # bsdtar stores the data uncompressed, as a package stores its Payload; its default
     # (gzip for every file) spends most of its time compressing random data.
     extracted = os.path.join(work, "bsdtar-x")
@@ -140,7 +159,8 @@ def measure_mode(tools, work, package, durable, figures):
 def measure(tools, work, package, repeat):
     result = {}
     for mode in ("cache", "disk"):
-        figures = {k: [] for k in ("cp", "expand", "flatten", "build", "bsdtar", "rss_expand", "rss_flatten")}
+        figures = {k: [] for k in ("cp", "expand", "flatten", "build", "tool_build", "bsdtar", "rss_expand",
+                                   "rss_flatten")}
         for _ in range(repeat):
             measure_mode(tools, work, package, mode == "disk", figures)
         result[mode] = {k: (max(v) if k.startswith("rss") else statistics.median(v)) for k, v in figures.items()}
@@ -154,7 +174,8 @@ def report(size, figures):
     print("%d GiB payload                       page cache        written to disk" % (size // GIB))
     for label, key in (("cp", "cp"), ("pkgutil --expand", "expand"), ("pkgutil --flatten", "flatten")):
         print("  %-33s %6.2f s          %6.2f s" % (label, cache[key], disk[key]))
-    for label, key in (("build: expand + edit + flatten", "build"), ("bsdtar -x + -c", "bsdtar")):
+    for label, key in (("build: expand + edit + flatten", "build"), ("the same, as the tool runs it", "tool_build"),
+                       ("bsdtar -x + -c", "bsdtar")):
         print("  %-33s %6.2f s %5.2fx cp %6.2f s %5.2fx cp"
               % (label, cache[key], cache[key] / cache["cp"], disk[key], disk[key] / disk["cp"]))
     print("  openssl dgst -sha1: %.2f s = %.2fx cp from the page cache (expand must verify the payload: one pass)"
@@ -251,11 +272,11 @@ def main():
             figures["pkginfo_small"], figures["pkginfo"] = pkginfo_times(tools[1], small, package)
             remove(package)
             report(size, figures)
-            ratios[size] = {mode: figures[mode]["build"] / figures[mode]["cp"] for mode in ("cache", "disk")}
-            beaten[size] = {mode: figures[mode]["build"] / figures[mode]["bsdtar"] for mode in ("cache", "disk")}
+            ratios[size] = {mode: figures[mode]["tool_build"] / figures[mode]["cp"] for mode in ("cache", "disk")}
+            beaten[size] = {mode: figures[mode]["tool_build"] / figures[mode]["bsdtar"] for mode in ("cache", "disk")}
             rss_mib[size] = max(figures[mode][key] for mode in ("cache", "disk")
                                 for key in ("rss_expand", "rss_flatten")) / 1024
-        report_targets("the package build (expand + edit + flatten)", ratios, rss_mib, beaten)
+        report_targets("the package build as the tool runs it", ratios, rss_mib, beaten)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
