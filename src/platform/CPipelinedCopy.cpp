@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -221,6 +222,14 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
         hasher = std::thread(HashReadChunks, std::cref(digests), &progress);
     }
 
+    const auto startWriteback = [&](std::uint64_t nOffset, std::uint64_t nSize) {
+        if (!m_bStartWriteback ||
+            ::sync_file_range(nTargetFd, off_t(nOffset), off_t(nSize), SYNC_FILE_RANGE_WRITE) == 0)
+            return true;
+        progress.Fail(QStringLiteral("Cannot start writing to disk: %1").arg(ErrnoText(errno)));
+        return false;
+    };
+
     bool bKernel = true;
     std::vector<char> buffer;
     std::uint64_t nCopied = 0;
@@ -242,6 +251,8 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
                 progress.Fail(QStringLiteral("Cannot copy: %1").arg(ErrnoText(errno)));
                 break;
             }
+            if (!startWriteback(nTargetOffset + nCopied, std::uint64_t(nDone)))
+                break;
             nCopied += std::uint64_t(nDone);
             progress.Copied(nCopied);
             continue;
@@ -254,6 +265,8 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
             progress.Fail(qsError);
             break;
         }
+        if (!startWriteback(nTargetOffset + nCopied, nWant))
+            break;
         nCopied += nWant;
         progress.Copied(nCopied);
     }

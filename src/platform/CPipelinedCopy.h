@@ -35,8 +35,13 @@ public:
     bool Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTargetFd, std::uint64_t nTargetOffset,
               std::uint64_t nLength, const QVector<CDigest*>& digests);
     QString ErrorString() const { return m_qsError; }
+    // For a target that is flushed to disk once complete: each copied step is handed to
+    // the disk at once (sync_file_range), so the disk writes while the copy and the
+    // hashing go on, and the flush at the end waits only for the last steps.
+    void SetStartWriteback(bool bStart) { m_bStartWriteback = bStart; }
 
 private:
     KernelCopy m_kernelCopy;
+    bool m_bStartWriteback = false;
     QString m_qsError;
 };

@@ -251,6 +251,7 @@ bool CXarWriter::WriteData(const XarWriteItem& item, int nFd, std::uint64_t nPos
     if (!digest.Init(QLatin1String(kChecksumStyle)))
         return Fail(QStringLiteral("Cannot start the SHA-1 checksum"));
     CPipelinedCopy copy;
+    copy.SetStartWriteback(m_bStartWriteback);
     const std::uint64_t nSize = std::uint64_t(st.st_size);
     if (!copy.Copy(source.Get(), 0, nFd, nPosition, nSize, {&digest}))
         return Fail(QStringLiteral("Cannot archive %1: %2").arg(item.qsSourceFile, copy.ErrorString()));

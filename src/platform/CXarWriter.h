@@ -34,6 +34,9 @@ public:
     // Writes the archive into nFd, an empty file opened for reading and writing.
     bool Write(const QVector<XarWriteItem>& items, int nFd);
     QString ErrorString() const { return m_qsError; }
+    // For an archive that is flushed to disk once written: the stored data goes to the
+    // disk while it is copied (CPipelinedCopy::SetStartWriteback).
+    void SetStartWriteback(bool bStart) { m_bStartWriteback = bStart; }
 
 private:
     struct DataRecord
@@ -56,6 +59,7 @@ private:
 
     QVector<QVector<int>> m_children; // per item, the items it holds; index 0 is the top level
     qint64 m_nEpoch = -1;             // SOURCE_DATE_EPOCH, -1 when unset
+    bool m_bStartWriteback = false;
     QString m_qsCreationTime;
     QString m_qsError;
 };

@@ -756,14 +756,17 @@ void TestPlatform::pipelinedCopy_data()
 {
     QTest::addColumn<int>("nRealCalls");
     QTest::addColumn<int>("nErrno");
+    QTest::addColumn<bool>("bStartWriteback");
 
-    QTest::newRow("kernel copy") << 1000 << 0;
-    QTest::newRow("EXDEV at once") << 0 << EXDEV;
-    QTest::newRow("EINVAL at once") << 0 << EINVAL;
-    QTest::newRow("ENOSYS at once") << 0 << ENOSYS;
-    QTest::newRow("EOPNOTSUPP at once") << 0 << EOPNOTSUPP;
-    QTest::newRow("no progress at once") << 0 << 0;
-    QTest::newRow("EXDEV after one step") << 1 << EXDEV;
+    QTest::newRow("kernel copy") << 1000 << 0 << false;
+    QTest::newRow("kernel copy, writeback started") << 1000 << 0 << true;
+    QTest::newRow("EXDEV at once") << 0 << EXDEV << false;
+    QTest::newRow("EXDEV at once, writeback started") << 0 << EXDEV << true;
+    QTest::newRow("EINVAL at once") << 0 << EINVAL << false;
+    QTest::newRow("ENOSYS at once") << 0 << ENOSYS << false;
+    QTest::newRow("EOPNOTSUPP at once") << 0 << EOPNOTSUPP << false;
+    QTest::newRow("no progress at once") << 0 << 0 << false;
+    QTest::newRow("EXDEV after one step") << 1 << EXDEV << false;
 }
 
 // Copies across several steps of the kernel copy and chunks of the read and write loop,
@@ -772,6 +775,7 @@ void TestPlatform::pipelinedCopy()
 {
     QFETCH(int, nRealCalls);
     QFETCH(int, nErrno);
+    QFETCH(bool, bStartWriteback);
 
     QTemporaryDir dir;
     const QByteArray baSource = PatternBytes(20 * (1 << 20) + 12345);
@@ -790,6 +794,7 @@ void TestPlatform::pipelinedCopy()
     QVERIFY(sha1.Init(QStringLiteral("sha1")) && sha256.Init(QStringLiteral("SHA256")));
     int nCalls = 0;
     CPipelinedCopy copy(RefusingKernelCopy(nRealCalls, nErrno, &nCalls));
+    copy.SetStartWriteback(bStartWriteback);
     QVERIFY2(copy.Copy(source.Get(), nFrom, target.Get(), nTo, std::uint64_t(nLength), {&sha1, &sha256}),
              qPrintable(copy.ErrorString()));
 

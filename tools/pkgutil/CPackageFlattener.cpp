@@ -69,6 +69,7 @@ bool CPackageFlattener::Flatten(const QString& qsFolder, const QString& qsPackag
             QStringLiteral("Cannot create a temporary file beside %1: %2").arg(qsPackage, output.errorString()));
 
     CXarWriter writer;
+    writer.SetStartWriteback(true);
     if (!writer.Write(m_items, output.handle()))
         return false;
 
