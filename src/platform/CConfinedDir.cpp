@@ -158,7 +158,7 @@ CScopedFd CConfinedDir::CreateFile(const QString& qsPath, mode_t nMode)
     const int nParentFd = OpenParent(qsPath, true, &baLeaf);
     if (nParentFd < 0)
         return CScopedFd();
-    CScopedFd file(::openat(nParentFd, baLeaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    CScopedFd file(::openat(nParentFd, baLeaf.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.IsValid()) {
         const int nErrno = errno;
         Fail(nErrno == EEXIST ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)

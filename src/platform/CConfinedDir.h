@@ -30,7 +30,8 @@ public:
     // accepted. The mode is applied by ApplyDirectoryModes, so that a read-only folder
     // can still be filled.
     bool MakeDirectory(const QString& qsPath, mode_t nMode);
-    // Creates the new file qsPath with the permission bits of nMode; the caller writes it.
+    // Creates the new file qsPath with the permission bits of nMode, open for reading and
+    // writing; the caller writes it.
     CScopedFd CreateFile(const QString& qsPath, mode_t nMode);
     bool MakeSymlink(const QString& qsPath, const QString& qsTarget);
     // Opens the existing regular file qsPath for reading and removes its name; the

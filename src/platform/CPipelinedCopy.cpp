@@ -9,57 +9,145 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
+// The buffer of the read and write loop, and of each slot of the ring the copied bytes
+// are read back into for hashing.
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::size_t kSlotCount = 4;
+// What one kernel copy moves; the read-back starts on it once it is done, so hashing
+// trails the copy by at most this much, and a failed hash stops the copy within one step.
+constexpr std::size_t kStepSize = 8 << 20;
 
 QString ErrnoText(int nErrno)
 {
     return QString::fromLocal8Bit(std::strerror(nErrno));
 }
 
-// The ring shared by the reader (the calling thread), the hasher and the writer.
-// Chunk i lives in slot i % kSlotCount; a slot is refilled once both consumers are done with it.
-struct Ring
+// The kernel cannot copy between these files (another file system, a kind of file it
+// does not copy, an old kernel); the read and write loop can.
+bool IsRefusal(int nErrno)
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::vector<char>> slots = std::vector<std::vector<char>>(kSlotCount, std::vector<char>(kChunkSize));
-    std::vector<std::size_t> sizes = std::vector<std::size_t>(kSlotCount, 0);
-    std::uint64_t nRead = 0;
-    std::uint64_t nHashed = 0;
-    std::uint64_t nWritten = 0;
-    bool bReadDone = false;
-    bool bAbort = false;
-    QString qsError;
+    return nErrno == EXDEV || nErrno == EINVAL || nErrno == ENOSYS || nErrno == EOPNOTSUPP;
+}
 
+// What the copier (the calling thread), the read-back and the hasher share. Reading back
+// from the page cache costs about as much as hashing here, so the two run apart: chunk i
+// is read into slot i % kSlotCount once the copy has passed it and the hasher is done
+// with the chunk kSlotCount before.
+class CProgress
+{
+public:
+    std::vector<std::vector<char>> slots = std::vector<std::vector<char>>(kSlotCount);
+    std::vector<std::size_t> sizes = std::vector<std::size_t>(kSlotCount, 0);
+
+    void Copied(std::uint64_t nCopied)
+    {
+        Update([&] { m_nCopied = nCopied; });
+    }
+    void CopyFinished()
+    {
+        Update([&] { m_bCopyFinished = true; });
+    }
+    void ChunkRead()
+    {
+        Update([&] { ++m_nRead; });
+    }
+    void ReadFinished()
+    {
+        Update([&] { m_bReadFinished = true; });
+    }
+    void ChunkHashed()
+    {
+        Update([&] { ++m_nHashed; });
+    }
+
+    // The first failure wins; every thread stops at its next step.
     void Fail(const QString& qsReason)
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!bAbort)
-            qsError = qsReason;
-        bAbort = true;
-        changed.notify_all();
+        Update([&] {
+            if (!m_bFailed)
+                m_qsError = qsReason;
+            m_bFailed = true;
+        });
     }
 
-    // Waits for chunk nIndex; false when there is none (end or abort).
-    bool WaitForChunk(std::uint64_t nIndex)
+    bool Failed()
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return bAbort || nRead > nIndex || bReadDone; });
-        return !bAbort && nRead > nIndex;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bFailed;
     }
 
-    void Done(std::uint64_t* pnCounter)
+    QString ErrorString()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++*pnCounter;
-        changed.notify_all();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_qsError;
     }
+
+    // For the read-back of chunk nIndex from nPosition: waits until the copy has passed
+    // nPosition and the chunk's slot is free; returns how many bytes are copied, or
+    // nPosition when the copy finished there or something failed.
+    std::uint64_t WaitToRead(std::uint64_t nIndex, std::uint64_t nPosition)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] {
+            return m_bFailed || (m_bCopyFinished && m_nCopied <= nPosition) ||
+                   (m_nCopied > nPosition && m_nHashed + kSlotCount > nIndex);
+        });
+        return m_bFailed ? nPosition : m_nCopied;
+    }
+
+    // For the hasher: waits for chunk nIndex; false when there is none (end or failure).
+    bool WaitToHash(std::uint64_t nIndex)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_bFailed || m_bReadFinished || m_nRead > nIndex; });
+        return !m_bFailed && m_nRead > nIndex;
+    }
+
+private:
+    template <typename Change>
+    void Update(Change change)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        change();
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::uint64_t m_nCopied = 0;
+    std::uint64_t m_nRead = 0;
+    std::uint64_t m_nHashed = 0;
+    bool m_bCopyFinished = false;
+    bool m_bReadFinished = false;
+    bool m_bFailed = false;
+    QString m_qsError;
 };
+
+// Reads exactly nSize bytes at nOffset; a file that ends before is a failure.
+bool ReadAll(int nFd, char* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError)
+{
+    std::size_t nHave = 0;
+    while (nHave < nSize) {
+        const ssize_t nDone = ::pread(nFd, pData + nHave, nSize - nHave, off_t(nOffset + nHave));
+        if (nDone < 0 && errno == EINTR)
+            continue;
+        if (nDone < 0) {
+            *pqsError = QStringLiteral("Cannot read: %1").arg(ErrnoText(errno));
+            return false;
+        }
+        if (nDone == 0) {
+            *pqsError = QStringLiteral("The data ends %1 bytes early").arg(nSize - nHave);
+            return false;
+        }
+        nHave += std::size_t(nDone);
+    }
+    return true;
+}
 
 bool WriteAll(int nFd, const char* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError)
 {
@@ -78,82 +166,118 @@ bool WriteAll(int nFd, const char* pData, std::size_t nSize, std::uint64_t nOffs
     return true;
 }
 
+// Reads the target's bytes from nTargetOffset back into the ring as the copy makes them.
+void ReadBackCopiedBytes(int nTargetFd, std::uint64_t nTargetOffset, CProgress* pProgress)
+{
+    std::uint64_t nPosition = 0;
+    for (std::uint64_t nIndex = 0;; ++nIndex) {
+        const std::uint64_t nCopied = pProgress->WaitToRead(nIndex, nPosition);
+        if (nCopied <= nPosition)
+            break;
+        const std::size_t nSlot = nIndex % kSlotCount;
+        const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, nCopied - nPosition));
+        pProgress->slots[nSlot].resize(kChunkSize);
+        QString qsError;
+        if (!ReadAll(nTargetFd, pProgress->slots[nSlot].data(), nWant, nTargetOffset + nPosition, &qsError)) {
+            pProgress->Fail(QStringLiteral("Cannot read back the copy: %1").arg(qsError));
+            break;
+        }
+        pProgress->sizes[nSlot] = nWant;
+        nPosition += nWant;
+        pProgress->ChunkRead();
+    }
+    pProgress->ReadFinished();
+}
+
+void HashReadChunks(const QVector<CDigest*>& digests, CProgress* pProgress)
+{
+    for (std::uint64_t nIndex = 0; pProgress->WaitToHash(nIndex); ++nIndex) {
+        const std::size_t nSlot = nIndex % kSlotCount;
+        for (CDigest* pDigest : digests)
+            pDigest->Update(pProgress->slots[nSlot].data(), pProgress->sizes[nSlot]);
+        pProgress->ChunkHashed();
+    }
+}
+
 } // namespace
+
+CPipelinedCopy::CPipelinedCopy()
+    : m_kernelCopy([](int nSourceFd, off_t* pnSourceOffset, int nTargetFd, off_t* pnTargetOffset, std::size_t nLength) {
+        return ::copy_file_range(nSourceFd, pnSourceOffset, nTargetFd, pnTargetOffset, nLength, 0);
+    })
+{}
+
+CPipelinedCopy::CPipelinedCopy(KernelCopy kernelCopy)
+    : m_kernelCopy(std::move(kernelCopy))
+{}
 
 bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTargetFd, std::uint64_t nTargetOffset,
                           std::uint64_t nLength, const QVector<CDigest*>& digests)
 {
-    Ring ring;
+    CProgress progress;
+    std::thread readBack;
+    std::thread hasher;
+    if (!digests.isEmpty()) {
+        readBack = std::thread(ReadBackCopiedBytes, nTargetFd, nTargetOffset, &progress);
+        hasher = std::thread(HashReadChunks, std::cref(digests), &progress);
+    }
 
-    std::thread hasher([&] {
-        for (std::uint64_t nIndex = 0; ring.WaitForChunk(nIndex); ++nIndex) {
-            const std::size_t nSlot = nIndex % kSlotCount;
-            for (CDigest* pDigest : digests)
-                pDigest->Update(ring.slots[nSlot].data(), ring.sizes[nSlot]);
-            ring.Done(&ring.nHashed);
-        }
-    });
-    std::thread writer([&] {
-        std::uint64_t nOffset = nTargetOffset;
-        for (std::uint64_t nIndex = 0; ring.WaitForChunk(nIndex); ++nIndex) {
-            const std::size_t nSlot = nIndex % kSlotCount;
-            QString qsError;
-            if (!WriteAll(nTargetFd, ring.slots[nSlot].data(), ring.sizes[nSlot], nOffset, &qsError)) {
-                ring.Fail(qsError);
-                return;
-            }
-            nOffset += ring.sizes[nSlot];
-            ring.Done(&ring.nWritten);
-        }
-    });
+    const auto startWriteback = [&](std::uint64_t nOffset, std::uint64_t nSize) {
+        if (!m_bStartWriteback ||
+            ::sync_file_range(nTargetFd, off_t(nOffset), off_t(nSize), SYNC_FILE_RANGE_WRITE) == 0)
+            return true;
+        progress.Fail(QStringLiteral("Cannot start writing to disk: %1").arg(ErrnoText(errno)));
+        return false;
+    };
 
-    std::uint64_t nRemaining = nLength;
-    std::uint64_t nOffset = nSourceOffset;
-    for (std::uint64_t nIndex = 0; nRemaining > 0; ++nIndex) {
-        const std::size_t nSlot = nIndex % kSlotCount;
-        {
-            // The slot is free once both consumers have finished the chunk kSlotCount before.
-            std::unique_lock<std::mutex> lock(ring.mutex);
-            ring.changed.wait(lock, [&] {
-                return ring.bAbort || (ring.nHashed + kSlotCount > nIndex && ring.nWritten + kSlotCount > nIndex);
-            });
-            if (ring.bAbort)
-                break;
-        }
-        const std::size_t nWant = nRemaining < kChunkSize ? std::size_t(nRemaining) : kChunkSize;
-        std::size_t nHave = 0;
-        while (nHave < nWant) {
-            const ssize_t nDone =
-                ::pread(nSourceFd, ring.slots[nSlot].data() + nHave, nWant - nHave, off_t(nOffset + nHave));
+    bool bKernel = true;
+    std::vector<char> buffer;
+    std::uint64_t nCopied = 0;
+    while (nCopied < nLength && !progress.Failed()) {
+        if (bKernel) {
+            off_t nIn = off_t(nSourceOffset + nCopied);
+            off_t nOut = off_t(nTargetOffset + nCopied);
+            const ssize_t nDone = m_kernelCopy(nSourceFd, &nIn, nTargetFd, &nOut,
+                                               std::size_t(std::min<std::uint64_t>(kStepSize, nLength - nCopied)));
             if (nDone < 0 && errno == EINTR)
                 continue;
+            // No progress says nothing for sure (some file systems report 0 for what they
+            // cannot copy); the read and write loop tells an early end from a refusal.
+            if ((nDone < 0 && IsRefusal(errno)) || nDone == 0) {
+                bKernel = false;
+                continue;
+            }
             if (nDone < 0) {
-                ring.Fail(QStringLiteral("Cannot read: %1").arg(ErrnoText(errno)));
+                progress.Fail(QStringLiteral("Cannot copy: %1").arg(ErrnoText(errno)));
                 break;
             }
-            if (nDone == 0) {
-                ring.Fail(QStringLiteral("The data ends %1 bytes early").arg(nRemaining - nHave));
+            if (!startWriteback(nTargetOffset + nCopied, std::uint64_t(nDone)))
                 break;
-            }
-            nHave += std::size_t(nDone);
+            nCopied += std::uint64_t(nDone);
+            progress.Copied(nCopied);
+            continue;
         }
-        if (nHave < nWant)
+        buffer.resize(kChunkSize);
+        const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, nLength - nCopied));
+        QString qsError;
+        if (!ReadAll(nSourceFd, buffer.data(), nWant, nSourceOffset + nCopied, &qsError) ||
+            !WriteAll(nTargetFd, buffer.data(), nWant, nTargetOffset + nCopied, &qsError)) {
+            progress.Fail(qsError);
             break;
-        ring.sizes[nSlot] = nHave;
-        nOffset += nHave;
-        nRemaining -= nHave;
-        ring.Done(&ring.nRead);
+        }
+        if (!startWriteback(nTargetOffset + nCopied, nWant))
+            break;
+        nCopied += nWant;
+        progress.Copied(nCopied);
     }
-    {
-        std::lock_guard<std::mutex> lock(ring.mutex);
-        ring.bReadDone = true;
-        ring.changed.notify_all();
-    }
-    hasher.join();
-    writer.join();
+    progress.CopyFinished();
+    if (readBack.joinable())
+        readBack.join();
+    if (hasher.joinable())
+        hasher.join();
 
-    if (ring.bAbort) {
-        m_qsError = ring.qsError;
+    if (progress.Failed()) {
+        m_qsError = progress.ErrorString();
         return false;
     }
     return true;

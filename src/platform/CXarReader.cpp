@@ -464,6 +464,7 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
     // that fits one chunk is copied directly.
     if (entry.encoding == XarEntry::Encoding::Stored && entry.nLength > kChunkSize) {
         // The stored bytes are the extracted bytes: one pass hashes them for both checksums.
+        // They are hashed as the extracted file holds them, so what is verified is what stays.
         CDigest archived;
         CDigest extracted;
         if (!archived.Init(entry.qsArchivedStyle) || !extracted.Init(entry.qsExtractedStyle))

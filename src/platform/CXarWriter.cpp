@@ -27,6 +27,8 @@ namespace {
 constexpr std::size_t kChunkSize = 256 << 10;
 constexpr char kChecksumStyle[] = "sha1";
 constexpr int kChecksumSize = 20;
+// The block size of the file systems that clone ranges.
+constexpr std::uint64_t kStoredAlignment = 4096;
 // A stored deflate block holds at most this many bytes.
 constexpr std::uint64_t kMaxStoredBlock = 65535;
 // Latest time the fixed-width time format can carry (9999-12-31T23:59:59Z).
@@ -95,6 +97,11 @@ bool CXarWriter::Write(const QVector<XarWriteItem>& items, int nFd)
     for (int i = 0; i < items.size(); ++i) {
         if (items.at(i).type != XarEntry::Type::File)
             continue;
+        // Stored data starts at a block boundary of the file, as the extracted file does,
+        // so a file system that clones ranges can share the blocks instead of copying
+        // them. The gap before it is a hole that no entry refers to.
+        if (items.at(i).encoding == XarEntry::Encoding::Stored)
+            nPosition = (nPosition + kStoredAlignment - 1) / kStoredAlignment * kStoredAlignment;
         if (!WriteData(items.at(i), nFd, nPosition, &records[i]))
             return false;
         records[i].nOffset = nPosition - nHeapStart;
@@ -244,6 +251,7 @@ bool CXarWriter::WriteData(const XarWriteItem& item, int nFd, std::uint64_t nPos
     if (!digest.Init(QLatin1String(kChecksumStyle)))
         return Fail(QStringLiteral("Cannot start the SHA-1 checksum"));
     CPipelinedCopy copy;
+    copy.SetStartWriteback(m_bStartWriteback);
     const std::uint64_t nSize = std::uint64_t(st.st_size);
     if (!copy.Copy(source.Get(), 0, nFd, nPosition, nSize, {&digest}))
         return Fail(QStringLiteral("Cannot archive %1: %2").arg(item.qsSourceFile, copy.ErrorString()));

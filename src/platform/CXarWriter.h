@@ -24,7 +24,8 @@ struct XarWriteItem
 // checksums, stored or zlib-compressed data. The content is streamed from the files,
 // so memory does not grow with it: the space of the table of contents is reserved
 // first (its size is bounded before any data is known), the data is hashed and written
-// once behind it, and the finished table goes into the reserved space at the end.
+// once behind it (stored data at 4 KiB boundaries of the file), and the finished table
+// goes into the reserved space at the end.
 // With SOURCE_DATE_EPOCH set, that time is the creation time and no entry is later.
 // Every failure returns false with the reason in ErrorString() and the log.
 class CXarWriter
@@ -33,6 +34,9 @@ public:
     // Writes the archive into nFd, an empty file opened for reading and writing.
     bool Write(const QVector<XarWriteItem>& items, int nFd);
     QString ErrorString() const { return m_qsError; }
+    // For an archive that is flushed to disk once written: the stored data goes to the
+    // disk while it is copied (CPipelinedCopy::SetStartWriteback).
+    void SetStartWriteback(bool bStart) { m_bStartWriteback = bStart; }
 
 private:
     struct DataRecord
@@ -55,6 +59,7 @@ private:
 
     QVector<QVector<int>> m_children; // per item, the items it holds; index 0 is the top level
     qint64 m_nEpoch = -1;             // SOURCE_DATE_EPOCH, -1 when unset
+    bool m_bStartWriteback = false;
     QString m_qsCreationTime;
     QString m_qsError;
 };

@@ -1,6 +1,7 @@
 #include "platform/FileOperations.h"
 
 #include "platform/CConfinedDir.h"
+#include "platform/CScopedFd.h"
 #include "platform/LogCategories.h"
 
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 bool RemoveTree(const QString& qsPath)
 {
@@ -36,13 +40,41 @@ bool RemoveTree(const QString& qsPath)
     return bOk;
 }
 
-bool ReplaceFile(const QString& qsFrom, const QString& qsTo)
+namespace {
+
+bool Failed(const QString& qsReason, QString* pqsError)
 {
-    if (std::rename(QFile::encodeName(qsFrom).constData(), QFile::encodeName(qsTo).constData()) != 0) {
-        qCWarning(lcPlatform).noquote() << "cannot move" << qsFrom << "to" << qsTo << ":" << std::strerror(errno);
-        return false;
-    }
+    qCWarning(lcPlatform).noquote() << qsReason;
+    if (pqsError)
+        *pqsError = qsReason;
+    return false;
+}
+
+QString ErrnoText(int nErrno)
+{
+    return QString::fromLocal8Bit(std::strerror(nErrno));
+}
+
+} // namespace
+
+bool ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError)
+{
+    if (std::rename(QFile::encodeName(qsFrom).constData(), QFile::encodeName(qsTo).constData()) != 0)
+        return Failed(QStringLiteral("cannot move %1 to %2: %3").arg(qsFrom, qsTo, ErrnoText(errno)), pqsError);
+    const QString qsFolder = QFileInfo(qsTo).absolutePath();
+    const CScopedFd folder(::open(QFile::encodeName(qsFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsValid() || ::fsync(folder.Get()) != 0)
+        return Failed(QStringLiteral("cannot write the folder %1 to disk after moving %2 into it: %3")
+                          .arg(qsFolder, QFileInfo(qsTo).fileName(), ErrnoText(errno)),
+                      pqsError);
     return true;
+}
+
+bool CommitFile(int nFd, const QString& qsFrom, const QString& qsTo, QString* pqsError)
+{
+    if (::fdatasync(nFd) != 0)
+        return Failed(QStringLiteral("cannot write %1 to disk: %2").arg(qsFrom, ErrnoText(errno)), pqsError);
+    return ReplaceFile(qsFrom, qsTo, pqsError);
 }
 
 WriteResult WriteFileAtomically(const QString& qsPath, const QByteArray& baContent, QString* pqsError,

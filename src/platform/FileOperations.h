@@ -9,8 +9,15 @@
 bool RemoveTree(const QString& qsPath);
 
 // Renames qsFrom over qsTo in one step, replacing an existing file; both must be
-// on the same file system.
-bool ReplaceFile(const QString& qsFrom, const QString& qsTo);
+// on the same file system. The folder of qsTo is flushed after the rename, so that the
+// new name survives a crash; qsFrom's data must have reached the disk before. The
+// reason of a failure goes to *pqsError and the log.
+bool ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError = nullptr);
+
+// Puts the file written through nFd at qsFrom in place of qsTo for good: its data is
+// flushed to disk (fdatasync) before ReplaceFile renames it, so that after a crash qsTo
+// is the old file or the whole new one, never a new name over missing data.
+bool CommitFile(int nFd, const QString& qsFrom, const QString& qsTo, QString* pqsError = nullptr);
 
 // Writes baContent to qsPath through a temporary file beside it that is renamed
 // into place only when every byte reached the disk, so a failure leaves an earlier

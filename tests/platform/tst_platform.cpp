@@ -1,4 +1,7 @@
+#include "platform/CDigest.h"
 #include "platform/CInputFile.h"
+#include "platform/CPipelinedCopy.h"
+#include "platform/CScopedFd.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOperations.h"
 #include "platform/HostName.h"
@@ -9,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,6 +120,32 @@ mode_t LstatMode(const QString& qsPath)
     return st.st_mode;
 }
 
+// Bytes that differ from block to block, so a copy from a wrong offset shows.
+QByteArray PatternBytes(int nSize)
+{
+    QByteArray baData(nSize, '\0');
+    for (int i = 0; i < nSize; ++i)
+        baData[i] = char((quint32(i) * 2654435761u) >> 13);
+    return baData;
+}
+
+// Stands in for copy_file_range: the real one for nRealCalls calls, then nErrno (0: no
+// progress, the answer of some file systems that cannot copy). Counts its calls.
+CPipelinedCopy::KernelCopy RefusingKernelCopy(int nRealCalls, int nErrno, int* pnCalls)
+{
+    return [=](int nSourceFd, off_t* pnSourceOffset, int nTargetFd, off_t* pnTargetOffset, std::size_t nLength) {
+        if ((*pnCalls)++ < nRealCalls)
+            return ::copy_file_range(nSourceFd, pnSourceOffset, nTargetFd, pnTargetOffset, nLength, 0);
+        errno = nErrno;
+        return nErrno == 0 ? ssize_t(0) : ssize_t(-1);
+    };
+}
+
+CScopedFd OpenFile(const QString& qsPath, int nFlags)
+{
+    return CScopedFd(::open(QFile::encodeName(qsPath).constData(), nFlags | O_CLOEXEC, 0600));
+}
+
 } // namespace
 
 class TestPlatform : public QObject
@@ -125,6 +156,11 @@ private slots:
     void initTestCase();
     void removeTreeNeverFollowsLinks();
     void writeFileAtomicallyKeepsOldFileOnFailure();
+    void commitFileReplacesOnlyFlushedFiles();
+    void pipelinedCopy_data();
+    void pipelinedCopy();
+    void pipelinedCopyFailures_data();
+    void pipelinedCopyFailures();
     void inputFile_data();
     void inputFile();
 
@@ -689,6 +725,121 @@ void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()
     QCOMPARE(WriteFileAtomically(dir.filePath(QStringLiteral("missing/out.txt")), "x", &qsError),
              WriteResult::OpenFailed);
     QVERIFY(qsError.contains(QStringLiteral("missing/out.txt")));
+}
+
+void TestPlatform::commitFileReplacesOnlyFlushedFiles()
+{
+    QTemporaryDir dir;
+    const QString qsTarget = dir.filePath(QStringLiteral("out.pkg"));
+    const QString qsNew = dir.filePath(QStringLiteral(".out.pkg.new"));
+    QVERIFY(WriteAll(qsTarget, "old"));
+    QVERIFY(WriteAll(qsNew, "new"));
+
+    // A descriptor that cannot be flushed keeps the old file under its name.
+    QString qsError;
+    QVERIFY(!CommitFile(-1, qsNew, qsTarget, &qsError));
+    QVERIFY2(qsError.contains(qsNew), qPrintable(qsError));
+    QCOMPARE(ReadAll(qsTarget), QByteArray("old"));
+
+    const CScopedFd file = OpenFile(qsNew, O_RDWR);
+    QVERIFY(file.IsValid());
+    QVERIFY(CommitFile(file.Get(), qsNew, qsTarget, &qsError));
+    QCOMPARE(ReadAll(qsTarget), QByteArray("new"));
+    QVERIFY(!QFileInfo::exists(qsNew));
+
+    QVERIFY(!ReplaceFile(qsNew, qsTarget, &qsError));
+    QVERIFY2(qsError.contains(QStringLiteral("cannot move")), qPrintable(qsError));
+    QCOMPARE(ReadAll(qsTarget), QByteArray("new"));
+}
+
+void TestPlatform::pipelinedCopy_data()
+{
+    QTest::addColumn<int>("nRealCalls");
+    QTest::addColumn<int>("nErrno");
+    QTest::addColumn<bool>("bStartWriteback");
+
+    QTest::newRow("kernel copy") << 1000 << 0 << false;
+    QTest::newRow("kernel copy, writeback started") << 1000 << 0 << true;
+    QTest::newRow("EXDEV at once") << 0 << EXDEV << false;
+    QTest::newRow("EXDEV at once, writeback started") << 0 << EXDEV << true;
+    QTest::newRow("EINVAL at once") << 0 << EINVAL << false;
+    QTest::newRow("ENOSYS at once") << 0 << ENOSYS << false;
+    QTest::newRow("EOPNOTSUPP at once") << 0 << EOPNOTSUPP << false;
+    QTest::newRow("no progress at once") << 0 << 0 << false;
+    QTest::newRow("EXDEV after one step") << 1 << EXDEV << false;
+}
+
+// Copies across several steps of the kernel copy and chunks of the read and write loop,
+// from and to offsets inside the files; the digests must cover exactly the copied range.
+void TestPlatform::pipelinedCopy()
+{
+    QFETCH(int, nRealCalls);
+    QFETCH(int, nErrno);
+    QFETCH(bool, bStartWriteback);
+
+    QTemporaryDir dir;
+    const QByteArray baSource = PatternBytes(20 * (1 << 20) + 12345);
+    const QByteArray baHead(5000, 'H');
+    QVERIFY(WriteAll(dir.filePath(QStringLiteral("source")), baSource));
+    QVERIFY(WriteAll(dir.filePath(QStringLiteral("target")), baHead));
+    const CScopedFd source = OpenFile(dir.filePath(QStringLiteral("source")), O_RDONLY);
+    const CScopedFd target = OpenFile(dir.filePath(QStringLiteral("target")), O_RDWR);
+    QVERIFY(source.IsValid() && target.IsValid());
+
+    const int nFrom = 1000;
+    const int nTo = 4099;
+    const int nLength = baSource.size() - nFrom - 77;
+    CDigest sha1;
+    CDigest sha256;
+    QVERIFY(sha1.Init(QStringLiteral("sha1")) && sha256.Init(QStringLiteral("SHA256")));
+    int nCalls = 0;
+    CPipelinedCopy copy(RefusingKernelCopy(nRealCalls, nErrno, &nCalls));
+    copy.SetStartWriteback(bStartWriteback);
+    QVERIFY2(copy.Copy(source.Get(), nFrom, target.Get(), nTo, std::uint64_t(nLength), {&sha1, &sha256}),
+             qPrintable(copy.ErrorString()));
+
+    const QByteArray baCopied = baSource.mid(nFrom, nLength);
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("target"))), baHead.left(nTo) + baCopied);
+    QCOMPARE(sha1.FinalHex(), QCryptographicHash::hash(baCopied, QCryptographicHash::Sha1).toHex());
+    QCOMPARE(sha256.FinalHex(), QCryptographicHash::hash(baCopied, QCryptographicHash::Sha256).toHex());
+    // A refusal is taken as final: the read and write loop does the rest.
+    if (nRealCalls < 1000)
+        QCOMPARE(nCalls, nRealCalls + 1);
+}
+
+void TestPlatform::pipelinedCopyFailures_data()
+{
+    QTest::addColumn<int>("nErrno");
+    QTest::addColumn<int>("nTargetFlags");
+    QTest::addColumn<int>("nMissingBytes");
+    QTest::addColumn<QString>("qsReason");
+
+    QTest::newRow("source ends early") << 0 << O_RDWR << 5 * (1 << 20) << "The data ends";
+    QTest::newRow("source ends early, read and write loop") << EXDEV << O_RDWR << 5 * (1 << 20) << "The data ends";
+    QTest::newRow("kernel copy fails") << EIO << O_RDWR << 0 << "Cannot copy: ";
+    QTest::newRow("target cannot be read back for hashing") << 0 << O_WRONLY << 0 << "Cannot read back the copy";
+}
+
+void TestPlatform::pipelinedCopyFailures()
+{
+    QFETCH(int, nErrno);
+    QFETCH(int, nTargetFlags);
+    QFETCH(int, nMissingBytes);
+    QFETCH(QString, qsReason);
+
+    QTemporaryDir dir;
+    const QByteArray baSource = PatternBytes(12 * (1 << 20));
+    QVERIFY(WriteAll(dir.filePath(QStringLiteral("source")), baSource));
+    const CScopedFd source = OpenFile(dir.filePath(QStringLiteral("source")), O_RDONLY);
+    const CScopedFd target = OpenFile(dir.filePath(QStringLiteral("target")), nTargetFlags | O_CREAT);
+    QVERIFY(source.IsValid() && target.IsValid());
+
+    CDigest sha1;
+    QVERIFY(sha1.Init(QStringLiteral("sha1")));
+    int nCalls = 0;
+    CPipelinedCopy copy(RefusingKernelCopy(nErrno == EIO ? 1 : 1000, nErrno, &nCalls));
+    QVERIFY(!copy.Copy(source.Get(), 0, target.Get(), 0, std::uint64_t(baSource.size() + nMissingBytes), {&sha1}));
+    QVERIFY2(copy.ErrorString().startsWith(qsReason), qPrintable(copy.ErrorString()));
 }
 
 void TestPlatform::inputFile_data()

@@ -299,8 +299,10 @@ void TestPkgutil::flattenIsReadByIndependentReaders()
     const CommandResult test = RunCaptured(qs7zz, {QStringLiteral("t"), qsPackage});
     QVERIFY2(test.bSuccess && test.baStdOut.contains("Everything is Ok"), test.baStdOut.constData());
 
-    // Table of contents, its checksum, every file's checksums, distinct ids, owner 0 and group 80.
-    const CommandResult check = RunCaptured(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage});
+    // Table of contents, its checksum, every file's checksums, distinct ids, owner 0 and
+    // group 80, stored data at 4 KiB boundaries of the file.
+    const CommandResult check =
+        RunCaptured(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsPackage, QStringLiteral("--aligned")});
     QVERIFY2(check.bSuccess, check.baStdOut.constData());
     const QStringList qslLines = QString::fromUtf8(check.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(qslLines.constLast(), QStringLiteral("OK"));
@@ -311,8 +313,14 @@ void TestPkgutil::flattenIsReadByIndependentReaders()
     const QString qsScriptsPath = ComponentFolder(edition) + QStringLiteral("/Scripts");
     const QString qsExtract = Sandbox() + QStringLiteral("/extract");
     QVERIFY(QDir().mkpath(qsExtract));
-    QVERIFY(RunCaptured(qsBsdtar, {QStringLiteral("-xf"), qsPackage, QStringLiteral("-C"), qsExtract, qsScriptsPath})
+    const QString qsPayloadPath = ComponentFolder(edition) + QStringLiteral("/Payload");
+    QVERIFY(RunCaptured(qsBsdtar, {QStringLiteral("-xf"), qsPackage, QStringLiteral("-C"), qsExtract, qsScriptsPath,
+                                   qsPayloadPath})
                 .bSuccess);
+    // bsdtar skips the gaps before the aligned stored data to the right bytes.
+    for (const TreeItem& item : FlatTree(edition))
+        if (item.qsPath == qsPayloadPath)
+            QCOMPARE(ReadAll(qsExtract + QLatin1Char('/') + qsPayloadPath), item.baData);
     const CommandResult gunzip =
         RunCaptured(qsGzip, {QStringLiteral("-dc"), qsExtract + QLatin1Char('/') + qsScriptsPath});
     QVERIFY2(gunzip.bSuccess, gunzip.baStdErr.constData());
@@ -512,7 +520,7 @@ void TestPkgutil::realPackages()
     // Flattened and expanded again: the same tree, modes included; the titles stay.
     result = RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsExpanded, qsFlat});
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
-    result = RunCaptured(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsFlat});
+    result = RunCaptured(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsFlat, QStringLiteral("--aligned")});
     QVERIFY2(result.bSuccess && result.baStdOut.endsWith("OK\n"), result.baStdOut.constData());
     result = RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsFlat, qsAgain});
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
@@ -558,6 +566,16 @@ void TestPkgutil::hostileExpand_data()
     archived.qsWrongArchivedChecksum = qsPayload;
     QTest::newRow("archived checksum mismatch")
         << XarArchive(FlatTree(Edition::Editor), archived) << "does not match its archived checksum";
+    // A Payload of megabytes is copied by the kernel and hashed back from the extracted
+    // file; a mismatch found at its end still removes everything.
+    PackageOptions bigPayload;
+    bigPayload.nPayloadFillBytes = int(20 * kMebibyte);
+    QTest::newRow("archived checksum mismatch of a 20 MiB stored payload")
+        << XarArchive(FlatTree(Edition::Editor, bigPayload), archived) << "does not match its archived checksum";
+    XarOptions bigExtracted;
+    bigExtracted.qsWrongExtractedChecksum = qsPayload;
+    QTest::newRow("extracted checksum mismatch of a 20 MiB stored payload")
+        << XarArchive(FlatTree(Edition::Editor, bigPayload), bigExtracted) << "does not match its extracted checksum";
     XarOptions extracted;
     extracted.qsWrongExtractedChecksum = QStringLiteral("Distribution");
     QTest::newRow("extracted checksum mismatch")

@@ -6,7 +6,8 @@ and for every file its data range, its archived and extracted SHA-1 checksums an
 sizes; the ids must be distinct. Prints one line per entry ("path type mode uid gid"),
 then "OK"; on a fault prints it and exits with status 1. With --extract DIR it also
 writes every file's extracted content under the new folder DIR (folders as folders,
-nothing else), as a reader independent of the stand-ins.
+nothing else), as a reader independent of the stand-ins. With --aligned every stored
+entry must start at a 4096-byte boundary of the file, as the stand-ins write them.
 """
 import os
 import hashlib
@@ -29,7 +30,7 @@ def read_range(handle, offset, length):
     return data
 
 
-def main(path, extract_dir=None):
+def main(path, extract_dir=None, aligned=False):
     if extract_dir is not None:
         os.mkdir(extract_dir)
     with open(path, "rb") as handle:
@@ -75,6 +76,9 @@ def main(path, extract_dir=None):
                     length = int(data.findtext("length"))
                     size = int(data.findtext("size"))
                     style = data.find("encoding").get("style")
+                    if aligned and style == "application/octet-stream" and (heap + offset) % 4096:
+                        fail("%s: stored data at file offset %d, not at a 4096-byte boundary"
+                             % (entry_path, heap + offset))
                     raw = read_range(handle, heap + offset, length)
                     ranges.append((offset, offset + length, entry_path))
                     archived = data.find("archived-checksum")
@@ -111,10 +115,14 @@ def main(path, extract_dir=None):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 2:
-        main(sys.argv[1])
-    elif len(sys.argv) == 4 and sys.argv[2] == "--extract":
-        main(sys.argv[1], sys.argv[3])
+    arguments = sys.argv[1:]
+    aligned = "--aligned" in arguments
+    if aligned:
+        arguments.remove("--aligned")
+    if len(arguments) == 1:
+        main(arguments[0], aligned=aligned)
+    elif len(arguments) == 3 and arguments[1] == "--extract":
+        main(arguments[0], arguments[2], aligned)
     else:
-        print("usage: xar_check.py PACKAGE [--extract DIR]")
+        print("usage: xar_check.py PACKAGE [--extract DIR] [--aligned]")
         sys.exit(2)

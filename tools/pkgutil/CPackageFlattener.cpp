@@ -1,6 +1,7 @@
 #include "pkgutil/CPackageFlattener.h"
 
 #include "platform/CScriptsArchive.h"
+#include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
 
@@ -10,7 +11,6 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -69,6 +69,7 @@ bool CPackageFlattener::Flatten(const QString& qsFolder, const QString& qsPackag
             QStringLiteral("Cannot create a temporary file beside %1: %2").arg(qsPackage, output.errorString()));
 
     CXarWriter writer;
+    writer.SetStartWriteback(true);
     if (!writer.Write(m_items, output.handle()))
         return false;
 
@@ -77,9 +78,10 @@ bool CPackageFlattener::Flatten(const QString& qsFolder, const QString& qsPackag
     ::umask(nMask);
     if (::fchmod(output.handle(), 0666 & ~nMask) != 0)
         return Fail(QStringLiteral("Cannot set the mode of %1: %2").arg(output.fileName(), ErrnoText(errno)));
-    output.close();
-    if (std::rename(QFile::encodeName(output.fileName()).constData(), QFile::encodeName(qsPackage).constData()) != 0)
-        return Fail(QStringLiteral("Cannot move the new package to %1: %2").arg(qsPackage, ErrnoText(errno)));
+    // The package is on disk under its name before success is reported.
+    QString qsError;
+    if (!CommitFile(output.handle(), output.fileName(), qsPackage, &qsError))
+        return Fail(QStringLiteral("Cannot put the new package in place at %1: %2").arg(qsPackage, qsError));
     output.setAutoRemove(false);
     return true;
 }

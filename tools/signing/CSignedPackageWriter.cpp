@@ -2,9 +2,9 @@
 
 #include "platform/CXarReader.h"
 #include "platform/CXarSignedWriter.h"
+#include "platform/FileOperations.h"
 #include "signing/IdentityStore.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -12,7 +12,6 @@
 #include <openssl/rsa.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -149,11 +148,11 @@ bool CSignedPackageWriter::Sign(const SigningIdentity& identity, const QString& 
     // The temporary file is private (0600); the package gets the usual mode for new files.
     const mode_t nMask = ::umask(0);
     ::umask(nMask);
-    if (::fchmod(temporary.handle(), 0666 & ~nMask) != 0 || ::fdatasync(temporary.handle()) != 0)
+    if (::fchmod(temporary.handle(), 0666 & ~nMask) != 0)
         return Fail(QStringLiteral("cannot finish %1: %2").arg(temporary.fileName(), ErrnoText(errno)));
-    temporary.close();
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(qsOut).constData()) != 0)
-        return Fail(QStringLiteral("cannot move the signed package to %1: %2").arg(qsOut, ErrnoText(errno)));
+    QString qsCommitError;
+    if (!CommitFile(temporary.handle(), temporary.fileName(), qsOut, &qsCommitError))
+        return Fail(QStringLiteral("cannot put the signed package in place at %1: %2").arg(qsOut, qsCommitError));
     temporary.setAutoRemove(false);
     return true;
 }
