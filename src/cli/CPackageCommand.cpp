@@ -104,8 +104,7 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         tools << Tool::Security << Tool::Productsign;
     for (const Tool tool : qAsConst(tools)) {
         if (!CheckToolPath(tool))
-            return Fail(output, kStatusWorkFailed, ToolPath(tool),
-                        QStringLiteral("the program %1 is missing or cannot be run").arg(ToolName(tool)));
+            return Fail(output, kStatusWorkFailed, ToolPath(tool), MissingToolReason(tool));
     }
     if (bSign && !IsOfferedIdentity(qsIdentity, &qsError))
         return Fail(output, kStatusBadInput, QString(), qsError);

@@ -66,8 +66,7 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
                     QStringLiteral("--uuid \"%1\" is not a UUID").arg(line.Value(QStringLiteral("uuid"))));
     if (line.IsSet(QStringLiteral("sign"))) {
         if (!CheckToolPath(Tool::Security))
-            return Fail(output, kStatusWorkFailed, ToolPath(Tool::Security),
-                        QStringLiteral("the program %1 is missing or cannot be run").arg(ToolName(Tool::Security)));
+            return Fail(output, kStatusWorkFailed, ToolPath(Tool::Security), MissingToolReason(Tool::Security));
         if (!CProfileGenerator::GetSignIDs().contains(qsIdentity))
             return Fail(output, kStatusBadInput, QString(),
                         QStringLiteral("no valid code-signing identity is named \"%1\"").arg(qsIdentity));

@@ -60,20 +60,26 @@ bool RestoreProfile(const QString& qsPath, const QString& qsBackupPath)
 } // namespace
 
 dlg_sign_profile::dlg_sign_profile(const QString& path, const QStringList& identities, QWidget* parent)
-    : dlg_sign(identities, tr("Signing Profile"),
-               tr("Signing a profile prevents modifications and verifies the original author. Once signed, a profile "
-                  "can no longer be modified."),
-               parent)
+    : dlg_sign(identities, Title(), Description(), parent)
     , m_qsPath(path)
 {}
 
 dlg_sign_profile::dlg_sign_profile(const QString& path, const CSignIdentities& identities, QWidget* parent)
-    : dlg_sign(identities, tr("Signing Profile"),
-               tr("Signing a profile prevents modifications and verifies the original author. Once signed, a profile "
-                  "can no longer be modified."),
-               parent)
+    : dlg_sign(identities, Title(), Description(), parent)
     , m_qsPath(path)
 {}
+
+QString dlg_sign_profile::Title()
+{
+    return tr("Signing Profile");
+}
+
+QString dlg_sign_profile::Description()
+{
+    return tr(
+        "Signing a profile prevents modifications and verifies the original author. Once signed, a profile can no "
+        "longer be modified.");
+}
 
 bool dlg_sign_profile::IsSignedSuccess() const
 {

@@ -23,6 +23,9 @@ protected:
     void Sign(const QString& qsIdentity) override;
 
 private:
+    static QString Title();
+    static QString Description();
+
     QString m_qsPath;
     bool m_bSignedSuccess = false;
 };

@@ -48,8 +48,7 @@ PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString
         return Failed(PackageBuildResult::Failure::BadInput, QStringLiteral("no package or no identity was given"));
     for (const Tool tool : {Tool::Security, Tool::Productsign, Tool::Pkgutil}) {
         if (!CheckToolPath(tool))
-            return Failed(PackageBuildResult::Failure::WorkFailed,
-                          QStringLiteral("the program %1 is missing or cannot be run").arg(ToolName(tool)));
+            return Failed(PackageBuildResult::Failure::WorkFailed, MissingToolReason(tool));
     }
     // productsign finds its signer by name, so with two identities of one name (a
     // renewed certificate beside the old one) it could sign with either.

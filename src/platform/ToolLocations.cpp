@@ -108,6 +108,11 @@ bool CheckToolPath(Tool tool)
     return false;
 }
 
+QString MissingToolReason(Tool tool)
+{
+    return QStringLiteral("the program %1 is missing or cannot be run").arg(ToolName(tool));
+}
+
 QString StandInDirectory()
 {
 #ifdef Q_OS_MACOS

@@ -24,6 +24,8 @@ QString ToolName(Tool tool);
 // True when ToolPath(tool) names an executable file. When it does not, the path and
 // what is wrong with it are logged, so the first operation that needs the tool says why.
 bool CheckToolPath(Tool tool);
+// The reason an operation gives when CheckToolPath(tool) is false.
+QString MissingToolReason(Tool tool);
 // Folder of the stand-ins (empty on macOS); the check script runs with it first on PATH.
 QString StandInDirectory();
 // PATH for a child process: the stand-in folder first, then the tool's own PATH.

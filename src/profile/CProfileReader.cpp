@@ -45,8 +45,7 @@ ProfileResult CProfileReader::ReadFileOfEitherEdition(const QString& qsPath, Edi
 ProfileResult CProfileReader::ReadInstalled(bool bIsEditor, EditorXmlData* pData)
 {
     if (!CheckToolPath(Tool::Profiles))
-        return Result(false, ProfileResult::Failure::WorkFailed,
-                      QStringLiteral("the program %1 is missing or cannot be run").arg(ToolName(Tool::Profiles)));
+        return Result(false, ProfileResult::Failure::WorkFailed, MissingToolReason(Tool::Profiles));
     const CLoggedReason reason;
     const bool bOk = CProfileGenerator::ImportProfile(pData, bIsEditor);
     return Result(bOk, ProfileResult::Failure::BadInput,
