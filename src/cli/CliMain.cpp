@@ -7,6 +7,7 @@
 #include "cli/CSettingsCommand.h"
 #include "cli/CliSupport.h"
 #include "platform/SourceDateEpoch.h"
+#include "platform/ToolVersion.h"
 
 #include <memory>
 #include <vector>
@@ -58,7 +59,7 @@ int RunOrvexCustomize(const QStringList& qslArguments)
         return kStatusSuccess;
     }
     if (qsFirst == QLatin1String("--version")) {
-        output.Print(QStringLiteral("orvex-customize %1\n").arg(QStringLiteral(ORVEX_PROJECT_VERSION)));
+        output.Print(QStringLiteral("orvex-customize %1\n").arg(ToolVersion()));
         return kStatusSuccess;
     }
 

@@ -3,6 +3,7 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
+#include "platform/ToolVersion.h"
 #include "profile/ProfileTestHelpers.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
@@ -198,7 +199,8 @@ void tst_cli::usage_data()
     QTest::addColumn<QString>("output");
 
     QTest::newRow("help") << QStringList{"--help"} << QStringList() << 0 << "orvex-customize inspect  [--json] FILE";
-    QTest::newRow("version") << QStringList{"--version"} << QStringList() << 0 << "orvex-customize 2025.3.0\n";
+    QTest::newRow("version") << QStringList{"--version"} << QStringList() << 0
+                             << QStringLiteral("orvex-customize %1\n").arg(ToolVersion());
     QTest::newRow("command help") << QStringList{"package", "--help"} << QStringList() << 0 << "--save-settings FILE";
     QTest::newRow("no command") << QStringList() << QStringList() << 2 << "no command given";
     QTest::newRow("unknown command") << QStringList{"build"} << QStringList() << 2 << "unknown command build";

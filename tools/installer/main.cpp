@@ -1,5 +1,6 @@
 // installer stand-in: the subset of the macOS command that the tool uses.
 //   installer -pkginfo -pkg PKG   prints the package's titles, one a line
+//   installer --version           prints the version of the tool
 #include "StandInMessages.h"
 #include "platform/CPackageTitles.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char* argv[])
     QStringList qslArguments;
     for (int i = 1; i < argc; ++i)
         qslArguments << QFile::decodeName(argv[i]);
+    if (qslArguments == QStringList{QStringLiteral("--version")})
+        return PrintStandInVersion();
 
     // The options may come in either order, as macOS accepts them.
     QString qsPackage;
@@ -28,7 +31,7 @@ int main(int argc, char* argv[])
             bUsage = true;
     }
     if (bUsage || !bPackageInfo || qsPackage.isEmpty()) {
-        PrintStandInMessage(QStringLiteral("usage: installer -pkginfo -pkg PKG"));
+        PrintStandInMessage(QStringLiteral("usage: installer -pkginfo -pkg PKG | installer --version"));
         return 1;
     }
 

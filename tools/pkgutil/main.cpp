@@ -2,6 +2,7 @@
 //   pkgutil --expand PKG DIR    reads the flat package PKG into the new folder DIR
 //   pkgutil --flatten DIR PKG   writes the folder DIR as the flat package PKG
 //   pkgutil --check-signature PKG   prints what the signature of PKG says
+//   pkgutil --version           prints the version of the tool
 #include "StandInMessages.h"
 #include "pkgutil/CPackageExpander.h"
 #include "pkgutil/CPackageFlattener.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
     QStringList qslArguments;
     for (int i = 1; i < argc; ++i)
         qslArguments << QFile::decodeName(argv[i]);
+    if (qslArguments == QStringList{QStringLiteral("--version")})
+        return PrintStandInVersion();
 
     if (qslArguments.size() == 3 && qslArguments.at(0) == QLatin1String("--expand")) {
         CPackageExpander expander;
@@ -34,6 +37,7 @@ int main(int argc, char* argv[])
     if (qslArguments.size() == 2 && qslArguments.at(0) == QLatin1String("--check-signature"))
         return CheckSignature(qslArguments.at(1));
     PrintStandInMessage(
-        QStringLiteral("usage: pkgutil --expand PKG DIR | pkgutil --flatten DIR PKG | pkgutil --check-signature PKG"));
+        QStringLiteral("usage: pkgutil --expand PKG DIR | pkgutil --flatten DIR PKG | pkgutil --check-signature PKG | "
+                       "pkgutil --version"));
     return 1;
 }

@@ -1,6 +1,7 @@
 // productsign stand-in: the subset of the macOS command that the tool uses.
 //   productsign --sign NAME IN OUT   writes OUT, the flat package IN signed by the
 //                                    identity NAME (its common name or SHA-1)
+//   productsign --version            prints the version of the tool
 // Identities are those find-identity -p basic lists, from
 // $XDG_DATA_HOME/orvex-customization-tool/identities/.
 #include "StandInMessages.h"
@@ -16,7 +17,7 @@ namespace {
 
 int Usage()
 {
-    PrintStandInMessage(QStringLiteral("usage: productsign --sign NAME IN OUT"));
+    PrintStandInMessage(QStringLiteral("usage: productsign --sign NAME IN OUT | productsign --version"));
     return 1;
 }
 
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
     SetUpStandInMessages("productsign");
     QStringList qslArguments = QCoreApplication::arguments();
     qslArguments.removeFirst();
+    if (qslArguments == QStringList{QStringLiteral("--version")})
+        return PrintStandInVersion();
     if (qslArguments.size() != 4 || qslArguments.at(0) != QLatin1String("--sign") || qslArguments.at(1).isEmpty())
         return Usage();
     const QString qsName = qslArguments.at(1);

@@ -4,6 +4,7 @@
 //   security find-identity [-v] -p codesigning|basic
 //   security cms -S -N NAME -i IN -o OUT
 //   security cms -D -i IN [-o OUT]
+//   security --version
 //
 // Identities are read from $XDG_DATA_HOME/orvex-customization-tool/identities/.
 
@@ -24,7 +25,8 @@ int Usage(const QString& qsReason)
     PrintStandInMessage(qsReason);
     std::fputs("usage: security find-identity [-v] -p codesigning|basic\n"
                "       security cms -S -N NAME -i IN -o OUT\n"
-               "       security cms -D -i IN [-o OUT]\n",
+               "       security cms -D -i IN [-o OUT]\n"
+               "       security --version\n",
                stderr);
     return kUsageError;
 }
@@ -96,6 +98,8 @@ int main(int argc, char** argv)
     SetUpStandInMessages("security");
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    if (arguments == QStringList{QStringLiteral("--version")})
+        return PrintStandInVersion();
     if (arguments.isEmpty())
         return Usage(QStringLiteral("no command given"));
 
