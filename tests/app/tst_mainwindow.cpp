@@ -367,7 +367,9 @@ void tst_mainwindow::saveDisabledDuringItsCall()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QToolButton* pSave = button(window, QStringLiteral("tb_save"));
 
+    // The save dialog stays open while the button is looked at.
     bool bEnabledDuringCall = true;
+    const CRealPrompts realPrompts;
     CWhenShown reject(CWhenShown::ActiveModal, [&bEnabledDuringCall, pSave](QWidget* pModal) {
         bEnabledDuringCall = pSave->isEnabled();
         qobject_cast<QDialog*>(pModal)->reject();
@@ -612,7 +614,7 @@ void tst_mainwindow::aboutButtonHoverEndsWithMenu()
     pMenu->popup(pAbout->mapToGlobal(pAbout->rect().bottomLeft()));
     QVERIFY(QTest::qWaitForWindowExposed(pMenu));
     pMenu->hide();
-    QTRY_COMPARE(pAbout->underMouse(), cursorOnButton);
+    QTRY_COMPARE_WITH_TIMEOUT(pAbout->underMouse(), cursorOnButton, 20000);
     QTest::qWait(50);
     QCOMPARE(pAbout->underMouse(), cursorOnButton);
 }

@@ -43,7 +43,7 @@ CliRun RunCli(const QStringList& qslArguments, const QStringList& qslEnvironment
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
     options.environment = environment;
-    const CommandResult result = RunCommand(TestHelperPath(QStringLiteral("orvex-customize")), qslArguments, options);
+    const CommandResult result = RunBounded(TestHelperPath(QStringLiteral("orvex-customize")), qslArguments, options);
     return CliRun{result.bStarted ? result.nExitCode : -1, result.baStdOut, result.baStdErr};
 }
 
@@ -51,7 +51,7 @@ CommandResult Run(const QString& qsProgram, const QStringList& qslArguments)
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    return RunCommand(qsProgram, qslArguments, options);
+    return RunBounded(qsProgram, qslArguments, options);
 }
 
 QString Program(const char* pszName)
@@ -291,7 +291,7 @@ void tst_cli::packageIsReadByIndependentReaders()
     CommandOptions inScripts;
     inScripts.output = CommandOptions::Output::Capture;
     inScripts.qsWorkingDirectory = qsScripts;
-    const CommandResult cpio = RunCommand(
+    const CommandResult cpio = RunBounded(
         qsCpio, {QStringLiteral("-id"), QStringLiteral("--file=") + Path(QStringLiteral("scripts.cpio"))}, inScripts);
     QVERIFY2(cpio.bSuccess, cpio.baStdErr.constData());
     const QByteArray baCarried = ReadAll(qsScripts + QStringLiteral("/ProfStore.xml"));

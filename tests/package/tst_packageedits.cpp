@@ -71,7 +71,7 @@ QByteArray withScripts(const PackageFixture::Tree& extra, Edition edition = Edit
 
 bool expand(const QString& qsPackage, const QString& qsFolder)
 {
-    return RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--expand"), qsPackage, qsFolder}).bSuccess;
+    return RunBounded(ToolPath(Tool::Pkgutil), {QStringLiteral("--expand"), qsPackage, qsFolder}).bSuccess;
 }
 
 } // namespace

@@ -207,12 +207,12 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
         qputenv("ORVEX_TOOL_PRODUCTSIGN",
                 QFile::encodeName(Stub(QStringLiteral("productsign-copies"), "cp \"$3\" \"$4\"")));
         // The copy of the vendor-like package would carry its malformed signature.
-        QVERIFY(RunCommand(QStringLiteral("/bin/rm"), {m_qsPackage}).bSuccess);
+        QVERIFY(RunBounded(QStringLiteral("/bin/rm"), {m_qsPackage}).bSuccess);
         const QString qsTree = m_sandbox.filePath(QStringLiteral("tree"));
         QDir(qsTree).removeRecursively();
         QVERIFY(QDir().mkpath(qsTree) &&
                 PackageFixture::WriteTree(qsTree, PackageFixture::ExpandedTree(PackageFixture::Edition::Editor)));
-        QVERIFY(RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), qsTree, m_qsPackage}).bSuccess);
+        QVERIFY(RunBounded(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), qsTree, m_qsPackage}).bSuccess);
     } else if (qsCase == QLatin1String("no pkgutil")) {
         qputenv("ORVEX_TOOL_PKGUTIL", QFile::encodeName(m_sandbox.filePath(QStringLiteral("missing"))));
     } else if (qsCase == QLatin1String("same name")) {

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -176,6 +177,7 @@ private slots:
     void emptyEnvironmentIsInherited();
     void workingDirectory_data();
     void workingDirectory();
+    void timeLimitKillsProgram();
 
     void toolPaths_data();
     void toolPaths();
@@ -231,7 +233,7 @@ void TestPlatform::argumentsArriveUnchanged()
     QVERIFY(tempDir.isValid());
     const QString qsRecord = tempDir.filePath(QStringLiteral("args"));
 
-    const CommandResult result = RunCommand(RecordArgs(), arguments, RecordingOptions(qsRecord));
+    const CommandResult result = RunBounded(RecordArgs(), arguments, RecordingOptions(qsRecord));
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
 
     bool bOk = false;
@@ -269,7 +271,7 @@ void TestPlatform::exitStatus()
     }
     options.output = CommandOptions::Output::Capture;
 
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("status")}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("status")}, options);
     QVERIFY(result.bStarted);
     QCOMPARE(result.bSuccess, success);
     QCOMPARE(result.nExitCode, exitCode);
@@ -310,7 +312,7 @@ void TestPlatform::startFailures()
 
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QRegularExpression::escape(qsProgram) + " could not be started"));
-    const CommandResult result = RunCommand(qsProgram, {QStringLiteral("x")}, options);
+    const CommandResult result = RunBounded(qsProgram, {QStringLiteral("x")}, options);
     QVERIFY(!result.bStarted);
     QVERIFY(!result.bSuccess);
     QVERIFY2(result.qsError.contains(qsProgram), qPrintable(result.qsError));
@@ -320,7 +322,7 @@ void TestPlatform::captureKeepsStreamsApart()
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("hello")}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("hello")}, options);
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     QCOMPARE(result.baStdOut, QByteArray("out:hello\n"));
     QCOMPARE(result.baStdErr, QByteArray("err:hello\n"));
@@ -338,7 +340,7 @@ void TestPlatform::passThroughForwardsStreams()
         ScopedRedirect redirectOut(STDOUT_FILENO, qsOut);
         ScopedRedirect redirectErr(STDERR_FILENO, qsErr);
         QVERIFY(redirectOut.IsOk() && redirectErr.IsOk());
-        result = RunCommand(RecordArgs(), {QStringLiteral("forwarded")});
+        result = RunBounded(RecordArgs(), {QStringLiteral("forwarded")});
     }
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     QVERIFY(result.baStdOut.isEmpty());
@@ -361,7 +363,7 @@ void TestPlatform::explicitEnvironmentReplacesInherited()
 
     CommandOptions options;
     options.environment.insert(QStringLiteral("ORVEX_RECORD_FILE"), qsRecord);
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("explicit")}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("explicit")}, options);
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     QCOMPARE(ReadRecordedArgs(qsRecord), QStringList{QStringLiteral("explicit")});
 }
@@ -374,7 +376,7 @@ void TestPlatform::emptyEnvironmentIsInherited()
     const ScopedEnv recordEnv("ORVEX_RECORD_FILE", QFile::encodeName(qsRecord));
     const ScopedEnv exitEnv("ORVEX_RECORD_EXIT", "4");
 
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("inherited")});
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("inherited")});
     QVERIFY(result.bStarted);
     QCOMPARE(result.nExitCode, 4);
     QCOMPARE(ReadRecordedArgs(qsRecord), QStringList{QStringLiteral("inherited")});
@@ -403,11 +405,26 @@ void TestPlatform::workingDirectory()
     if (setWorkingDirectory)
         options.qsWorkingDirectory = qsWork;
 
-    const CommandResult result = RunCommand(RecordArgs(), {}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {}, options);
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     const QString qsExpected = setWorkingDirectory ? qsWork : QDir::currentPath();
     QCOMPARE(QFileInfo(QFile::decodeName(ReadAll(qsCwdFile))).canonicalFilePath(),
              QFileInfo(qsExpected).canonicalFilePath());
+}
+
+// A program that outlives its time limit is killed, and the run fails with the reason.
+void TestPlatform::timeLimitKillsProgram()
+{
+    const QString qsSleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QVERIFY(!qsSleep.isEmpty());
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    options.nTimeoutMs = 200;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(" did not finish within 200 ms$"));
+    const CommandResult result = RunCommand(qsSleep, {QStringLiteral("30")}, options);
+    QVERIFY(result.bStarted);
+    QVERIFY(!result.bSuccess);
+    QCOMPARE(result.qsError, qsSleep + QStringLiteral(" did not finish within 200 ms"));
 }
 
 void TestPlatform::toolPaths_data()
