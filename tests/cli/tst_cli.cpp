@@ -198,7 +198,8 @@ void tst_cli::usage_data()
     QTest::addColumn<QString>("output");
 
     QTest::newRow("help") << QStringList{"--help"} << QStringList() << 0 << "orvex-customize inspect  [--json] FILE";
-    QTest::newRow("version") << QStringList{"--version"} << QStringList() << 0 << "orvex-customize 2025.3.0\n";
+    QTest::newRow("version") << QStringList{"--version"} << QStringList() << 0
+                             << "orvex-customize " ORVEX_PROJECT_VERSION "\n";
     QTest::newRow("command help") << QStringList{"package", "--help"} << QStringList() << 0 << "--save-settings FILE";
     QTest::newRow("no command") << QStringList() << QStringList() << 2 << "no command given";
     QTest::newRow("unknown command") << QStringList{"build"} << QStringList() << 2 << "unknown command build";
