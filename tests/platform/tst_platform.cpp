@@ -1,3 +1,4 @@
+#include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
 #include "platform/CInputFile.h"
 #include "platform/CPipelinedCopy.h"
@@ -156,6 +157,8 @@ class TestPlatform : public QObject
 private slots:
     void initTestCase();
     void removeTreeNeverFollowsLinks();
+    void confinedEdits_data();
+    void confinedEdits();
     void writeFileAtomicallyKeepsOldFileOnFailure();
     void commitFileReplacesOnlyFlushedFiles();
     void pipelinedCopy_data();
@@ -723,6 +726,119 @@ void TestPlatform::removeTreeNeverFollowsLinks()
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), qsTree + QStringLiteral("/dangling")));
     QVERIFY(RemoveTree(qsTree));
     QVERIFY(!QFileInfo::exists(qsTree));
+}
+
+void TestPlatform::confinedEdits_data()
+{
+    QTest::addColumn<QString>("qsOperation");
+    QTest::addColumn<QString>("qsEntry");
+    QTest::addColumn<QString>("qsReason"); // empty: the edit succeeds
+
+    // Replaced by a rename: the file's second name, outside, keeps the old content.
+    QTest::newRow("rewrite a file") << "rewrite"
+                                    << "file" << QString();
+    QTest::newRow("rewrite in a subfolder") << "rewrite"
+                                            << "sub/file" << QString();
+    QTest::newRow("rewrite a link") << "rewrite"
+                                    << "link"
+                                    << "link is a symbolic link";
+    QTest::newRow("rewrite a fifo") << "rewrite"
+                                    << "fifo"
+                                    << "fifo is not a regular file";
+    QTest::newRow("rewrite through a linked folder") << "rewrite"
+                                                     << "linked/target"
+                                                     << "passes through the symbolic link";
+    // Created exclusively: nothing there under the name is written over or through.
+    QTest::newRow("write a new file") << "write new"
+                                      << "new" << QString();
+    QTest::newRow("write new over a file") << "write new"
+                                           << "file"
+                                           << "file exists already";
+    QTest::newRow("write new over a link") << "write new"
+                                           << "dangling"
+                                           << "dangling exists already";
+    // Regular files only: a fifo is not read as empty, a link is not followed.
+    QTest::newRow("read a file") << "read"
+                                 << "file" << QString();
+    QTest::newRow("read a fifo") << "read"
+                                 << "fifo"
+                                 << "fifo is not a regular file";
+    QTest::newRow("read a link") << "read"
+                                 << "link"
+                                 << "link is a symbolic link";
+    QTest::newRow("read a folder") << "read"
+                                   << "sub"
+                                   << "sub is not a regular file";
+    QTest::newRow("read past the bound") << "read"
+                                         << "big"
+                                         << "big is larger than 8 bytes";
+}
+
+// Each guarantee of the edits inside a confined folder on its own. The folder holds a
+// file whose second name is outside, a link and a linked folder pointing out, a
+// dangling link pointing out, a fifo and a file over the bound; nothing outside may
+// change, whatever the edit.
+void TestPlatform::confinedEdits()
+{
+    QFETCH(QString, qsOperation);
+    QFETCH(QString, qsEntry);
+    QFETCH(QString, qsReason);
+
+    QTemporaryDir dir;
+    const QString qsRoot = dir.filePath(QStringLiteral("root"));
+    const QString qsOutside = dir.filePath(QStringLiteral("outside"));
+    const auto inRoot = [&](const char* pszName) { return qsRoot + QLatin1Char('/') + QLatin1String(pszName); };
+    const auto outside = [&](const char* pszName) { return qsOutside + QLatin1Char('/') + QLatin1String(pszName); };
+    QVERIFY(QDir().mkpath(inRoot("sub")) && QDir().mkpath(qsOutside));
+    for (const char* pszFile : {"file", "sub/file"}) {
+        QVERIFY(WriteAll(inRoot(pszFile), "old"));
+        QVERIFY(::chmod(QFile::encodeName(inRoot(pszFile)).constData(), 0644) == 0);
+    }
+    QVERIFY(::link(QFile::encodeName(inRoot("file")).constData(), QFile::encodeName(outside("second")).constData()) ==
+            0);
+    QVERIFY(WriteAll(outside("target"), "outside"));
+    QVERIFY(QFile::link(outside("target"), inRoot("link")));
+    QVERIFY(QFile::link(qsOutside, inRoot("linked")));
+    QVERIFY(QFile::link(outside("made"), inRoot("dangling")));
+    QVERIFY(::mkfifo(QFile::encodeName(inRoot("fifo")).constData(), 0644) == 0);
+    QVERIFY(WriteAll(inRoot("big"), "123456789"));
+
+    CConfinedDir confined;
+    QVERIFY(confined.Open(qsRoot));
+    bool bOk = false;
+    QByteArray baRead = "untouched";
+    mode_t nMode = 0;
+    if (qsOperation == QLatin1String("rewrite"))
+        bOk = confined.RewriteFile(qsEntry, "new", 04750);
+    else if (qsOperation == QLatin1String("write new"))
+        bOk = confined.WriteNewFile(qsEntry, "new", 04750);
+    else
+        bOk = confined.ReadFile(qsEntry, 8, &baRead, &nMode);
+
+    QCOMPARE(bOk, qsReason.isEmpty());
+    QVERIFY2(confined.ErrorString().contains(qsReason), qPrintable(confined.ErrorString()));
+    const QString qsPath = qsRoot + QLatin1Char('/') + qsEntry;
+    if (bOk && qsOperation == QLatin1String("read")) {
+        QCOMPARE(baRead, QByteArray("old"));
+        QCOMPARE(int(nMode), 0644);
+    } else if (bOk) {
+        // Written whole, with the permission bits only.
+        QCOMPARE(ReadAll(qsPath), QByteArray("new"));
+        QCOMPARE(int(LstatMode(qsPath) & 07777), 0750);
+    } else {
+        QCOMPARE(baRead, QByteArray("untouched"));
+    }
+    if (!(bOk && qsEntry == QLatin1String("file")))
+        QCOMPARE(ReadAll(inRoot("file")), QByteArray("old"));
+    QCOMPARE(ReadAll(outside("second")), QByteArray("old"));
+    QCOMPARE(ReadAll(outside("target")), QByteArray("outside"));
+    QVERIFY(!QFileInfo::exists(outside("made")));
+    for (const char* pszLink : {"link", "linked", "dangling"})
+        QVERIFY2(S_ISLNK(LstatMode(inRoot(pszLink))), pszLink);
+    QVERIFY(S_ISFIFO(LstatMode(inRoot("fifo"))));
+    // A rewrite leaves no file of its own beside the entry.
+    QCOMPARE(QDir(qsRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+             qsEntry == QLatin1String("new") && bOk ? 8 : 7);
 }
 
 void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()
