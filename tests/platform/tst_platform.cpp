@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +162,7 @@ private slots:
     void confinedEdits();
     void writeFileAtomicallyKeepsOldFileOnFailure();
     void commitFileReplacesOnlyFlushedFiles();
+    void replaceFileFlushesFolderAfterRename();
     void pipelinedCopy_data();
     void pipelinedCopy();
     void pipelinedCopyFailures_data();
@@ -883,6 +885,41 @@ void TestPlatform::commitFileReplacesOnlyFlushedFiles()
     QVERIFY(!ReplaceFile(qsNew, qsTarget, &qsError));
     QVERIFY2(qsError.contains(QStringLiteral("cannot move")), qPrintable(qsError));
     QCOMPARE(ReadAll(qsTarget), QByteArray("new"));
+}
+
+// The folder that receives the new name is flushed once the name is there, and a
+// flush that fails is a failure with its reason.
+void TestPlatform::replaceFileFlushesFolderAfterRename()
+{
+    QTemporaryDir dir;
+    const QString qsFrom = dir.filePath(QStringLiteral("staging/.out.pkg.new"));
+    const QString qsTo = dir.filePath(QStringLiteral("output/out.pkg"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("staging"))) &&
+            QDir().mkpath(dir.filePath(QStringLiteral("output"))));
+    struct stat folder;
+    QVERIFY(::stat(QFile::encodeName(dir.filePath(QStringLiteral("output"))).constData(), &folder) == 0);
+
+    for (const int nResult : {0, -1}) {
+        QVERIFY(WriteAll(qsTo, "old") && WriteAll(qsFrom, "new"));
+        QStringList qslFlushed;
+        const FolderFlush flush = [&](int nFolderFd) {
+            struct stat st;
+            const bool bFolder =
+                ::fstat(nFolderFd, &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino;
+            qslFlushed << (bFolder ? QStringLiteral("output folder, holding ") + QString::fromLatin1(ReadAll(qsTo))
+                                   : QStringLiteral("another folder"));
+            errno = EIO;
+            return nResult;
+        };
+        QString qsError;
+        QCOMPARE(ReplaceFile(qsFrom, qsTo, &qsError, flush), nResult == 0);
+        QCOMPARE(qslFlushed, QStringList{QStringLiteral("output folder, holding new")});
+        QCOMPARE(qsError, nResult == 0 ? QString()
+                                       : QStringLiteral("cannot write the folder %1 to disk after moving out.pkg "
+                                                        "into it: %2")
+                                             .arg(dir.filePath(QStringLiteral("output")),
+                                                  QString::fromLocal8Bit(std::strerror(EIO))));
+    }
 }
 
 void TestPlatform::pipelinedCopy_data()
