@@ -433,6 +433,26 @@ void tst_cli::failureLeavesOutput_data()
     QTest::newRow("settings for the other edition")
         << QStringList{"settings", "--from", "@SET@", "--edition", "reader", "@OUT@"} << QStringList() << 2
         << "ProfStore.xml";
+
+    // An output that is also an input, under another name, is refused before any work:
+    // @LINKPKG@ and @LINKSET@ are links to the package and to the settings file.
+    QTest::newRow("output is the package, through ./")
+        << QStringList{"package", "--settings", "@SET@", "@PKG@", "@DIR@/./Orvex Editor.pkg"} << QStringList() << 2
+        << "@DIR@/./Orvex Editor.pkg";
+    QTest::newRow("output is a link to the package")
+        << QStringList{"package", "--settings", "@SET@", "@PKG@", "@LINKPKG@"} << QStringList() << 2 << "@LINKPKG@";
+    QTest::newRow("--save-settings is the package, through ./")
+        << (qslPackage + QStringList{"--save-settings", "@DIR@/./Orvex Editor.pkg"}) << QStringList() << 2
+        << "@DIR@/./Orvex Editor.pkg";
+    QTest::newRow("--save-settings is a link to the settings file")
+        << (qslPackage + QStringList{"--save-settings", "@LINKSET@"}) << QStringList() << 2 << "@LINKSET@";
+    QTest::newRow("--save-settings is the output")
+        << (qslPackage + QStringList{"--save-settings", "@OUT@"}) << QStringList() << 2 << "@OUT@";
+    QTest::newRow("profile over its settings file, through ./")
+        << QStringList{"profile", "--settings", "@SET@", "@DIR@/./ProfStore.xml"} << QStringList() << 2
+        << "@DIR@/./ProfStore.xml";
+    QTest::newRow("settings over its source, through a link")
+        << QStringList{"settings", "--from", "@SET@", "@LINKSET@"} << QStringList() << 2 << "@LINKSET@";
 }
 
 void tst_cli::failureLeavesOutput()
@@ -462,11 +482,18 @@ void tst_cli::failureLeavesOutput()
     const QString qsStub = FailingFlattenStub(m_pDir->path());
     QVERIFY(!qsStub.isEmpty());
 
+    QVERIFY(QFile::link(m_qsEditorPackage, Path(QStringLiteral("link.pkg"))));
+    QVERIFY(QFile::link(m_qsSettings, Path(QStringLiteral("link.xml"))));
+    const QByteArray baPackage = ReadAll(m_qsEditorPackage);
+    const QByteArray baSettings = ReadAll(m_qsSettings);
+
     const QString qsOutput = Path(QStringLiteral("Existing output"));
     QVERIFY(PackageFixture::WriteFile(qsOutput, kEarlierOutput));
     const auto fill = [&](QString qsText) {
         return qsText.replace(QLatin1String("@PKG@"), m_qsEditorPackage)
             .replace(QLatin1String("@SET@"), m_qsSettings)
+            .replace(QLatin1String("@LINKPKG@"), Path(QStringLiteral("link.pkg")))
+            .replace(QLatin1String("@LINKSET@"), Path(QStringLiteral("link.xml")))
             .replace(QLatin1String("@DIR@"), m_pDir->path())
             .replace(QLatin1String("@OUT@"), qsOutput)
             .replace(QLatin1String("@STUB@"), qsStub);
@@ -484,6 +511,8 @@ void tst_cli::failureLeavesOutput()
     QVERIFY2(qslLines.first().startsWith(QLatin1String("orvex-customize: ")) && qslLines.first().contains(fill(named)),
              qPrintable(qslLines.first()));
     QCOMPARE(ReadAll(qsOutput), kEarlierOutput);
+    QCOMPARE(ReadAll(m_qsEditorPackage), baPackage);
+    QCOMPARE(ReadAll(m_qsSettings), baSettings);
     // Nothing is left beside the output either.
     QVERIFY(QDir(m_pDir->path())
                 .entryList({QStringLiteral(".orvex*"), QStringLiteral(".Existing*")}, QDir::AllEntries | QDir::Hidden)
@@ -617,8 +646,10 @@ namespace {
 const QString kInstaller = QStringLiteral("Developer ID Installer: Example Org (ABCDE12345)");
 
 // An installer identity under a root CA that is trusted, in the identities folder the
-// stand-ins read; the root's certificate goes to *pqsRoot.
-bool InstallInstallerIdentity(CTestIdentities* pIdentities, const QString& qsMaterial, QString* pqsRoot)
+// stand-ins read; the root's certificate goes to *pqsRoot. With bRenewed, a second
+// identity of the same name stands beside it, as a renewed certificate beside the old.
+bool InstallInstallerIdentity(CTestIdentities* pIdentities, const QString& qsMaterial, QString* pqsRoot,
+                              bool bRenewed = false)
 {
     CTestIdentities::Cert root;
     CTestIdentities::Cert intermediate;
@@ -631,6 +662,11 @@ bool InstallInstallerIdentity(CTestIdentities* pIdentities, const QString& qsMat
         !pIdentities->MakeLeaf(QStringLiteral("installer"), QStringLiteral("/CN=") + kInstaller, &intermediate,
                                CTestIdentities::kInstallerExtensions, &leaf) ||
         !pIdentities->Install(QStringLiteral("installer.pem"), leaf, {intermediate}) || !pIdentities->Trust(root))
+        return false;
+    CTestIdentities::Cert renewed;
+    if (bRenewed && (!pIdentities->MakeLeaf(QStringLiteral("renewed"), QStringLiteral("/CN=") + kInstaller,
+                                            &intermediate, CTestIdentities::kInstallerExtensions, &renewed) ||
+                     !pIdentities->Install(QStringLiteral("renewed.pem"), renewed, {intermediate})))
         return false;
     *pqsRoot = root.qsCert;
     return true;
@@ -693,6 +729,11 @@ void tst_cli::signingRefused_data()
 
     QTest::newRow("unknown identity") << "Nobody" << QString() << 2
                                       << "orvex-customize: no valid installer identity is named \"Nobody\"" << false;
+    // productsign could take either: refused before the build.
+    QTest::newRow("two identities of the name")
+        << "renewed" << QString() << 2
+        << "orvex-customize: 2 installer identities are named \"" + kInstaller + "\"; remove the ones not to be used"
+        << false;
     QTest::newRow("productsign missing") << kInstaller << "/nonexistent/productsign" << 1
                                          << "orvex-customize: /nonexistent/productsign: the program productsign is "
                                             "missing or cannot be run"
@@ -711,7 +752,10 @@ void tst_cli::signingRefused()
     QFETCH(bool, bWritten);
     CTestIdentities identities;
     QString qsRoot;
-    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot));
+    const bool bRenewed = qsIdentity == QLatin1String("renewed");
+    if (bRenewed)
+        qsIdentity = kInstaller;
+    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot, bRenewed));
     if (qsProductsign == QLatin1String("failing")) {
         qsProductsign = Path(QStringLiteral("productsign-stub"));
         QVERIFY(
