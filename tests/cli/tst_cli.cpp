@@ -334,40 +334,73 @@ void tst_cli::packageIsReadByIndependentReaders()
 }
 
 // Twice the same inputs with SOURCE_DATE_EPOCH: the same bytes, and the second run
-// leaves the output alone.
+// leaves the output alone. Settings that differ in one value give a package of the
+// same size, which replaces the output: it is judged by its bytes.
 void tst_cli::sourceDateEpochGivesSameBytes()
 {
     const QString qsOutput = Path(QStringLiteral("Custom.pkg"));
     const QString qsOther = Path(QStringLiteral("Other.pkg"));
     const QStringList qslEnvironment{QStringLiteral("SOURCE_DATE_EPOCH=") + QString::fromLatin1(kEpoch)};
-    const auto build = [&](const QString& qsTarget) {
-        return RunCli({QStringLiteral("package"), QStringLiteral("--json"), QStringLiteral("--settings"), m_qsSettings,
+    const auto build = [&](const QString& qsTarget, const QString& qsSettings) {
+        return RunCli({QStringLiteral("package"), QStringLiteral("--json"), QStringLiteral("--settings"), qsSettings,
                        m_qsEditorPackage, qsTarget},
                       qslEnvironment);
     };
 
-    const CliRun first = build(qsOutput);
+    const CliRun first = build(qsOutput, m_qsSettings);
     QVERIFY2(first.nStatus == 0, first.baErr.constData());
     const QByteArray baFirst = ReadAll(qsOutput);
     const QDateTime modified = QFileInfo(qsOutput).lastModified();
     QTest::qWait(1100);
-    const CliRun second = build(qsOutput);
+    const CliRun second = build(qsOutput, m_qsSettings);
     QVERIFY2(second.nStatus == 0, second.baErr.constData());
-    const CliRun other = build(qsOther);
+    const CliRun other = build(qsOther, m_qsSettings);
     QVERIFY2(other.nStatus == 0, other.baErr.constData());
 
     QCOMPARE(ReadAll(qsOutput), baFirst);
     QCOMPARE(ReadAll(qsOther), baFirst);
     QCOMPARE(QFileInfo(qsOutput).lastModified(), modified);
+
+    // Settings that differ in one value: a package of the same size but other bytes,
+    // which must replace the output. Which value gives the same size depends on the
+    // compressor, so the first of these that does is taken.
+    const QVector<std::function<void(EditorXmlData*)>> oneValueChanged{
+        [](EditorXmlData* pData) { pData->m_bHideMyApps = true; },
+        [](EditorXmlData* pData) { pData->m_bShowStartPage = true; },
+        [](EditorXmlData* pData) { pData->m_qsUnloadPluginArray = QStringLiteral("ovxBatesNumberinG.dylib;"); },
+    };
+    CliRun third;
+    QByteArray baThird;
+    for (const auto& change : oneValueChanged) {
+        EditorXmlData data = EditorSettings();
+        change(&data);
+        const QString qsChanged = Path(QStringLiteral("Changed.xml"));
+        QVERIFY(WriteSettings(qsChanged, data, true));
+        QVERIFY(PackageFixture::WriteFile(qsOutput, baFirst));
+        third = build(qsOutput, qsChanged);
+        QVERIFY2(third.nStatus == 0, third.baErr.constData());
+        baThird = ReadAll(qsOutput);
+        if (baThird.size() == baFirst.size())
+            break;
+    }
+    QVERIFY2(baThird.size() == baFirst.size(), "no change of one value gave a package of the same size");
+    QVERIFY(baThird != baFirst);
+
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("first.json")), first.baOut));
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("second.json")), second.baOut));
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("third.json")), third.baOut));
     QByteArray baPython;
-    QVERIFY2(Python(QStringLiteral("import json, sys\n"
-                                   "a, b = (json.load(open(p)) for p in sys.argv[1:3])\n"
-                                   "assert a['changed'] is True and b['changed'] is False, (a, b)\n"
-                                   "assert a['sha256'] == b['sha256'], (a, b)\n"),
-                    {Path(QStringLiteral("first.json")), Path(QStringLiteral("second.json"))}, &baPython),
-             baPython.constData());
+    QVERIFY2(
+        Python(QStringLiteral("import hashlib, json, sys\n"
+                              "a, b, c = (json.load(open(p)) for p in sys.argv[1:4])\n"
+                              "assert a['changed'] is True and b['changed'] is False, (a, b)\n"
+                              "assert a['sha256'] == b['sha256'], (a, b)\n"
+                              "assert c['changed'] is True and c['sha256'] != a['sha256'], (a, c)\n"
+                              "assert c['sha256'] == hashlib.sha256(open(sys.argv[4], 'rb').read()).hexdigest()\n"),
+               {Path(QStringLiteral("first.json")), Path(QStringLiteral("second.json")),
+                Path(QStringLiteral("third.json")), qsOutput},
+               &baPython),
+        baPython.constData());
 }
 
 // On a terminal the long steps print their time; --quiet and a pipe see none of it.
