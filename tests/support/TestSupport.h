@@ -20,8 +20,8 @@ QStringList ReadRecordedArgs(const QString& qsPath, bool* pbOk = nullptr);
 
 // How long a program a test runs may take before it is killed and its run fails: many
 // times what the slowest of them needs under the sanitizers on a loaded machine, and
-// well inside the time limit of a whole test.
-constexpr int kCommandTimeoutMs = 180 * 1000;
+// well inside the time limit of a whole test (ORVEX_TEST_TIMEOUT).
+constexpr int kCommandTimeoutMs = 120 * 1000;
 
 // RunCommand with the tests' time limit: a program that hangs fails the test that
 // runs it, with its name, instead of holding the suite.
