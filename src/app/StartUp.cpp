@@ -31,10 +31,16 @@ void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
         g_previousMessageHandler(type, context, qsMessage);
 }
 
+void InstallSystemTranslation(QApplication& app)
+{
+    InstallTranslation(app, QLocale::system(), TranslationsFolderPath(QCoreApplication::applicationDirPath()));
+}
+
 } // namespace
 
 int RunStartUp(QApplication& app)
 {
+    InstallSystemTranslation(app);
     CPrompts::InstallLook();
     bool bIsEditor = true;
     ZRK_CONFIGTYPE configType = CONFIGTYPE_PACKAGE;
@@ -54,11 +60,6 @@ int RunStartUp(QApplication& app)
     window.Register(std::make_shared<CHandler_Plugins>(bIsEditor));
     window.show();
     return app.exec();
-}
-
-void InstallSystemTranslation(QApplication& app)
-{
-    InstallTranslation(app, QLocale::system(), TranslationsFolderPath(QCoreApplication::applicationDirPath()));
 }
 
 void InstallFontSubstitutes()

@@ -57,14 +57,16 @@ CommandResult RunCommand(const QString& qsProgram, const QStringList& arguments,
     }
     result.bStarted = true;
 
-    const bool bFinished = process.waitForFinished(-1);
+    const bool bFinished = process.waitForFinished(options.nTimeoutMs);
     if (options.output == CommandOptions::Output::Capture) {
         result.baStdOut = process.readAllStandardOutput();
         result.baStdErr = process.readAllStandardError();
     }
 
     if (!bFinished && process.state() != QProcess::NotRunning) {
-        result.qsError = QStringLiteral("Lost track of %1: %2").arg(qsProgram, process.errorString());
+        result.qsError = process.error() == QProcess::Timedout
+                             ? QStringLiteral("%1 did not finish within %2 ms").arg(qsProgram).arg(options.nTimeoutMs)
+                             : QStringLiteral("Lost track of %1: %2").arg(qsProgram, process.errorString());
         qCWarning(lcPlatform).noquote() << result.qsError;
         process.kill();
         process.waitForFinished(-1);

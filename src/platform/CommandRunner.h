@@ -6,9 +6,9 @@
 #include <QStringList>
 
 // The one way the tool runs an external program: a program with separate
-// arguments (never a shell line), synchronously and without a time limit.
-// Success is a normal exit with status 0; a program that cannot start or
-// crashes is a failure.
+// arguments (never a shell line), synchronously and, unless asked, without a time
+// limit. Success is a normal exit with status 0; a program that cannot start,
+// crashes or outlives its time limit is a failure.
 struct CommandOptions
 {
     enum class Output
@@ -21,6 +21,8 @@ struct CommandOptions
     // Empty: the child inherits the tool's environment.
     QProcessEnvironment environment;
     QString qsWorkingDirectory;
+    // Milliseconds after which the program is killed and the run fails; -1: no limit.
+    int nTimeoutMs = -1;
 };
 
 struct CommandResult

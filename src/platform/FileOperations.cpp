@@ -57,13 +57,13 @@ QString ErrnoText(int nErrno)
 
 } // namespace
 
-bool ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError)
+bool ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError, const FolderFlush& flush)
 {
     if (std::rename(QFile::encodeName(qsFrom).constData(), QFile::encodeName(qsTo).constData()) != 0)
         return Failed(QStringLiteral("cannot move %1 to %2: %3").arg(qsFrom, qsTo, ErrnoText(errno)), pqsError);
     const QString qsFolder = QFileInfo(qsTo).absolutePath();
     const CScopedFd folder(::open(QFile::encodeName(qsFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.IsValid() || ::fsync(folder.Get()) != 0)
+    if (!folder.IsValid() || flush(folder.Get()) != 0)
         return Failed(QStringLiteral("cannot write the folder %1 to disk after moving %2 into it: %3")
                           .arg(qsFolder, QFileInfo(qsTo).fileName(), ErrnoText(errno)),
                       pqsError);

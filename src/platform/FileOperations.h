@@ -4,15 +4,23 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <functional>
+
+#include <unistd.h>
+
 // Removes the file, link or folder tree at qsPath. Links are removed, never
 // followed, so nothing outside the tree is touched. True when nothing is left.
 bool RemoveTree(const QString& qsPath);
 
+// Flushes the folder open as nFolderFd to disk, with the result of fsync(2).
+using FolderFlush = std::function<int(int nFolderFd)>;
+
 // Renames qsFrom over qsTo in one step, replacing an existing file; both must be
 // on the same file system. The folder of qsTo is flushed after the rename, so that the
 // new name survives a crash; qsFrom's data must have reached the disk before. The
-// reason of a failure goes to *pqsError and the log.
-bool ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError = nullptr);
+// reason of a failure goes to *pqsError and the log. Tests pass a flush of their own.
+bool ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError = nullptr,
+                 const FolderFlush& flush = ::fsync);
 
 // Puts the file written through nFd at qsFrom in place of qsTo for good: its data is
 // flushed to disk (fdatasync) before ReplaceFile renames it, so that after a crash qsTo

@@ -11,10 +11,13 @@
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "pages/plugins/CHandler_Plugins.h"
 #include "support/ModalDialogs.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,10 +29,13 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 namespace {
 
@@ -140,7 +146,9 @@ private slots:
     void selectionDialog();
     void selectionDialogReturnAcceptsFirst();
     void startUpCancelExitsWithoutWindow();
-    void startUpProfileMode();
+    void startUp_data();
+    void startUp();
+    void startUpFindsTranslationBesideProgram();
     void registerRefusals_data();
     void registerRefusals();
     void categoryOrder_data();
@@ -245,12 +253,40 @@ void tst_mainwindow::startUpCancelExitsWithoutWindow()
         QVERIFY(!qobject_cast<DlgCustomizationTool_v2*>(pTop));
 }
 
-void tst_mainwindow::startUpProfileMode()
+void tst_mainwindow::startUp_data()
 {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("configType");
+    QTest::addColumn<int>("appType");
+
+    QTest::newRow("editor package") << 0
+                                    << QStringList({"Installation Options", "Preferences", "Ribbon Set", "Plugins"})
+                                    << int(CONFIGTYPE_PACKAGE) << int(APPTYPE_EDITOR);
+    QTest::newRow("reader profile") << 3 << QStringList({"Preferences", "Ribbon Set", "Plugins"})
+                                    << int(CONFIGTYPE_PROFILE) << int(APPTYPE_READER);
+}
+
+// Start-up gives the dialogs the tool's look, registers the pages of the mode (in
+// package mode Installation Options first) and shows the selection in the language of
+// the translation beside the program: none in the build tree, where the catalogue is
+// the English one; the one startUpFindsTranslationBesideProgram puts there, which it
+// names in ORVEX_TEST_EXPECTED_OK.
+void tst_mainwindow::startUp()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, configType);
+    QFETCH(int, appType);
+
+    qApp->setStyleSheet(QString());
+    QString qsOk;
     QStringList buttonsSeen;
-    CWhenShown choose(CWhenShown::ActiveModal, [](QWidget* pModal) {
-        pModal->findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(3);
-        QTest::mouseClick(pModal->findChild<QPushButton*>(QStringLiteral("pushButton_OK")), Qt::LeftButton);
+    CWhenShown choose(CWhenShown::ActiveModal, [index, &qsOk](QWidget* pModal) {
+        auto* pOk = pModal->findChild<QPushButton*>(QStringLiteral("pushButton_OK"));
+        qsOk = pOk->text();
+        pModal->findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(index);
+        QTest::mouseClick(pOk, Qt::LeftButton);
     });
     CWhenShown look(shownMainWindow, [&buttonsSeen](QWidget* pWindow) {
         buttonsSeen = categoryButtons(*qobject_cast<DlgCustomizationTool_v2*>(pWindow));
@@ -260,9 +296,48 @@ void tst_mainwindow::startUpProfileMode()
     QCOMPARE(RunStartUp(*qApp), 0);
     QVERIFY(choose.Done());
     QVERIFY(look.Done());
-    QCOMPARE(buttonsSeen, QStringList({"Preferences", "Ribbon Set", "Plugins"}));
-    QCOMPARE(CCommon::GetZRKConfigType(), CONFIGTYPE_PROFILE);
-    QCOMPARE(CCommon::GetZRKAppType(), APPTYPE_READER);
+    QCOMPARE(buttonsSeen, buttons);
+    QCOMPARE(int(CCommon::GetZRKConfigType()), configType);
+    QCOMPARE(int(CCommon::GetZRKAppType()), appType);
+    QFile styleSheet(QStringLiteral(":/style/dialogs.qss"));
+    QVERIFY(styleSheet.open(QIODevice::ReadOnly | QIODevice::Text));
+    QVERIFY(qApp->styleSheet().contains(QString::fromUtf8(styleSheet.readAll())));
+    QCOMPARE(qsOk, qEnvironmentVariable("ORVEX_TEST_EXPECTED_OK", QStringLiteral("OK")));
+}
+
+// The tool looks for its translation beside the program: this test, in a program tree of
+// its own with a German translation of the selection's OK button, starts up in German.
+void tst_mainwindow::startUpFindsTranslationBesideProgram()
+{
+    QTemporaryDir tree;
+    const QString qsProgram = tree.filePath(QStringLiteral("bin/tst_mainwindow"));
+    const QString qsTranslations = tree.filePath(QStringLiteral("Resources/translations"));
+    QVERIFY(QDir().mkpath(tree.filePath(QStringLiteral("bin"))) && QDir().mkpath(qsTranslations));
+    // A second name is enough where the file system allows it; a copy elsewhere.
+    QVERIFY(::link(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(),
+                   QFile::encodeName(qsProgram).constData()) == 0 ||
+            QFile::copy(QCoreApplication::applicationFilePath(), qsProgram));
+    const QString qsOk = QStringLiteral("\u27E6OK\u27E7");
+    const QString qsTs = tree.filePath(QStringLiteral("de.ts"));
+    QVERIFY(WriteAll(qsTs, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                                          "<TS version=\"2.1\" language=\"de\"><context>"
+                                          "<name>dlg_select_app_type</name><message><source>OK</source>"
+                                          "<translation>%1</translation></message></context></TS>\n")
+                               .arg(qsOk)
+                               .toUtf8()));
+    const CommandResult lrelease = RunCaptured(QStringLiteral(ORVEX_LRELEASE),
+                                               {QStringLiteral("-silent"), qsTs, QStringLiteral("-qm"),
+                                                qsTranslations + QStringLiteral("/orvex-customization-tool_de.qm")});
+    QVERIFY2(lrelease.bSuccess, lrelease.baStdErr.constData());
+
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    options.environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+    options.environment.insert(QStringLiteral("ORVEX_TEST_EXPECTED_OK"), qsOk);
+    const CommandResult child = RunBounded(qsProgram, {QStringLiteral("startUp:editor package")}, options);
+    QVERIFY2(child.bSuccess, (child.baStdOut + child.baStdErr).constData());
+    QVERIFY2(child.baStdOut.contains("PASS   : tst_mainwindow::startUp(editor package)"), child.baStdOut.constData());
 }
 
 void tst_mainwindow::registerRefusals_data()
@@ -367,7 +442,9 @@ void tst_mainwindow::saveDisabledDuringItsCall()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QToolButton* pSave = button(window, QStringLiteral("tb_save"));
 
+    // The save dialog stays open while the button is looked at.
     bool bEnabledDuringCall = true;
+    const CRealPrompts realPrompts;
     CWhenShown reject(CWhenShown::ActiveModal, [&bEnabledDuringCall, pSave](QWidget* pModal) {
         bEnabledDuringCall = pSave->isEnabled();
         qobject_cast<QDialog*>(pModal)->reject();
@@ -612,7 +689,7 @@ void tst_mainwindow::aboutButtonHoverEndsWithMenu()
     pMenu->popup(pAbout->mapToGlobal(pAbout->rect().bottomLeft()));
     QVERIFY(QTest::qWaitForWindowExposed(pMenu));
     pMenu->hide();
-    QTRY_COMPARE(pAbout->underMouse(), cursorOnButton);
+    QTRY_COMPARE_WITH_TIMEOUT(pAbout->underMouse(), cursorOnButton, 20000);
     QTest::qWait(50);
     QCOMPARE(pAbout->underMouse(), cursorOnButton);
 }

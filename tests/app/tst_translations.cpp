@@ -10,6 +10,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/Translation.h"
 #include "support/PackageFixture.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -296,7 +297,7 @@ void tst_translations::initTestCase()
     const QString qsQm = m_dir.filePath(QStringLiteral("orvex-customization-tool_de.qm"));
     QVERIFY(WritePseudoCatalogue(QStringLiteral(ORVEX_CATALOGUE), qsTs));
     const CommandResult result =
-        RunCommand(QStringLiteral(ORVEX_LRELEASE), {QStringLiteral("-silent"), qsTs, QStringLiteral("-qm"), qsQm});
+        RunBounded(QStringLiteral(ORVEX_LRELEASE), {QStringLiteral("-silent"), qsTs, QStringLiteral("-qm"), qsQm});
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     // The tool's own loading: the pseudo-language is German here.
     QVERIFY(

@@ -44,7 +44,7 @@ CliRun RunCli(const QStringList& qslArguments, const QStringList& qslEnvironment
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
     options.environment = environment;
-    const CommandResult result = RunCommand(TestHelperPath(QStringLiteral("orvex-customize")), qslArguments, options);
+    const CommandResult result = RunBounded(TestHelperPath(QStringLiteral("orvex-customize")), qslArguments, options);
     return CliRun{result.bStarted ? result.nExitCode : -1, result.baStdOut, result.baStdErr};
 }
 
@@ -52,7 +52,7 @@ CommandResult Run(const QString& qsProgram, const QStringList& qslArguments)
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    return RunCommand(qsProgram, qslArguments, options);
+    return RunBounded(qsProgram, qslArguments, options);
 }
 
 QString Program(const char* pszName)
@@ -293,7 +293,7 @@ void tst_cli::packageIsReadByIndependentReaders()
     CommandOptions inScripts;
     inScripts.output = CommandOptions::Output::Capture;
     inScripts.qsWorkingDirectory = qsScripts;
-    const CommandResult cpio = RunCommand(
+    const CommandResult cpio = RunBounded(
         qsCpio, {QStringLiteral("-id"), QStringLiteral("--file=") + Path(QStringLiteral("scripts.cpio"))}, inScripts);
     QVERIFY2(cpio.bSuccess, cpio.baStdErr.constData());
     const QByteArray baCarried = ReadAll(qsScripts + QStringLiteral("/ProfStore.xml"));
@@ -335,40 +335,73 @@ void tst_cli::packageIsReadByIndependentReaders()
 }
 
 // Twice the same inputs with SOURCE_DATE_EPOCH: the same bytes, and the second run
-// leaves the output alone.
+// leaves the output alone. Settings that differ in one value give a package of the
+// same size, which replaces the output: it is judged by its bytes.
 void tst_cli::sourceDateEpochGivesSameBytes()
 {
     const QString qsOutput = Path(QStringLiteral("Custom.pkg"));
     const QString qsOther = Path(QStringLiteral("Other.pkg"));
     const QStringList qslEnvironment{QStringLiteral("SOURCE_DATE_EPOCH=") + QString::fromLatin1(kEpoch)};
-    const auto build = [&](const QString& qsTarget) {
-        return RunCli({QStringLiteral("package"), QStringLiteral("--json"), QStringLiteral("--settings"), m_qsSettings,
+    const auto build = [&](const QString& qsTarget, const QString& qsSettings) {
+        return RunCli({QStringLiteral("package"), QStringLiteral("--json"), QStringLiteral("--settings"), qsSettings,
                        m_qsEditorPackage, qsTarget},
                       qslEnvironment);
     };
 
-    const CliRun first = build(qsOutput);
+    const CliRun first = build(qsOutput, m_qsSettings);
     QVERIFY2(first.nStatus == 0, first.baErr.constData());
     const QByteArray baFirst = ReadAll(qsOutput);
     const QDateTime modified = QFileInfo(qsOutput).lastModified();
     QTest::qWait(1100);
-    const CliRun second = build(qsOutput);
+    const CliRun second = build(qsOutput, m_qsSettings);
     QVERIFY2(second.nStatus == 0, second.baErr.constData());
-    const CliRun other = build(qsOther);
+    const CliRun other = build(qsOther, m_qsSettings);
     QVERIFY2(other.nStatus == 0, other.baErr.constData());
 
     QCOMPARE(ReadAll(qsOutput), baFirst);
     QCOMPARE(ReadAll(qsOther), baFirst);
     QCOMPARE(QFileInfo(qsOutput).lastModified(), modified);
+
+    // Settings that differ in one value: a package of the same size but other bytes,
+    // which must replace the output. Which value gives the same size depends on the
+    // compressor, so the first of these that does is taken.
+    const QVector<std::function<void(EditorXmlData*)>> oneValueChanged{
+        [](EditorXmlData* pData) { pData->m_bHideMyApps = true; },
+        [](EditorXmlData* pData) { pData->m_bShowStartPage = true; },
+        [](EditorXmlData* pData) { pData->m_qsUnloadPluginArray = QStringLiteral("ovxBatesNumberinG.dylib;"); },
+    };
+    CliRun third;
+    QByteArray baThird;
+    for (const auto& change : oneValueChanged) {
+        EditorXmlData data = EditorSettings();
+        change(&data);
+        const QString qsChanged = Path(QStringLiteral("Changed.xml"));
+        QVERIFY(WriteSettings(qsChanged, data, true));
+        QVERIFY(PackageFixture::WriteFile(qsOutput, baFirst));
+        third = build(qsOutput, qsChanged);
+        QVERIFY2(third.nStatus == 0, third.baErr.constData());
+        baThird = ReadAll(qsOutput);
+        if (baThird.size() == baFirst.size())
+            break;
+    }
+    QVERIFY2(baThird.size() == baFirst.size(), "no change of one value gave a package of the same size");
+    QVERIFY(baThird != baFirst);
+
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("first.json")), first.baOut));
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("second.json")), second.baOut));
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("third.json")), third.baOut));
     QByteArray baPython;
-    QVERIFY2(Python(QStringLiteral("import json, sys\n"
-                                   "a, b = (json.load(open(p)) for p in sys.argv[1:3])\n"
-                                   "assert a['changed'] is True and b['changed'] is False, (a, b)\n"
-                                   "assert a['sha256'] == b['sha256'], (a, b)\n"),
-                    {Path(QStringLiteral("first.json")), Path(QStringLiteral("second.json"))}, &baPython),
-             baPython.constData());
+    QVERIFY2(
+        Python(QStringLiteral("import hashlib, json, sys\n"
+                              "a, b, c = (json.load(open(p)) for p in sys.argv[1:4])\n"
+                              "assert a['changed'] is True and b['changed'] is False, (a, b)\n"
+                              "assert a['sha256'] == b['sha256'], (a, b)\n"
+                              "assert c['changed'] is True and c['sha256'] != a['sha256'], (a, c)\n"
+                              "assert c['sha256'] == hashlib.sha256(open(sys.argv[4], 'rb').read()).hexdigest()\n"),
+               {Path(QStringLiteral("first.json")), Path(QStringLiteral("second.json")),
+                Path(QStringLiteral("third.json")), qsOutput},
+               &baPython),
+        baPython.constData());
 }
 
 // On a terminal the long steps print their time; --quiet and a pipe see none of it.
@@ -434,6 +467,26 @@ void tst_cli::failureLeavesOutput_data()
     QTest::newRow("settings for the other edition")
         << QStringList{"settings", "--from", "@SET@", "--edition", "reader", "@OUT@"} << QStringList() << 2
         << "ProfStore.xml";
+
+    // An output that is also an input, under another name, is refused before any work:
+    // @LINKPKG@ and @LINKSET@ are links to the package and to the settings file.
+    QTest::newRow("output is the package, through ./")
+        << QStringList{"package", "--settings", "@SET@", "@PKG@", "@DIR@/./Orvex Editor.pkg"} << QStringList() << 2
+        << "@DIR@/./Orvex Editor.pkg";
+    QTest::newRow("output is a link to the package")
+        << QStringList{"package", "--settings", "@SET@", "@PKG@", "@LINKPKG@"} << QStringList() << 2 << "@LINKPKG@";
+    QTest::newRow("--save-settings is the package, through ./")
+        << (qslPackage + QStringList{"--save-settings", "@DIR@/./Orvex Editor.pkg"}) << QStringList() << 2
+        << "@DIR@/./Orvex Editor.pkg";
+    QTest::newRow("--save-settings is a link to the settings file")
+        << (qslPackage + QStringList{"--save-settings", "@LINKSET@"}) << QStringList() << 2 << "@LINKSET@";
+    QTest::newRow("--save-settings is the output")
+        << (qslPackage + QStringList{"--save-settings", "@OUT@"}) << QStringList() << 2 << "@OUT@";
+    QTest::newRow("profile over its settings file, through ./")
+        << QStringList{"profile", "--settings", "@SET@", "@DIR@/./ProfStore.xml"} << QStringList() << 2
+        << "@DIR@/./ProfStore.xml";
+    QTest::newRow("settings over its source, through a link")
+        << QStringList{"settings", "--from", "@SET@", "@LINKSET@"} << QStringList() << 2 << "@LINKSET@";
 }
 
 void tst_cli::failureLeavesOutput()
@@ -463,11 +516,18 @@ void tst_cli::failureLeavesOutput()
     const QString qsStub = FailingFlattenStub(m_pDir->path());
     QVERIFY(!qsStub.isEmpty());
 
+    QVERIFY(QFile::link(m_qsEditorPackage, Path(QStringLiteral("link.pkg"))));
+    QVERIFY(QFile::link(m_qsSettings, Path(QStringLiteral("link.xml"))));
+    const QByteArray baPackage = ReadAll(m_qsEditorPackage);
+    const QByteArray baSettings = ReadAll(m_qsSettings);
+
     const QString qsOutput = Path(QStringLiteral("Existing output"));
     QVERIFY(PackageFixture::WriteFile(qsOutput, kEarlierOutput));
     const auto fill = [&](QString qsText) {
         return qsText.replace(QLatin1String("@PKG@"), m_qsEditorPackage)
             .replace(QLatin1String("@SET@"), m_qsSettings)
+            .replace(QLatin1String("@LINKPKG@"), Path(QStringLiteral("link.pkg")))
+            .replace(QLatin1String("@LINKSET@"), Path(QStringLiteral("link.xml")))
             .replace(QLatin1String("@DIR@"), m_pDir->path())
             .replace(QLatin1String("@OUT@"), qsOutput)
             .replace(QLatin1String("@STUB@"), qsStub);
@@ -485,6 +545,8 @@ void tst_cli::failureLeavesOutput()
     QVERIFY2(qslLines.first().startsWith(QLatin1String("orvex-customize: ")) && qslLines.first().contains(fill(named)),
              qPrintable(qslLines.first()));
     QCOMPARE(ReadAll(qsOutput), kEarlierOutput);
+    QCOMPARE(ReadAll(m_qsEditorPackage), baPackage);
+    QCOMPARE(ReadAll(m_qsSettings), baSettings);
     // Nothing is left beside the output either.
     QVERIFY(QDir(m_pDir->path())
                 .entryList({QStringLiteral(".orvex*"), QStringLiteral(".Existing*")}, QDir::AllEntries | QDir::Hidden)
@@ -618,8 +680,10 @@ namespace {
 const QString kInstaller = QStringLiteral("Developer ID Installer: Example Org (ABCDE12345)");
 
 // An installer identity under a root CA that is trusted, in the identities folder the
-// stand-ins read; the root's certificate goes to *pqsRoot.
-bool InstallInstallerIdentity(CTestIdentities* pIdentities, const QString& qsMaterial, QString* pqsRoot)
+// stand-ins read; the root's certificate goes to *pqsRoot. With bRenewed, a second
+// identity of the same name stands beside it, as a renewed certificate beside the old.
+bool InstallInstallerIdentity(CTestIdentities* pIdentities, const QString& qsMaterial, QString* pqsRoot,
+                              bool bRenewed = false)
 {
     CTestIdentities::Cert root;
     CTestIdentities::Cert intermediate;
@@ -632,6 +696,11 @@ bool InstallInstallerIdentity(CTestIdentities* pIdentities, const QString& qsMat
         !pIdentities->MakeLeaf(QStringLiteral("installer"), QStringLiteral("/CN=") + kInstaller, &intermediate,
                                CTestIdentities::kInstallerExtensions, &leaf) ||
         !pIdentities->Install(QStringLiteral("installer.pem"), leaf, {intermediate}) || !pIdentities->Trust(root))
+        return false;
+    CTestIdentities::Cert renewed;
+    if (bRenewed && (!pIdentities->MakeLeaf(QStringLiteral("renewed"), QStringLiteral("/CN=") + kInstaller,
+                                            &intermediate, CTestIdentities::kInstallerExtensions, &renewed) ||
+                     !pIdentities->Install(QStringLiteral("renewed.pem"), renewed, {intermediate})))
         return false;
     *pqsRoot = root.qsCert;
     return true;
@@ -694,6 +763,11 @@ void tst_cli::signingRefused_data()
 
     QTest::newRow("unknown identity") << "Nobody" << QString() << 2
                                       << "orvex-customize: no valid installer identity is named \"Nobody\"" << false;
+    // productsign could take either: refused before the build.
+    QTest::newRow("two identities of the name")
+        << "renewed" << QString() << 2
+        << "orvex-customize: 2 installer identities are named \"" + kInstaller + "\"; remove the ones not to be used"
+        << false;
     QTest::newRow("productsign missing") << kInstaller << "/nonexistent/productsign" << 1
                                          << "orvex-customize: /nonexistent/productsign: the program productsign is "
                                             "missing or cannot be run"
@@ -712,7 +786,10 @@ void tst_cli::signingRefused()
     QFETCH(bool, bWritten);
     CTestIdentities identities;
     QString qsRoot;
-    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot));
+    const bool bRenewed = qsIdentity == QLatin1String("renewed");
+    if (bRenewed)
+        qsIdentity = kInstaller;
+    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot, bRenewed));
     if (qsProductsign == QLatin1String("failing")) {
         qsProductsign = Path(QStringLiteral("productsign-stub"));
         QVERIFY(

@@ -58,6 +58,7 @@ private slots:
     void readsCheckSignatureOutput();
     void signReplacesOnlyVerifiedPackage_data();
     void signReplacesOnlyVerifiedPackage();
+    void expiredCertificateAboveSignerVerifies();
 
 private:
     QString Stub(const QString& qsName, const QByteArray& baBody);
@@ -207,12 +208,12 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
         qputenv("ORVEX_TOOL_PRODUCTSIGN",
                 QFile::encodeName(Stub(QStringLiteral("productsign-copies"), "cp \"$3\" \"$4\"")));
         // The copy of the vendor-like package would carry its malformed signature.
-        QVERIFY(RunCommand(QStringLiteral("/bin/rm"), {m_qsPackage}).bSuccess);
+        QVERIFY(RunBounded(QStringLiteral("/bin/rm"), {m_qsPackage}).bSuccess);
         const QString qsTree = m_sandbox.filePath(QStringLiteral("tree"));
         QDir(qsTree).removeRecursively();
         QVERIFY(QDir().mkpath(qsTree) &&
                 PackageFixture::WriteTree(qsTree, PackageFixture::ExpandedTree(PackageFixture::Edition::Editor)));
-        QVERIFY(RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), qsTree, m_qsPackage}).bSuccess);
+        QVERIFY(RunBounded(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), qsTree, m_qsPackage}).bSuccess);
     } else if (qsCase == QLatin1String("no pkgutil")) {
         qputenv("ORVEX_TOOL_PKGUTIL", QFile::encodeName(m_sandbox.filePath(QStringLiteral("missing"))));
     } else if (qsCase == QLatin1String("same name")) {
@@ -241,6 +242,36 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
     QString qsError;
     QVERIFY(CPackageSigning::CheckSignature(m_qsPackage, &checked, &qsError));
     QCOMPARE(checked.qsStatusText, QStringLiteral("signed by a certificate trusted by the system"));
+}
+
+// A chain whose certificate above the signer has expired reads as a signature that
+// verifies, with the status expired, as macOS reports it.
+void tst_packagesigning::expiredCertificateAboveSignerVerifies()
+{
+    CTestIdentities::Cert expiredCa;
+    CTestIdentities::Cert signer;
+    QVERIFY(m_identities.MakeCa(QStringLiteral("expired-ca"), QStringLiteral("/CN=Expired Installer CA"), &m_root,
+                                &expiredCa, CTestIdentities::Validity::Expired));
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("under-expired"), QStringLiteral("/CN=Installer Under Expired CA"),
+                                  &expiredCa, CTestIdentities::kInstallerExtensions, &signer));
+    QVERIFY(m_identities.Install(QStringLiteral("under-expired.pem"), signer, {expiredCa}));
+    const QString qsSigned = m_sandbox.filePath(QStringLiteral("out/Signed.pkg"));
+    const CommandResult sign =
+        RunCaptured(ToolPath(Tool::Productsign),
+                    {QStringLiteral("--sign"), QStringLiteral("Installer Under Expired CA"), m_qsPackage, qsSigned});
+    QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
+
+    PackageSignature signature;
+    QString qsError;
+    QVERIFY2(CPackageSigning::CheckSignature(qsSigned, &signature, &qsError), qPrintable(qsError));
+    QCOMPARE(signature.status, PackageSignature::Status::Expired);
+    QCOMPARE(signature.qsStatusText, QStringLiteral("signed by a certificate that has since expired"));
+    QVERIFY(signature.Verifies());
+    QStringList qslNames;
+    for (const PackageSignature::Certificate& certificate : signature.chain)
+        qslNames << certificate.qsName;
+    QCOMPARE(qslNames, QStringList({"Installer Under Expired CA", "Expired Installer CA", "Example Root CA"}));
+    QCOMPARE(signature.chain.at(1).qsExpires, QStringLiteral("2020-06-01 00:00:00 +0000"));
 }
 
 QTEST_GUILESS_MAIN(tst_packagesigning)

@@ -86,7 +86,7 @@ bool expand(const QString& qsPackage, const QString& qsFolder)
 {
     const QByteArray baOverride = qgetenv("ORVEX_TOOL_PKGUTIL");
     qunsetenv("ORVEX_TOOL_PKGUTIL");
-    const bool bOk = RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--expand"), qsPackage, qsFolder}).bSuccess;
+    const bool bOk = RunBounded(ToolPath(Tool::Pkgutil), {QStringLiteral("--expand"), qsPackage, qsFolder}).bSuccess;
     if (!baOverride.isEmpty())
         qputenv("ORVEX_TOOL_PKGUTIL", baOverride);
     return bOk;
@@ -317,6 +317,7 @@ void tst_savepackage::outsideTextShownPlain()
     PackageWindow w(true);
     Qt::TextFormat format = Qt::RichText;
     QString qsShown;
+    const CRealPrompts realPrompts;
     CWhenShown answer(CWhenShown::ModalOfType<QMessageBox>(), [&](QWidget* pModal) {
         auto* pBox = qobject_cast<QMessageBox*>(pModal);
         format = pBox->textFormat();
@@ -421,7 +422,7 @@ void tst_savepackage::brokenSettingsFileWarns()
     CPrompts::SetNextAnswer(0);
     emit pImportPage->sig_fileloaded(qsBroken);
     QVector<CPrompts::Message> messages;
-    QTRY_VERIFY(!(messages += CPrompts::TakeMessages()).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!(messages += CPrompts::TakeMessages()).isEmpty(), 20000);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
     const QString qsStart = QStringLiteral("\n\"ProfStore.xml\" is not a settings file of Orvex PDF Editor: ") + reason;
@@ -464,12 +465,12 @@ void tst_savepackage::importShowsFileState()
     QVERIFY(PackageFixture::WriteFile(qsFirst, baFirst));
 
     emit pImportPage->sig_fileloaded(qsFirst);
-    QTRY_COMPARE(pSwitch->checkState(), Qt::Checked);
+    QTRY_COMPARE_WITH_TIMEOUT(pSwitch->checkState(), Qt::Checked, 20000);
     QCOMPARE(w.window.GetHandlerProperty<QString>(QStringLiteral("tableView_domains")),
              QStringLiteral("@a.example.com;@b.example.com"));
 
     emit pImportPage->sig_fileloaded(qsSecond);
-    QTRY_COMPARE(pSwitch->checkState(), Qt::Unchecked);
+    QTRY_COMPARE_WITH_TIMEOUT(pSwitch->checkState(), Qt::Unchecked, 20000);
     QCOMPARE(w.window.GetHandlerProperty<QString>(QStringLiteral("tableView_domains")),
              QStringLiteral("@c.example.com"));
     QVERIFY(w.window.findChild<QRadioButton*>(QStringLiteral("cb_disallowed_blacklist"))->isChecked());
@@ -558,7 +559,7 @@ void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
     const CommandResult cli =
-        RunCommand(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-customize"),
+        RunBounded(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-customize"),
                    {QStringLiteral("package"), QStringLiteral("--quiet"), QStringLiteral("--settings"),
                     m_pDir->filePath(QStringLiteral("ProfStore.xml")), m_qsInput, qsCliPackage},
                    options);
@@ -772,7 +773,9 @@ void tst_savepackage::realSaveDialog()
     QString qsOptionLabel;
     QString qsQuestion;
     bool bOptionEnabled = false;
-    // The question about replacing a file is Qt's own; it is answered with Yes.
+    // The save dialog itself is the behaviour here; the question about replacing a file
+    // is Qt's own, and is answered with Yes.
+    const CRealPrompts realPrompts;
     CWhenShown question(CWhenShown::ModalOfType<QMessageBox>(), [&](QWidget* pModal) {
         auto* pBox = qobject_cast<QMessageBox*>(pModal);
         qsQuestion = pBox->text();

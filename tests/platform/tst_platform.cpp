@@ -1,3 +1,4 @@
+#include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
 #include "platform/CInputFile.h"
 #include "platform/CPipelinedCopy.h"
@@ -17,12 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,8 +158,11 @@ class TestPlatform : public QObject
 private slots:
     void initTestCase();
     void removeTreeNeverFollowsLinks();
+    void confinedEdits_data();
+    void confinedEdits();
     void writeFileAtomicallyKeepsOldFileOnFailure();
     void commitFileReplacesOnlyFlushedFiles();
+    void replaceFileFlushesFolderAfterRename();
     void pipelinedCopy_data();
     void pipelinedCopy();
     void pipelinedCopyFailures_data();
@@ -176,6 +182,7 @@ private slots:
     void emptyEnvironmentIsInherited();
     void workingDirectory_data();
     void workingDirectory();
+    void timeLimitKillsProgram();
 
     void toolPaths_data();
     void toolPaths();
@@ -231,7 +238,7 @@ void TestPlatform::argumentsArriveUnchanged()
     QVERIFY(tempDir.isValid());
     const QString qsRecord = tempDir.filePath(QStringLiteral("args"));
 
-    const CommandResult result = RunCommand(RecordArgs(), arguments, RecordingOptions(qsRecord));
+    const CommandResult result = RunBounded(RecordArgs(), arguments, RecordingOptions(qsRecord));
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
 
     bool bOk = false;
@@ -269,7 +276,7 @@ void TestPlatform::exitStatus()
     }
     options.output = CommandOptions::Output::Capture;
 
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("status")}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("status")}, options);
     QVERIFY(result.bStarted);
     QCOMPARE(result.bSuccess, success);
     QCOMPARE(result.nExitCode, exitCode);
@@ -310,7 +317,7 @@ void TestPlatform::startFailures()
 
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QRegularExpression::escape(qsProgram) + " could not be started"));
-    const CommandResult result = RunCommand(qsProgram, {QStringLiteral("x")}, options);
+    const CommandResult result = RunBounded(qsProgram, {QStringLiteral("x")}, options);
     QVERIFY(!result.bStarted);
     QVERIFY(!result.bSuccess);
     QVERIFY2(result.qsError.contains(qsProgram), qPrintable(result.qsError));
@@ -320,7 +327,7 @@ void TestPlatform::captureKeepsStreamsApart()
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("hello")}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("hello")}, options);
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     QCOMPARE(result.baStdOut, QByteArray("out:hello\n"));
     QCOMPARE(result.baStdErr, QByteArray("err:hello\n"));
@@ -338,7 +345,7 @@ void TestPlatform::passThroughForwardsStreams()
         ScopedRedirect redirectOut(STDOUT_FILENO, qsOut);
         ScopedRedirect redirectErr(STDERR_FILENO, qsErr);
         QVERIFY(redirectOut.IsOk() && redirectErr.IsOk());
-        result = RunCommand(RecordArgs(), {QStringLiteral("forwarded")});
+        result = RunBounded(RecordArgs(), {QStringLiteral("forwarded")});
     }
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     QVERIFY(result.baStdOut.isEmpty());
@@ -361,7 +368,7 @@ void TestPlatform::explicitEnvironmentReplacesInherited()
 
     CommandOptions options;
     options.environment.insert(QStringLiteral("ORVEX_RECORD_FILE"), qsRecord);
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("explicit")}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("explicit")}, options);
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     QCOMPARE(ReadRecordedArgs(qsRecord), QStringList{QStringLiteral("explicit")});
 }
@@ -374,7 +381,7 @@ void TestPlatform::emptyEnvironmentIsInherited()
     const ScopedEnv recordEnv("ORVEX_RECORD_FILE", QFile::encodeName(qsRecord));
     const ScopedEnv exitEnv("ORVEX_RECORD_EXIT", "4");
 
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("inherited")});
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("inherited")});
     QVERIFY(result.bStarted);
     QCOMPARE(result.nExitCode, 4);
     QCOMPARE(ReadRecordedArgs(qsRecord), QStringList{QStringLiteral("inherited")});
@@ -403,11 +410,26 @@ void TestPlatform::workingDirectory()
     if (setWorkingDirectory)
         options.qsWorkingDirectory = qsWork;
 
-    const CommandResult result = RunCommand(RecordArgs(), {}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {}, options);
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     const QString qsExpected = setWorkingDirectory ? qsWork : QDir::currentPath();
     QCOMPARE(QFileInfo(QFile::decodeName(ReadAll(qsCwdFile))).canonicalFilePath(),
              QFileInfo(qsExpected).canonicalFilePath());
+}
+
+// A program that outlives its time limit is killed, and the run fails with the reason.
+void TestPlatform::timeLimitKillsProgram()
+{
+    const QString qsSleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QVERIFY(!qsSleep.isEmpty());
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    options.nTimeoutMs = 200;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(" did not finish within 200 ms$"));
+    const CommandResult result = RunCommand(qsSleep, {QStringLiteral("30")}, options);
+    QVERIFY(result.bStarted);
+    QVERIFY(!result.bSuccess);
+    QCOMPARE(result.qsError, qsSleep + QStringLiteral(" did not finish within 200 ms"));
 }
 
 void TestPlatform::toolPaths_data()
@@ -708,6 +730,119 @@ void TestPlatform::removeTreeNeverFollowsLinks()
     QVERIFY(!QFileInfo::exists(qsTree));
 }
 
+void TestPlatform::confinedEdits_data()
+{
+    QTest::addColumn<QString>("qsOperation");
+    QTest::addColumn<QString>("qsEntry");
+    QTest::addColumn<QString>("qsReason"); // empty: the edit succeeds
+
+    // Replaced by a rename: the file's second name, outside, keeps the old content.
+    QTest::newRow("rewrite a file") << "rewrite"
+                                    << "file" << QString();
+    QTest::newRow("rewrite in a subfolder") << "rewrite"
+                                            << "sub/file" << QString();
+    QTest::newRow("rewrite a link") << "rewrite"
+                                    << "link"
+                                    << "link is a symbolic link";
+    QTest::newRow("rewrite a fifo") << "rewrite"
+                                    << "fifo"
+                                    << "fifo is not a regular file";
+    QTest::newRow("rewrite through a linked folder") << "rewrite"
+                                                     << "linked/target"
+                                                     << "passes through the symbolic link";
+    // Created exclusively: nothing there under the name is written over or through.
+    QTest::newRow("write a new file") << "write new"
+                                      << "new" << QString();
+    QTest::newRow("write new over a file") << "write new"
+                                           << "file"
+                                           << "file exists already";
+    QTest::newRow("write new over a link") << "write new"
+                                           << "dangling"
+                                           << "dangling exists already";
+    // Regular files only: a fifo is not read as empty, a link is not followed.
+    QTest::newRow("read a file") << "read"
+                                 << "file" << QString();
+    QTest::newRow("read a fifo") << "read"
+                                 << "fifo"
+                                 << "fifo is not a regular file";
+    QTest::newRow("read a link") << "read"
+                                 << "link"
+                                 << "link is a symbolic link";
+    QTest::newRow("read a folder") << "read"
+                                   << "sub"
+                                   << "sub is not a regular file";
+    QTest::newRow("read past the bound") << "read"
+                                         << "big"
+                                         << "big is larger than 8 bytes";
+}
+
+// Each guarantee of the edits inside a confined folder on its own. The folder holds a
+// file whose second name is outside, a link and a linked folder pointing out, a
+// dangling link pointing out, a fifo and a file over the bound; nothing outside may
+// change, whatever the edit.
+void TestPlatform::confinedEdits()
+{
+    QFETCH(QString, qsOperation);
+    QFETCH(QString, qsEntry);
+    QFETCH(QString, qsReason);
+
+    QTemporaryDir dir;
+    const QString qsRoot = dir.filePath(QStringLiteral("root"));
+    const QString qsOutside = dir.filePath(QStringLiteral("outside"));
+    const auto inRoot = [&](const char* pszName) { return qsRoot + QLatin1Char('/') + QLatin1String(pszName); };
+    const auto outside = [&](const char* pszName) { return qsOutside + QLatin1Char('/') + QLatin1String(pszName); };
+    QVERIFY(QDir().mkpath(inRoot("sub")) && QDir().mkpath(qsOutside));
+    for (const char* pszFile : {"file", "sub/file"}) {
+        QVERIFY(WriteAll(inRoot(pszFile), "old"));
+        QVERIFY(::chmod(QFile::encodeName(inRoot(pszFile)).constData(), 0644) == 0);
+    }
+    QVERIFY(::link(QFile::encodeName(inRoot("file")).constData(), QFile::encodeName(outside("second")).constData()) ==
+            0);
+    QVERIFY(WriteAll(outside("target"), "outside"));
+    QVERIFY(QFile::link(outside("target"), inRoot("link")));
+    QVERIFY(QFile::link(qsOutside, inRoot("linked")));
+    QVERIFY(QFile::link(outside("made"), inRoot("dangling")));
+    QVERIFY(::mkfifo(QFile::encodeName(inRoot("fifo")).constData(), 0644) == 0);
+    QVERIFY(WriteAll(inRoot("big"), "123456789"));
+
+    CConfinedDir confined;
+    QVERIFY(confined.Open(qsRoot));
+    bool bOk = false;
+    QByteArray baRead = "untouched";
+    mode_t nMode = 0;
+    if (qsOperation == QLatin1String("rewrite"))
+        bOk = confined.RewriteFile(qsEntry, "new", 04750);
+    else if (qsOperation == QLatin1String("write new"))
+        bOk = confined.WriteNewFile(qsEntry, "new", 04750);
+    else
+        bOk = confined.ReadFile(qsEntry, 8, &baRead, &nMode);
+
+    QCOMPARE(bOk, qsReason.isEmpty());
+    QVERIFY2(confined.ErrorString().contains(qsReason), qPrintable(confined.ErrorString()));
+    const QString qsPath = qsRoot + QLatin1Char('/') + qsEntry;
+    if (bOk && qsOperation == QLatin1String("read")) {
+        QCOMPARE(baRead, QByteArray("old"));
+        QCOMPARE(int(nMode), 0644);
+    } else if (bOk) {
+        // Written whole, with the permission bits only.
+        QCOMPARE(ReadAll(qsPath), QByteArray("new"));
+        QCOMPARE(int(LstatMode(qsPath) & 07777), 0750);
+    } else {
+        QCOMPARE(baRead, QByteArray("untouched"));
+    }
+    if (!(bOk && qsEntry == QLatin1String("file")))
+        QCOMPARE(ReadAll(inRoot("file")), QByteArray("old"));
+    QCOMPARE(ReadAll(outside("second")), QByteArray("old"));
+    QCOMPARE(ReadAll(outside("target")), QByteArray("outside"));
+    QVERIFY(!QFileInfo::exists(outside("made")));
+    for (const char* pszLink : {"link", "linked", "dangling"})
+        QVERIFY2(S_ISLNK(LstatMode(inRoot(pszLink))), pszLink);
+    QVERIFY(S_ISFIFO(LstatMode(inRoot("fifo"))));
+    // A rewrite leaves no file of its own beside the entry.
+    QCOMPARE(QDir(qsRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+             qsEntry == QLatin1String("new") && bOk ? 8 : 7);
+}
+
 void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()
 {
     QTemporaryDir dir;
@@ -750,6 +885,41 @@ void TestPlatform::commitFileReplacesOnlyFlushedFiles()
     QVERIFY(!ReplaceFile(qsNew, qsTarget, &qsError));
     QVERIFY2(qsError.contains(QStringLiteral("cannot move")), qPrintable(qsError));
     QCOMPARE(ReadAll(qsTarget), QByteArray("new"));
+}
+
+// The folder that receives the new name is flushed once the name is there, and a
+// flush that fails is a failure with its reason.
+void TestPlatform::replaceFileFlushesFolderAfterRename()
+{
+    QTemporaryDir dir;
+    const QString qsFrom = dir.filePath(QStringLiteral("staging/.out.pkg.new"));
+    const QString qsTo = dir.filePath(QStringLiteral("output/out.pkg"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("staging"))) &&
+            QDir().mkpath(dir.filePath(QStringLiteral("output"))));
+    struct stat folder;
+    QVERIFY(::stat(QFile::encodeName(dir.filePath(QStringLiteral("output"))).constData(), &folder) == 0);
+
+    for (const int nResult : {0, -1}) {
+        QVERIFY(WriteAll(qsTo, "old") && WriteAll(qsFrom, "new"));
+        QStringList qslFlushed;
+        const FolderFlush flush = [&](int nFolderFd) {
+            struct stat st;
+            const bool bFolder =
+                ::fstat(nFolderFd, &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino;
+            qslFlushed << (bFolder ? QStringLiteral("output folder, holding ") + QString::fromLatin1(ReadAll(qsTo))
+                                   : QStringLiteral("another folder"));
+            errno = EIO;
+            return nResult;
+        };
+        QString qsError;
+        QCOMPARE(ReplaceFile(qsFrom, qsTo, &qsError, flush), nResult == 0);
+        QCOMPARE(qslFlushed, QStringList{QStringLiteral("output folder, holding new")});
+        QCOMPARE(qsError, nResult == 0 ? QString()
+                                       : QStringLiteral("cannot write the folder %1 to disk after moving out.pkg "
+                                                        "into it: %2")
+                                             .arg(dir.filePath(QStringLiteral("output")),
+                                                  QString::fromLocal8Bit(std::strerror(EIO))));
+    }
 }
 
 void TestPlatform::pipelinedCopy_data()

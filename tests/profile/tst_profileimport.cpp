@@ -705,7 +705,7 @@ void tst_ProfileImport::standInListing()
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
     const CommandResult result =
-        RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
+        RunBounded(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
     QVERIFY2(result.baStdErr.contains("c-broken.mobileconfig"), result.baStdErr.constData());
 
@@ -751,7 +751,7 @@ void tst_ProfileImport::standInListing()
     // A folder that does not exist lists nothing; the options may come in either order.
     QVERIFY(QDir(ProfilesFolder()).removeRecursively());
     const CommandResult none =
-        RunCommand(ToolPath(Tool::Profiles), {"show", "-type", "configuration", "-output", "stdout-xml"}, options);
+        RunBounded(ToolPath(Tool::Profiles), {"show", "-type", "configuration", "-output", "stdout-xml"}, options);
     QVERIFY2(none.bSuccess, none.baStdErr.constData());
     QVERIFY(none.baStdOut.endsWith("<dict/>\n</plist>\nThere are no configuration profiles installed\n"));
     QVERIFY(SameValue(CPropertyList::Parse(none.baStdOut, nullptr, CPropertyList::AfterRoot::AnyText), QVariantMap()));
@@ -775,7 +775,7 @@ void tst_ProfileImport::standInRefusesOtherArguments()
 
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    const CommandResult result = RunCommand(ToolPath(Tool::Profiles), qslArguments, options);
+    const CommandResult result = RunBounded(ToolPath(Tool::Profiles), qslArguments, options);
     QVERIFY(result.bStarted);
     QVERIFY(!result.bSuccess);
     QVERIFY(result.baStdErr.contains("usage: profiles show -output stdout-xml -type configuration"));
@@ -863,7 +863,7 @@ void tst_ProfileImport::installedSignedProfile()
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
     const CommandResult verified =
-        RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
+        RunBounded(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
     const QVariantMap listed =
         CPropertyList::Parse(verified.baStdOut).toMap().value("_computerlevel").toList().value(0).toMap();
     QVERIFY(SameValue(listed.value("ProfileVerificationState"), QStringLiteral("verified")));
@@ -875,7 +875,7 @@ void tst_ProfileImport::installedSignedProfile()
     baTampered[nPos] = 'E';
     QVERIFY(WriteAll(qsSigned, baTampered));
     const CommandResult result =
-        RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
+        RunBounded(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
     QVERIFY(result.bSuccess);
     QVERIFY2(result.baStdErr.contains("the signature does not verify"), result.baStdErr.constData());
     QVERIFY(
@@ -931,7 +931,7 @@ void tst_ProfileImport::standInJudgesEachFile()
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
     const CommandResult result =
-        RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
+        RunBounded(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
     const QVariantList profiles = CPropertyList::Parse(result.baStdOut).toMap().value("_computerlevel").toList();
     QStringList qslIdentifiers;
@@ -970,7 +970,7 @@ void tst_ProfileImport::standInKeepsListingReadable()
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
     const CommandResult result =
-        RunCommand(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
+        RunBounded(ToolPath(Tool::Profiles), {"show", "-output", "stdout-xml", "-type", "configuration"}, options);
     QVERIFY(result.bSuccess);
     QVERIFY(result.baStdOut.size() <= CPropertyList::kMaxInputSize);
     QVERIFY2(result.baStdErr.startsWith(QStringLiteral("profiles: %1: left out").arg(qsSecond).toUtf8()),
@@ -1066,7 +1066,7 @@ void tst_ProfileImport::standInPrintsMacosListing()
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
     const QStringList qslShow{"show", "-output", "stdout-xml", "-type", "configuration"};
-    const CommandResult empty = RunCommand(ToolPath(Tool::Profiles), qslShow, options);
+    const CommandResult empty = RunBounded(ToolPath(Tool::Profiles), qslShow, options);
     QVERIFY(empty.bSuccess);
     QCOMPARE(QString::fromUtf8(empty.baStdOut),
              QString::fromUtf8(ReadAll(QFINDTESTDATA("../fixtures/macos/profiles-show-empty.xml"))));
@@ -1080,7 +1080,7 @@ void tst_ProfileImport::standInPrintsMacosListing()
     const utimbuf times{installed.toSecsSinceEpoch(), installed.toSecsSinceEpoch()};
     QVERIFY(::utime(QFile::encodeName(qsInstalled).constData(), &times) == 0);
 
-    const CommandResult listing = RunCommand(ToolPath(Tool::Profiles), qslShow, options);
+    const CommandResult listing = RunBounded(ToolPath(Tool::Profiles), qslShow, options);
     QVERIFY2(listing.bSuccess, listing.baStdErr.constData());
     QCOMPARE(listing.baStdErr, QByteArray());
     QCOMPARE(QString::fromUtf8(listing.baStdOut),

@@ -78,7 +78,7 @@ CommandResult Run(const QString& qsProgram, const QStringList& arguments)
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    return RunCommand(qsProgram, arguments, options);
+    return RunBounded(qsProgram, arguments, options);
 }
 
 bool WriteAll(const QString& qsPath, const QByteArray& baContent, QFile::Permissions permissions)

@@ -57,7 +57,7 @@ bool CTestIdentities::Openssl(const QStringList& qslArguments, QByteArray* pbaOu
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    const CommandResult result = RunCommand(m_qsOpenssl, qslArguments, options);
+    const CommandResult result = RunBounded(m_qsOpenssl, qslArguments, options);
     if (!result.bSuccess)
         qCWarning(lcTestIdentities).noquote()
             << "openssl" << qslArguments.join(QLatin1Char(' ')) << "failed:" << result.baStdErr;

@@ -69,11 +69,17 @@ QStringList ReadRecordedArgs(const QString& qsPath, bool* pbOk)
     return qslArguments;
 }
 
+CommandResult RunBounded(const QString& qsProgram, const QStringList& qslArguments, CommandOptions options)
+{
+    options.nTimeoutMs = kCommandTimeoutMs;
+    return RunCommand(qsProgram, qslArguments, options);
+}
+
 CommandResult RunCaptured(const QString& qsProgram, const QStringList& qslArguments)
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    return RunCommand(qsProgram, qslArguments, options);
+    return RunBounded(qsProgram, qslArguments, options);
 }
 
 QString StandInPath(const QString& qsName)

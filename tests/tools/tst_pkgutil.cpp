@@ -284,7 +284,9 @@ void TestPkgutil::flattenIsReadByIndependentReaders()
     const QString qsTree = Sandbox() + QStringLiteral("/tree");
     const QString qsPackage = Sandbox() + QStringLiteral("/out.pkg");
     QVERIFY(QDir().mkpath(qsTree));
-    QVERIFY(WriteTree(qsTree, ExpandedTree(edition)));
+    // The folder's own set-id and sticky bits are stored as they are.
+    QVERIFY(WriteTree(qsTree, ExpandedTree(edition) << Item(QStringLiteral("Resources/setuid tool"), 04755)
+                                                    << Folder(QStringLiteral("Resources/shared"), 01777)));
     const CommandResult flatten =
         RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage});
     QVERIFY2(flatten.bSuccess, flatten.baStdErr.constData());
@@ -308,6 +310,8 @@ void TestPkgutil::flattenIsReadByIndependentReaders()
     QCOMPARE(qslLines.constLast(), QStringLiteral("OK"));
     for (const QString& qsLine : qslLines.mid(0, qslLines.size() - 1))
         QVERIFY2(qsLine.endsWith(QLatin1String(" 0 80")), qPrintable(qsLine));
+    QVERIFY(qslLines.contains(QStringLiteral("Resources/setuid tool file 04755 0 80")));
+    QVERIFY(qslLines.contains(QStringLiteral("Resources/shared directory 01777 0 80")));
 
     // GNU cpio reads the Scripts archive: "." and "./name", scripts executable.
     const QString qsScriptsPath = ComponentFolder(edition) + QStringLiteral("/Scripts");

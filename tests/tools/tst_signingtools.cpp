@@ -82,6 +82,7 @@ private slots:
     void productsignRefuses_data();
     void productsignRefuses();
     void profileSignatureCarriesChain();
+    void longChainGrowsCmsRoom();
 
 private:
     QString RealPackage(const QString& qsName) const;
@@ -499,6 +500,55 @@ void tst_signingtools::profileSignatureCarriesChain()
                                   QStringLiteral("DER"), QStringLiteral("-in"), qsProfile, QStringLiteral("-CAfile"),
                                   m_root.qsCert, QStringLiteral("-purpose"), QStringLiteral("any"),
                                   QStringLiteral("-out"), m_sandbox.filePath(QStringLiteral("content.plist"))}));
+}
+
+// A chain long enough that the CMS signature outgrows the 9,216 bytes kept for it: six
+// intermediates with the long names some organisations give their CAs. Its room grows,
+// and the signed package verifies with the whole chain.
+void tst_signingtools::longChainGrowsCmsRoom()
+{
+    QString qsUnits;
+    for (int i = 1; i <= 6; ++i)
+        qsUnits += QStringLiteral("/OU=Deployment and Device Management Services, Unit %1").arg(i);
+    QVector<CTestIdentities::Cert> chain; // the signer's issuer first
+    CTestIdentities::Cert issuer = m_root;
+    for (int i = 1; i <= 6; ++i) {
+        CTestIdentities::Cert ca;
+        QVERIFY(m_identities.MakeCa(QStringLiteral("long-%1").arg(i),
+                                    QStringLiteral("/CN=Long Chain CA %1").arg(i) + qsUnits +
+                                        QStringLiteral("/O=Example Organisation With A Long Legal Name"),
+                                    &issuer, &ca));
+        chain.prepend(ca);
+        issuer = ca;
+    }
+    CTestIdentities::Cert leaf;
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("long-leaf"), QStringLiteral("/CN=Long Chain Installer"), &issuer,
+                                  CTestIdentities::kInstallerExtensions, &leaf));
+    const QString qsIdentity = m_identities.IdentitiesFolder() + QStringLiteral("/h-long-chain.pem");
+    QVERIFY(m_identities.Install(QStringLiteral("h-long-chain.pem"), leaf, chain));
+    const QString qsOut = m_sandbox.filePath(QStringLiteral("long-chain.pkg"));
+    QFile::remove(qsOut);
+    const CommandResult sign = ProductSign(QStringLiteral("Long Chain Installer"), m_qsFixture, qsOut);
+    QVERIFY(QFile::remove(qsIdentity));
+    QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
+
+    CXarReader reader;
+    QVERIFY(reader.Open(qsOut));
+    QCOMPARE(reader.Signatures().size(), 2);
+    QCOMPARE(reader.Signatures().at(1).qsStyle, QStringLiteral("CMS"));
+    QVERIFY2(reader.Signatures().at(1).nSize > 9216, qPrintable(QString::number(reader.Signatures().at(1).nSize)));
+
+    const CommandResult check = RunCaptured(QStringLiteral("python3"),
+                                            {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsOut, m_root.qsCert});
+    QVERIFY2(check.bSuccess && check.baStdOut.endsWith("OK\n"), check.baStdOut.constData());
+    QCOMPARE(check.baStdOut.count("certificate "), 1 + chain.size());
+    const CommandResult status = CheckSignature(qsOut);
+    QCOMPARE(status.nExitCode, 0);
+    const PackageSignature signature = PackageSignature::Parse(status.baStdOut);
+    QCOMPARE(signature.qsStatusText, kTrusted);
+    QCOMPARE(signature.chain.size(), 1 + chain.size() + 1);
+    QCOMPARE(signature.chain.first().qsName, QStringLiteral("Long Chain Installer"));
+    QCOMPARE(signature.chain.last().qsName, QStringLiteral("Example Root CA"));
 }
 
 QTEST_GUILESS_MAIN(tst_signingtools)

@@ -39,6 +39,20 @@ void recordMessage(QMessageBox::Icon icon, const QString& qsText)
     messages().append({icon, qsText});
 }
 
+bool& answersRequired()
+{
+    static bool bRequired = false;
+    return bRequired;
+}
+
+// A prompt is about to be shown for real; under test that is a failure, named by what
+// the prompt says.
+void checkShownForReal(const QString& qsPrompt)
+{
+    if (answersRequired())
+        qFatal("No answer was queued for the prompt: %s", qUtf8Printable(qsPrompt.trimmed()));
+}
+
 // A save dialog that gives the chosen name the filter's suffix. Qt's own dialog does it
 // before it asks whether to replace an existing file of that name; a native dialog adds
 // the suffix itself, and Run adds it to what one returns without.
@@ -101,6 +115,7 @@ void CPrompts::ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QStrin
         nextAnswers().dequeue();
         return;
     }
+    checkShownForReal(qsText);
     QMessageBox box(icon, QString(), qsText, QMessageBox::Ok, pParent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
@@ -114,6 +129,7 @@ int CPrompts::Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsTex
     if (!nextAnswers().isEmpty())
         return nextAnswers().dequeue();
 
+    checkShownForReal(qsText);
     QMessageBox box(icon, QString(), qsText, QMessageBox::NoButton, pParent);
     QList<QPushButton*> pushButtons;
     for (const QString& qsButton : buttons)
@@ -128,6 +144,7 @@ QString CPrompts::GetOpenFileName(QWidget* pParent, const QString& qsDirectory, 
 {
     if (!nextFileNames().isEmpty())
         return nextFileNames().dequeue();
+    checkShownForReal(QStringLiteral("open a file (%1) in %2").arg(qsFilter, qsDirectory));
     return QFileDialog::getOpenFileName(pParent, QString(), qsDirectory, qsFilter);
 }
 
@@ -135,6 +152,7 @@ QString CPrompts::GetSaveFileName(QWidget* pParent, const QString& qsProposedPat
 {
     if (!nextFileNames().isEmpty())
         return WithFilterSuffix(nextFileNames().dequeue(), qsFilter);
+    checkShownForReal(QStringLiteral("save a file (%1) as %2").arg(qsFilter, qsProposedPath));
     return CSaveDialog(pParent, qsProposedPath, qsFilter).Run();
 }
 
@@ -149,6 +167,7 @@ QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsP
         return WithFilterSuffix(qsPath, qsFilter);
     }
 
+    checkShownForReal(QStringLiteral("save a file (%1) as %2, with \"%3\"").arg(qsFilter, qsProposedPath, qsOption));
     // The stock dialogs offer no extra control, so this one is Qt's own dialog
     // with the check box added below its fields.
     CSaveDialog dialog(pParent, qsProposedPath, qsFilter);
@@ -202,4 +221,9 @@ void CPrompts::ClearTestState()
     nextAnswers().clear();
     nextFileNames().clear();
     messages().clear();
+}
+
+void CPrompts::SetAnswersRequired(bool bRequired)
+{
+    answersRequired() = bRequired;
 }

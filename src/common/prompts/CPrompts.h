@@ -57,4 +57,9 @@ public:
     static void SetNextFileName(const QString& qsPath);
     static QVector<Message> TakeMessages();
     static void ClearTestState();
+    // Under test, answers are required: a prompt that finds none queued ends the process
+    // at once with the prompt's text (qFatal) instead of waiting for a person in front of
+    // a modal box. Every widget test turns this on before its first test; a test that
+    // drives the real dialog turns it off for that dialog.
+    static void SetAnswersRequired(bool bRequired);
 };
