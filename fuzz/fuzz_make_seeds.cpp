@@ -36,7 +36,10 @@ void WritePackages(const QString& qsOut)
     PackageOptions component;
     component.bComponentOnly = true;
     const Tree linked{{QStringLiteral("Resources/outside"), TreeItem::Kind::Symlink, 0777, "../victim.txt"}};
-    Write(qsXar + QStringLiteral("editor.pkg"), XarArchive(FlatTree(Edition::Editor)));
+    // The editor's package carries a signature element, which the expansion passes over.
+    XarOptions brokenSignature;
+    brokenSignature.bBrokenSignature = true;
+    Write(qsXar + QStringLiteral("editor.pkg"), XarArchive(FlatTree(Edition::Editor), brokenSignature));
     Write(qsXar + QStringLiteral("reader.pkg"), XarArchive(FlatTree(Edition::Reader)));
     Write(qsXar + QStringLiteral("component.pkg"), XarArchive(FlatTree(Edition::Reader, component)));
     Write(qsXar + QStringLiteral("link.pkg"), XarArchive(FlatTree(Edition::Editor) + linked));

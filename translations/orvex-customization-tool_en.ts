@@ -316,6 +316,86 @@
         <source>The configure profile has been created, but it cannot be signed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>profile mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>package mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no profile imported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no package loaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>version %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>signed by %1, expired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>signed by %1, not trusted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unsigned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>signature does not verify</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>signature not checked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1  ·  %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The package &quot;%1&quot; is refused: %2. A package whose signature does not verify may have been changed since it was signed; it is not customized.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The package &quot;%1&quot; is not signed: nothing shows who made it or that it has not been changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The package &quot;%1&quot; is signed by &quot;%2&quot;, but a certificate of its signature has expired.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The package &quot;%1&quot; is signed by &quot;%2&quot;, but its certificate chain does not end at a root this computer trusts.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Build the customized package from it anyway?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Build Anyway</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>signed by %1, trusted</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dlg_select_app_type</name>

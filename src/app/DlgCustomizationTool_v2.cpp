@@ -12,6 +12,7 @@
 #include "common/widgets/CWaitingIndicator.h"
 #include "common/widgets/DlgAbout.h"
 #include "package/CPackageCommands.h"
+#include "package/CPackageInspector.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/CProfileReader.h"
@@ -109,6 +110,7 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
         Qt::QueuedConnection);
 
     EnableButtons(false);
+    UpdateStatusLine();
 }
 
 DlgCustomizationTool_v2::~DlgCustomizationTool_v2()
@@ -282,7 +284,7 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
 {
     if (filepath.isEmpty())
         return false;
-    if (!ToolsAvailable({Tool::Shell, Tool::Installer}))
+    if (!ToolsAvailable({Tool::Shell, Tool::Installer, Tool::Pkgutil}))
         return false;
     const PackageCheck check = CPackageCommands::CheckPackage(filepath, m_bEditor);
     const QString qsName = QFileInfo(filepath).fileName();
@@ -303,6 +305,12 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
                              tr("The package \"%1\" cannot be checked: %2").arg(qsName, check.qsReason));
         return false;
     }
+    // A package whose signature does not verify is not taken at all.
+    const VendorSignature signature = VendorSignature::Check(filepath);
+    if (!signature.MayBuild()) {
+        CPrompts::ShowResult(this, QMessageBox::Warning, SignatureRefusal(filepath, signature));
+        return false;
+    }
 
     InitTabWidgets();
     ShowDefaultPage();
@@ -319,6 +327,12 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
 
     m_bTabsInited = true;
     m_qsPkgPath = filepath;
+    m_pkgSignature = signature;
+    m_bUnverifiedAccepted = false;
+    PackageReport report;
+    QString qsError;
+    m_qsPkgVersion = CPackageInspector::Inspect(filepath, &report, &qsError) ? report.qsVersion : QString();
+    UpdateStatusLine();
     // The page on show may be the settings-import page; the panel follows it.
     ShowInfomation(m_ui->tb_info->isChecked());
     return true;
@@ -391,7 +405,59 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
     UpdateTabWidgets();
     ShowDefaultPage();
     m_bTabsInited = true;
+    UpdateStatusLine();
     return true;
+}
+
+void DlgCustomizationTool_v2::UpdateStatusLine()
+{
+    const bool bProfile = CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE;
+    QStringList qslParts{EditionName(m_bEditor), bProfile ? tr("profile mode") : tr("package mode")};
+    if (bProfile) {
+        const QString qsIdentifier = m_pEditorXmlData->m_profileInfo.m_qsIdentifier;
+        qslParts << (qsIdentifier.isEmpty() ? tr("no profile imported") : tr("profile %1").arg(qsIdentifier));
+    } else if (m_qsPkgPath.isEmpty()) {
+        qslParts << tr("no package loaded");
+    } else {
+        qslParts << QFileInfo(m_qsPkgPath).fileName();
+        if (!m_qsPkgVersion.isEmpty())
+            qslParts << tr("version %1").arg(m_qsPkgVersion);
+        const QString qsSigner = m_pkgSignature.Signer();
+        switch (m_pkgSignature.verdict) {
+        case VendorSignature::Verdict::Trusted:
+            qslParts << tr("signed by %1, trusted").arg(qsSigner);
+            break;
+        case VendorSignature::Verdict::NotTrusted:
+            qslParts << (m_pkgSignature.signature.status == PackageSignature::Status::Expired
+                             ? tr("signed by %1, expired").arg(qsSigner)
+                             : tr("signed by %1, not trusted").arg(qsSigner));
+            break;
+        case VendorSignature::Verdict::Unsigned:
+            qslParts << tr("unsigned");
+            break;
+        case VendorSignature::Verdict::Refused:
+            qslParts << tr("signature does not verify");
+            break;
+        case VendorSignature::Verdict::NotChecked:
+            qslParts << tr("signature not checked");
+            break;
+        }
+    }
+    // Joined through a text of its own, so a translation may order the parts.
+    QString qsLine = qslParts.takeFirst();
+    for (const QString& qsPart : qAsConst(qslParts))
+        qsLine = tr("%1  \u00B7  %2").arg(qsLine, qsPart);
+    m_ui->label_status->setText(qsLine);
+}
+
+QString DlgCustomizationTool_v2::SignatureRefusal(const QString& qsPath, const VendorSignature& signature) const
+{
+    const QString qsName = QFileInfo(qsPath).fileName();
+    if (signature.verdict == VendorSignature::Verdict::NotChecked)
+        return tr("The package \"%1\" cannot be checked: %2").arg(qsName, signature.qsReason);
+    return tr("The package \"%1\" is refused: %2. A package whose signature does not verify may have been "
+              "changed since it was signed; it is not customized.")
+        .arg(qsName, signature.qsReason);
 }
 
 void DlgCustomizationTool_v2::On_ReloadInformation()

@@ -3,6 +3,7 @@
 #include "common/CCommon.h"
 #include "common/ICutsomizationHandler.h"
 #include "package/PackageBuildResult.h"
+#include "package/VendorSignature.h"
 #include "platform/ToolLocations.h"
 
 #include <QDialog>
@@ -110,6 +111,15 @@ private:
     QString MissingTool(std::initializer_list<Tool> tools) const;
     // Shows the page of m_nDefaultTabId, refreshes the help panel and enables the buttons.
     void ShowDefaultPage();
+    // The status line: the edition and mode, and the loaded package (its file name,
+    // version and signature) or the imported profile's identifier.
+    void UpdateStatusLine();
+    // The sentence of a refused or unchecked signature of the package qsPath.
+    QString SignatureRefusal(const QString& qsPath, const VendorSignature& signature) const;
+    // Checks the input package's signature again before a build: false, after a message,
+    // when it is refused; for an unsigned or untrusted package asks, once for each state
+    // of the loaded package, whether to go on.
+    bool AcceptInputSignature();
 
     QScopedPointer<Ui::DlgCustomizationTool_v2> m_ui;
     std::map<int, std::shared_ptr<ICutsomizationHandler>> m_mapHandlers;
@@ -127,6 +137,11 @@ private:
     bool m_bEditor;
     bool m_bTabsInited = false;
     QString m_qsPkgPath;
+    // The loaded package's version and signature, and whether the administrator chose to
+    // build from it although it is unsigned or not trusted.
+    QString m_qsPkgVersion;
+    VendorSignature m_pkgSignature;
+    bool m_bUnverifiedAccepted = false;
     QPointer<CWaitingIndicator> m_pWaiting;
     QPointer<QThread> m_pWorkThread;
     int m_bBuildFailed = 1;

@@ -36,6 +36,8 @@ void DlgCustomizationTool_v2::On_SavePackage()
         qCDebug(lcPackage) << "CheckPkg fail!";
         return;
     }
+    if (!AcceptInputSignature())
+        return;
 
     bool bKeepSettings = false;
     const QString qsNewPkg =
@@ -61,6 +63,39 @@ void DlgCustomizationTool_v2::On_SavePackage()
     const QString qsOldPkg = m_qsPkgPath;
     StartWorker([this, qsOldPkg, qsNewPkg, qsXmlPath]() { Process(this, qsOldPkg, qsNewPkg, qsXmlPath); },
                 [this, qsNewPkg, qsXmlPath]() { OnPackageBuilt(qsNewPkg, qsXmlPath); });
+}
+
+bool DlgCustomizationTool_v2::AcceptInputSignature()
+{
+    const VendorSignature signature = VendorSignature::Check(m_qsPkgPath);
+    if (signature.verdict != m_pkgSignature.verdict || signature.Signer() != m_pkgSignature.Signer())
+        m_bUnverifiedAccepted = false;
+    m_pkgSignature = signature;
+    UpdateStatusLine();
+    if (!signature.MayBuild()) {
+        CPrompts::ShowResult(this, QMessageBox::Critical, SignatureRefusal(m_qsPkgPath, signature));
+        return false;
+    }
+    if (signature.verdict == VendorSignature::Verdict::Trusted || m_bUnverifiedAccepted)
+        return true;
+
+    const QString qsName = QFileInfo(m_qsPkgPath).fileName();
+    QString qsQuestion;
+    if (signature.verdict == VendorSignature::Verdict::Unsigned)
+        qsQuestion = tr("The package \"%1\" is not signed: nothing shows who made it or that it has not been changed.")
+                         .arg(qsName);
+    else if (signature.signature.status == PackageSignature::Status::Expired)
+        qsQuestion = tr("The package \"%1\" is signed by \"%2\", but a certificate of its signature has expired.")
+                         .arg(qsName, signature.Signer());
+    else
+        qsQuestion = tr("The package \"%1\" is signed by \"%2\", but its certificate chain does not end at a root "
+                        "this computer trusts.")
+                         .arg(qsName, signature.Signer());
+    const int nAnswer = CPrompts::Ask(
+        this, QMessageBox::Warning, qsQuestion + QLatin1Char(' ') + tr("Build the customized package from it anyway?"),
+        {tr("Build Anyway"), tr("Cancel")}, 1);
+    m_bUnverifiedAccepted = nAnswer == 0;
+    return m_bUnverifiedAccepted;
 }
 
 // Disables the window, turns the indicator and runs work on a new worker thread;

@@ -9,6 +9,7 @@
 #include "package/CPackageCommands.h"
 #include "package/CPackageInspector.h"
 #include "package/CPackageSigning.h"
+#include "package/VendorSignature.h"
 #include "platform/ToolLocations.h"
 
 #include <QFileInfo>
@@ -50,12 +51,17 @@ QString CPackageCommand::Help() const
 {
     return QStringLiteral(
         "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE]\n"
-        "                               [--sign NAME] [--json] IN.pkg OUT.pkg\n"
+        "                               [--sign NAME] [--expect-signer TEXT]... [--require-signature]\n"
+        "                               [--json] IN.pkg OUT.pkg\n"
         "\n"
         "Builds OUT.pkg from the vendor's package IN.pkg with the settings of FILE, as Save does in\n"
         "package mode: ProfStore.xml goes into the install scripts, the install-script flags are switched\n"
         "on, and the package is flattened again. An existing OUT.pkg is replaced only by a complete\n"
         "package, and is not rewritten when it already has the new bytes.\n"
+        "\n"
+        "The signature of IN.pkg is checked first (pkgutil --check-signature): one that is there but\n"
+        "does not verify is refused, since the package no longer proves where it came from. An unsigned\n"
+        "package, or one whose chain ends at no root this system trusts, is built with a warning.\n"
         "\n"
         "  --settings FILE       a settings file (ProfStore.xml) or a configuration profile\n"
         "  --edition E           editor or reader; by default the package and FILE decide, and must agree\n"
@@ -63,6 +69,11 @@ QString CPackageCommand::Help() const
         "  --sign NAME           sign OUT.pkg with the installer identity NAME (security find-identity -v\n"
         "                        -p basic lists them); it is replaced by the signed package only when\n"
         "                        pkgutil --check-signature accepts that, and stays unsigned otherwise\n"
+        "  --expect-signer TEXT  IN.pkg must be signed by this signer, with a signature that verifies: its\n"
+        "                        full name as pkgutil --check-signature prints it, team:ABCDE12345 (the\n"
+        "                        team identifier of its certificate) or sha256:FINGERPRINT (of its\n"
+        "                        certificate); may be given more than once, and one must match\n"
+        "  --require-signature   refuse an unsigned IN.pkg, and one whose chain no trusted root ends\n"
         "  --json                print the result as one JSON object\n"
         "  --quiet               print only errors\n"
         "  --verbose             print the engine's log and the tools' messages on standard error\n"
@@ -76,7 +87,9 @@ QVector<CCommandLine::Option> CPackageCommand::Options() const
     return {{QStringLiteral("settings"), true},
             {QStringLiteral("edition"), true},
             {QStringLiteral("save-settings"), true},
-            {QStringLiteral("sign"), true}};
+            {QStringLiteral("sign"), true},
+            {QStringLiteral("expect-signer"), true, true},
+            {QStringLiteral("require-signature"), false}};
 }
 
 int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
@@ -97,6 +110,13 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         (line.IsSet(QStringLiteral("save-settings")) &&
          !CheckOutputPath(qsCopy, {qsInput, qsSettings, qsOutput}, &qsError)))
         return Fail(output, kStatusBadInput, QString(), qsError);
+    SignerPolicy policy;
+    policy.qslExpectedSigners = line.Values(QStringLiteral("expect-signer"));
+    policy.bRequireSignature = line.IsSet(QStringLiteral("require-signature"));
+    for (const QString& qsSigner : qAsConst(policy.qslExpectedSigners)) {
+        if (!SignerPolicy::CheckExpectedSigner(qsSigner, &qsError))
+            return Fail(output, kStatusBadInput, QString(), qsError);
+    }
     const bool bSign = line.IsSet(QStringLiteral("sign"));
     const QString qsIdentity = line.Value(QStringLiteral("sign"));
     QVector<Tool> tools{Tool::Shell, Tool::Installer, Tool::Pkgutil};
@@ -118,6 +138,14 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     PackageReport report;
     if (!CPackageInspector::Inspect(qsInput, &report, &qsError))
         return Fail(output, kStatusBadInput, qsInput, qsError);
+    // Then its signature, before any work: the organisation's identity never signs a
+    // package whose signature does not verify.
+    const VendorSignature vendor = VendorSignature::Check(qsInput, policy);
+    if (!vendor.MayBuild())
+        return Fail(output, vendor.verdict == VendorSignature::Verdict::Refused ? kStatusBadInput : kStatusWorkFailed,
+                    qsInput, vendor.qsReason);
+    if (!report.qsRefusal.isEmpty())
+        return Fail(output, kStatusBadInput, qsInput, report.qsRefusal);
     SettingsSource source;
     if (!CSettingsSource::Read(qsSettings, &source, &qsError))
         return Fail(output, kStatusBadInput, qsSettings, qsError);
@@ -136,10 +164,12 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     const bool bIsEditor = edition.IsEditor();
 
     QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
-    if (report.bSigned && bSign)
+    if (!vendor.qsReason.isEmpty())
+        qslWarnings << QStringLiteral("%1: %2").arg(qsInput, vendor.qsReason);
+    if (vendor.verdict != VendorSignature::Verdict::Unsigned && bSign)
         qslWarnings
             << QStringLiteral("%1 is signed; its signature is replaced by one of \"%2\"").arg(qsInput, qsIdentity);
-    else if (report.bSigned)
+    else if (vendor.verdict != VendorSignature::Verdict::Unsigned)
         qslWarnings << QStringLiteral("%1 is signed; its signature is removed: the customized package is unsigned")
                            .arg(qsInput);
 
@@ -173,7 +203,8 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     }
 
     QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, bSign, result.bChanged || bSign, qslWarnings);
-    json.insert(QStringLiteral("input"), input.absoluteFilePath());
+    json.insert(QStringLiteral("input"), QJsonObject{{QStringLiteral("path"), input.absoluteFilePath()},
+                                                     {QStringLiteral("signature"), SignatureJson(vendor.signature)}});
     json.insert(QStringLiteral("settingsCopy"),
                 qsCopy.isEmpty() ? QJsonValue() : QJsonValue(QFileInfo(qsCopy).absoluteFilePath()));
     json.insert(QStringLiteral("signature"), bSign ? QJsonValue(SignatureJson(signature)) : QJsonValue());

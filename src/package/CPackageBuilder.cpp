@@ -23,17 +23,6 @@ PackageBuildResult Failure(const char* pszDebugLine, const QString& qsReason,
     return PackageBuildResult{false, failure, qsReason};
 }
 
-// A failed edit: the step in words, then the edit's own reason; its kind stays.
-PackageBuildResult StepFailed(const char* pszDebugLine, const QString& qsStep, const PackageBuildResult& result)
-{
-    return Failure(pszDebugLine, QStringLiteral("%1: %2").arg(qsStep, result.qsReason), result.failure);
-}
-
-// The one preference entry the build puts into the plistValue list.
-const QString kLoginPath = QStringLiteral("iManage10/loginMethod");
-const QString kLoginKey = QStringLiteral("UseOAuth2");
-const QString kLoginValue = QStringLiteral("1");
-
 // Copies the written settings file next to the output, through a temporary file.
 bool CopySettingsFile(const QString& qsFrom, const QString& qsTo)
 {
@@ -108,28 +97,10 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     const QString qsPkgPath = qsUnPkgFile + QLatin1Char('/') + ProductPackageName(request.bIsEditor);
     qCDebug(lcPackage).noquote() << "qsUnPkgFile_pkg: " << qsPkgPath;
 
-    const EditorXmlData& data = *request.pData;
-    // A package this tool customized before goes back to the vendor's state first, so
-    // the new settings replace the old ones as a whole.
-    PackageBuildResult result = CPackageEdits::UndoCustomization(
-        qsPkgPath, request.bIsEditor, {CPackageEdits::RegistryEntry(kLoginPath, kLoginKey, kLoginValue)});
+    const PackageBuildResult result =
+        CPackageEdits::Customize(qsPkgPath, request.bIsEditor, *request.pData, qsSettingsFile);
     if (!result.bOk)
-        return Failure("UndoCustomization fail!", result.qsReason, result.failure);
-    result = CPackageEdits::ConfigfileToPkg(qsPkgPath, request.bIsEditor, data, qsSettingsFile);
-    if (!result.bOk)
-        return StepFailed("EditorXmlConfigfileToPkg fail!",
-                          QStringLiteral("the settings file cannot be added to the package"), result);
-    if (data.m_bSetAsDefaultViewer) {
-        result = CPackageEdits::SetDefaultPDF(qsPkgPath);
-        if (!result.bOk)
-            return StepFailed("SetDefaultPDF fail!", QStringLiteral("duti cannot be added to the package"), result);
-    }
-    if (data.m_bIManageUseOAuth2) {
-        result = CPackageEdits::RegistryToPkg(kLoginPath, kLoginKey, kLoginValue, qsPkgPath, request.bIsEditor);
-        if (!result.bOk)
-            return StepFailed("set iManageLogin fail!", QStringLiteral("the iManage login method cannot be set"),
-                              result);
-    }
+        return result;
 
     // Flattened into a hidden folder beside the output and moved over it only when
     // complete, so an existing output package is replaced only by a whole one. The

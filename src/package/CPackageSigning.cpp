@@ -111,5 +111,13 @@ bool CPackageSigning::CheckSignature(const QString& qsPackage, PackageSignature*
         return false;
     }
     *pSignature = signature;
+    // The tool's own words, without its name in front (the tool's name, or that of the
+    // file run in its place).
+    QString qsMessage = QString::fromLocal8Bit(result.baStdErr).section(QLatin1Char('\n'), 0, 0).trimmed();
+    for (const QString& qsName : {ToolName(Tool::Pkgutil), QFileInfo(ToolPath(Tool::Pkgutil)).fileName()}) {
+        if (qsMessage.startsWith(qsName + QStringLiteral(": ")))
+            qsMessage.remove(0, qsName.size() + 2);
+    }
+    pSignature->qsToolMessage = qsMessage;
     return true;
 }

@@ -46,10 +46,15 @@ struct EntryDeleter
     void operator()(archive_entry* pEntry) const { archive_entry_free(pEntry); }
 };
 
+// libarchive's reason; where it gives none (data that ends before its declared size),
+// its error number, else what such a failure means.
 QString ArchiveError(archive* pArchive)
 {
-    const char* pszError = archive_error_string(pArchive);
-    return pszError ? QString::fromLocal8Bit(pszError) : QStringLiteral("unknown libarchive error");
+    if (const char* pszError = archive_error_string(pArchive))
+        return QString::fromLocal8Bit(pszError);
+    if (const int nErrno = archive_errno(pArchive))
+        return ErrnoText(nErrno);
+    return QStringLiteral("the archive is damaged or ends before the data it declares");
 }
 
 // The names in a folder, in byte order, so the same tree gives the same archive.
@@ -251,6 +256,11 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
             if (!target.MakeSymlink(qsPath, QFile::decodeName(pszTarget)))
                 return Adopt(target.ErrorString());
         } else if (S_ISREG(nMode)) {
+            // A size the budget cannot hold is refused at once, whatever data follows.
+            const la_int64_t nDeclared = archive_entry_size(pEntry);
+            if (nDeclared > 0 && std::uint64_t(nDeclared) > budget.Left())
+                return Fail(
+                    budget.ExceededReason(QStringLiteral("%1, which declares %2 bytes,").arg(qsPath).arg(nDeclared)));
             const CScopedFd file = target.CreateFile(qsPath, nMode);
             if (!file.IsValid())
                 return Adopt(target.ErrorString());
@@ -283,61 +293,6 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
                             .arg(qsFolder, qsName));
         }
     }
-    return true;
-}
-
-bool CScriptsArchive::ReadFiles(const QByteArray& baArchive, const QStringList& qslNames, std::uint64_t nMaxFileBytes,
-                                QMap<QString, QByteArray>* pFiles)
-{
-    const std::unique_ptr<archive, ArchiveReadDeleter> pArchive(archive_read_new());
-    if (!pArchive)
-        return Fail(QStringLiteral("Cannot start libarchive"));
-    if (archive_read_support_filter_gzip(pArchive.get()) != ARCHIVE_OK ||
-        archive_read_support_format_cpio(pArchive.get()) != ARCHIVE_OK ||
-        archive_read_open_memory(pArchive.get(), baArchive.constData(), std::size_t(baArchive.size())) != ARCHIVE_OK)
-        return Fail(QStringLiteral("The scripts archive is not a gzip-compressed cpio archive: %1")
-                        .arg(ArchiveError(pArchive.get())));
-
-    QMap<QString, QByteArray> files;
-    // Skipping an entry still inflates it: what all entries declare is bounded.
-    std::uint64_t nScanned = 0;
-    while (true) {
-        archive_entry* pEntry = nullptr;
-        const int nResult = archive_read_next_header(pArchive.get(), &pEntry);
-        if (nResult == ARCHIVE_EOF)
-            break;
-        if (nResult != ARCHIVE_OK)
-            return Fail(QStringLiteral("The scripts archive is damaged: %1").arg(ArchiveError(pArchive.get())));
-        const la_int64_t nSize = archive_entry_size(pEntry);
-        nScanned += std::uint64_t(std::max<la_int64_t>(nSize, 0)) + 1;
-        if (nScanned > kMaxScannedBytes)
-            return Fail(QStringLiteral("The scripts archive holds more than %1 bytes").arg(kMaxScannedBytes));
-
-        const char* pszName = archive_entry_pathname(pEntry);
-        QString qsName = pszName ? QFile::decodeName(pszName) : QString();
-        while (qsName.startsWith(QLatin1String("./")))
-            qsName.remove(0, 2);
-        if (!qslNames.contains(qsName) || !S_ISREG(archive_entry_mode(pEntry)) || archive_entry_hardlink(pEntry))
-            continue;
-        if (nSize < 0 || std::uint64_t(nSize) > nMaxFileBytes)
-            return Fail(QStringLiteral("%1 in the scripts archive has %2 bytes; at most %3 are read")
-                            .arg(qsName)
-                            .arg(nSize)
-                            .arg(nMaxFileBytes));
-        QByteArray baContent(int(nSize), '\0');
-        la_int64_t nRead = 0;
-        while (nRead < nSize) {
-            const la_ssize_t nDone =
-                archive_read_data(pArchive.get(), baContent.data() + nRead, std::size_t(nSize - nRead));
-            if (nDone <= 0)
-                return Fail(
-                    QStringLiteral("Cannot read %1 from the scripts archive: %2")
-                        .arg(qsName, nDone == 0 ? QStringLiteral("it is cut short") : ArchiveError(pArchive.get())));
-            nRead += nDone;
-        }
-        files.insert(qsName, baContent);
-    }
-    *pFiles = files;
     return true;
 }
 

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QByteArray>
-#include <QMap>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 
@@ -28,13 +25,6 @@ public:
     // call makes; the "." entry gives that folder's mode. Refused as soon as what the
     // archive inflates to (headers, names and data) exceeds what is left of budget.
     bool Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder, CInflateBudget& budget);
-    // Reads, from an archive held in memory, the regular files among qslNames at the
-    // archive's top ("./name"), without writing anything; links and other kinds are left
-    // out. A file larger than nMaxFileBytes, or an archive whose entries declare more than
-    // kMaxScannedBytes in all, is refused.
-    bool ReadFiles(const QByteArray& baArchive, const QStringList& qslNames, std::uint64_t nMaxFileBytes,
-                   QMap<QString, QByteArray>* pFiles);
-    static constexpr std::uint64_t kMaxScannedBytes = 256 << 20;
 
     QString ErrorString() const { return m_qsError; }
 

@@ -320,7 +320,10 @@ private:
 
     bool XmlFail()
     {
-        return Fail(QStringLiteral("The table of contents is not well-formed XML: %1").arg(m_xml.errorString()));
+        return Fail(QStringLiteral("The table of contents is not well-formed XML at line %1, column %2: %3")
+                        .arg(m_xml.lineNumber())
+                        .arg(m_xml.columnNumber())
+                        .arg(m_xml.errorString()));
     }
 
     QXmlStreamReader m_xml;
@@ -332,6 +335,7 @@ private:
 bool CXarReader::Open(const QString& qsPath)
 {
     m_qsPath = qsPath;
+    m_bDamaged = false;
     m_entries.clear();
     m_signatures.clear();
     m_baToc.clear();
@@ -396,8 +400,11 @@ bool CXarReader::Open(const QString& qsPath)
 
     QByteArray baToc;
     QByteArray baChecksum;
-    if (!ReadToc(nHeaderSize, nTocCompressed, nTocInflated, qsStyle, &baToc, &baChecksum))
+    // A table of contents that does not inflate as declared has had its bytes changed.
+    if (!ReadToc(nHeaderSize, nTocCompressed, nTocInflated, qsStyle, &baToc, &baChecksum)) {
+        m_bDamaged = true;
         return false;
+    }
 
     QString qsChecksumStyle;
     std::uint64_t nChecksumOffset = 0;
@@ -417,8 +424,10 @@ bool CXarReader::Open(const QString& qsPath)
     if (!ReadAt(m_nHeapStart + nChecksumOffset, baStored.data(), std::size_t(nChecksumSize),
                 QStringLiteral("the checksum of the table of contents")))
         return false;
-    if (baStored.toHex() != baChecksum)
+    if (baStored.toHex() != baChecksum) {
+        m_bDamaged = true;
         return Fail(QStringLiteral("The table of contents of %1 does not match its checksum").arg(qsPath));
+    }
 
     if (!CheckEntries())
         return false;
@@ -496,7 +505,7 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
     });
 }
 
-bool CXarReader::ExtractAll(CConfinedDir& target, CInflateBudget& budget)
+bool CXarReader::TakeInflatedSizes(CInflateBudget& budget)
 {
     // Stored entries are bounded by the file; what zlib entries inflate to is their
     // declared size, since inflating beyond it fails.
@@ -504,6 +513,13 @@ bool CXarReader::ExtractAll(CConfinedDir& target, CInflateBudget& budget)
         if (entry.bHasData && entry.encoding == XarEntry::Encoding::Zlib && !budget.Take(entry.nSize))
             return Fail(budget.ExceededReason(QStringLiteral("%1 (at its entry %2)").arg(m_qsPath, entry.qsPath)));
     }
+    return true;
+}
+
+bool CXarReader::ExtractAll(CConfinedDir& target, CInflateBudget& budget)
+{
+    if (!TakeInflatedSizes(budget))
+        return false;
     for (const XarEntry& entry : m_entries) {
         switch (entry.type) {
         case XarEntry::Type::Directory:
@@ -738,13 +754,13 @@ bool CXarReader::VerifyChecksums(const XarEntry& entry, CDigest* pArchived, CDig
     if (baArchived.isEmpty())
         return Fail(QStringLiteral("Cannot compute the checksum of %1").arg(entry.qsPath));
     if (baArchived != entry.baArchivedChecksum)
-        return Fail(QStringLiteral("%1 does not match its archived checksum").arg(entry.qsPath));
+        return DamagedFail(QStringLiteral("%1 does not match its archived checksum").arg(entry.qsPath));
     // Without a second digest the extracted bytes are the archived ones, hashed the same way.
     const QByteArray baExtracted = pExtracted ? pExtracted->FinalHex() : baArchived;
     if (baExtracted.isEmpty())
         return Fail(QStringLiteral("Cannot compute the checksum of %1").arg(entry.qsPath));
     if (baExtracted != entry.baExtractedChecksum)
-        return Fail(QStringLiteral("%1 does not match its extracted checksum").arg(entry.qsPath));
+        return DamagedFail(QStringLiteral("%1 does not match its extracted checksum").arg(entry.qsPath));
     return true;
 }
 
@@ -803,4 +819,10 @@ bool CXarReader::Fail(const QString& qsReason)
     qCWarning(lcPackage).noquote() << qsReason;
     m_qsError = qsReason;
     return false;
+}
+
+bool CXarReader::DamagedFail(const QString& qsReason)
+{
+    m_bDamaged = true;
+    return Fail(qsReason);
 }

@@ -52,6 +52,8 @@ public:
     // Writes a file entry to nFd from its start. On failure the file holds
     // unverified data and must be thrown away.
     bool ExtractEntry(const XarEntry& entry, int nFd);
+    // Takes the declared sizes of all zlib entries from budget: what they inflate to.
+    bool TakeInflatedSizes(CInflateBudget& budget);
     // Creates every entry in target, in table order. Folder modes are set by the
     // caller with target.ApplyDirectoryModes() once it has added what it needs. The
     // declared sizes of all zlib entries are taken from budget first, so an archive
@@ -59,6 +61,11 @@ public:
     bool ExtractAll(CConfinedDir& target, CInflateBudget& budget);
 
     QString ErrorString() const { return m_qsError; }
+    // True when the last failure was bytes that were changed or cut: a table of contents
+    // that does not inflate as declared or does not match its checksum, or entry data
+    // that does not match its checksums; false for one that is well-formed but refused,
+    // or malformed in itself.
+    bool IsDamaged() const { return m_bDamaged; }
 
 private:
     using Sink = std::function<bool(const char* pData, std::size_t nSize, QString* pqsError)>;
@@ -72,6 +79,7 @@ private:
     bool VerifyChecksums(const XarEntry& entry, CDigest* pArchived, CDigest* pExtracted);
     bool ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nSize, const QString& qsWhat);
     bool Fail(const QString& qsReason);
+    bool DamagedFail(const QString& qsReason);
 
     QString m_qsPath;
     CScopedFd m_file;
@@ -84,4 +92,5 @@ private:
     // Position of each path in m_entries.
     QHash<QString, int> m_index;
     QString m_qsError;
+    bool m_bDamaged = false;
 };

@@ -367,8 +367,10 @@ void tst_translations::everyVisibleTextIsTranslated()
     // The result of a save.
     auto* pSave = window.findChild<QToolButton*>(QStringLiteral("tb_save"));
     CPrompts::SetNextFileName(dir.filePath(bProfile ? QStringLiteral("out.mobileconfig") : QStringLiteral("out.pkg")));
-    if (!bProfile)
+    if (!bProfile) {
+        CPrompts::SetNextAnswer(0); // build from the unsigned package
         CPrompts::SetNextAnswer(0); // the save dialog's check box
+    }
     CPrompts::SetNextAnswer(0);
     QTest::mouseClick(pSave, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window.isEnabled(), 30000);

@@ -1,6 +1,7 @@
 // Runs the real orvex-customize, with no display, on fixture packages, settings files
 // and profiles, and checks what it writes with independent readers.
 
+#include "platform/CXarReader.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "platform/ToolVersion.h"
@@ -11,6 +12,7 @@
 #include "support/TestIdentities.h"
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -18,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using PackageFixture::Edition;
 
@@ -68,6 +72,15 @@ bool Python(const QString& qsScript, const QStringList& qslArguments, QByteArray
     return result.bSuccess;
 }
 
+// "ab:cd:…", lower case: how certificate viewers show a fingerprint.
+QString Paired(const QString& qsHex)
+{
+    QStringList qslPairs;
+    for (int i = 0; i < qsHex.size(); i += 2)
+        qslPairs << qsHex.mid(i, 2).toLower();
+    return qslPairs.join(QLatin1Char(':'));
+}
+
 QStringList ErrorLines(const CliRun& run)
 {
     return QString::fromUtf8(run.baErr).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -104,11 +117,12 @@ QByteArray EditorPackage(const PackageFixture::Tree& extra, const PackageFixture
     return PackageFixture::XarArchive(PackageFixture::FlatTree(Edition::Editor) + extra, options);
 }
 
-// A pkgutil that expands with ours and fails to flatten, talking on both streams.
+// A pkgutil that expands and checks signatures with ours and fails to flatten, talking on
+// both streams.
 QString FailingFlattenStub(const QString& qsFolder)
 {
     const QString qsPath = qsFolder + QStringLiteral("/pkgutil-stub");
-    const QByteArray baScript = "#!/bin/sh\nif [ \"$1\" = --expand ]; then exec \"" +
+    const QByteArray baScript = "#!/bin/sh\nif [ \"$1\" != --flatten ]; then exec \"" +
                                 QFile::encodeName(StandInDirectory() + QStringLiteral("/pkgutil")) +
                                 "\" \"$@\"; fi\necho noise on stdout\necho flatten failed >&2\nexit 1\n";
     if (!PackageFixture::WriteFile(qsPath, baScript) ||
@@ -144,6 +158,10 @@ private slots:
     void signingRefused();
     void inspectGenuinePackages_data();
     void inspectGenuinePackages();
+    void vendorSignatureIsAGate_data();
+    void vendorSignatureIsAGate();
+    void inspectSaysWhatBuildRefuses_data();
+    void inspectSaysWhatBuildRefuses();
 
 private:
     QString Path(const QString& qsName) const { return m_pDir->filePath(qsName); }
@@ -255,9 +273,9 @@ void tst_cli::packageIsReadByIndependentReaders()
         RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings,
                 QStringLiteral("--save-settings"), qsCopy, QStringLiteral("--json"), m_qsEditorPackage, qsOutput});
     QVERIFY2(run.nStatus == 0, run.baErr.constData());
-    // The vendor's signature does not survive the customization.
-    QVERIFY2(ErrorLines(run) == QStringList(QStringLiteral("orvex-customize: warning: %1 is signed; its signature is "
-                                                           "removed: the customized package is unsigned")
+    // The vendor-like package is unsigned.
+    QVERIFY2(ErrorLines(run) == QStringList(QStringLiteral("orvex-customize: warning: %1: it is not signed: nothing "
+                                                           "shows who made it or that it is unchanged")
                                                 .arg(m_qsEditorPackage)),
              run.baErr.constData());
     const QString qsJson = Path(QStringLiteral("package.json"));
@@ -269,9 +287,11 @@ void tst_cli::packageIsReadByIndependentReaders()
                                    "assert r['sha256'] == hashlib.sha256(open(sys.argv[2], 'rb').read()).hexdigest()\n"
                                    "assert (r['edition'], r['version']) == ('editor', '2025.3.0.18450'), r\n"
                                    "assert r['signed'] is False and r['changed'] is True, r\n"
-                                   "assert len(r['warnings']) == 1 and 'is signed' in r['warnings'][0], r\n"
-                                   "assert r['signature'] is None, r\n"),
-                    {qsJson, qsOutput}, &baPython),
+                                   "assert len(r['warnings']) == 1 and 'is not signed' in r['warnings'][0], r\n"
+                                   "assert r['signature'] is None, r\n"
+                                   "assert r['input']['path'] == sys.argv[3], r\n"
+                                   "assert r['input']['signature']['status'] == 'none', r\n"),
+                    {qsJson, qsOutput, m_qsEditorPackage}, &baPython),
              baPython.constData());
 
     const CommandResult check = Run(qsPython, {QStringLiteral(ORVEX_XAR_CHECK_SCRIPT), qsOutput});
@@ -327,9 +347,10 @@ void tst_cli::packageIsReadByIndependentReaders()
                                    "assert s['setAsDefaultViewer'] is True, s\n"
                                    "v = json.load(open(sys.argv[2]))\n"
                                    "assert v['customized'] is False and v['settings'] is None, v\n"
-                                   "assert v['signed'] is True and r['signed'] is False, v\n"
-                                   "assert v['signature']['status'] == 'invalid', v\n"
-                                   "assert r['signature']['status'] == 'none', r\n"),
+                                   "assert v['signed'] is False and r['signed'] is False, v\n"
+                                   "assert v['signature']['status'] == 'none', v\n"
+                                   "assert r['signature']['status'] == 'none', r\n"
+                                   "assert v['refused'] is None and r['refused'] is None, (v, r)\n"),
                     {qsJson, Path(QStringLiteral("vendor.json"))}, &baPython),
              baPython.constData());
 }
@@ -679,11 +700,12 @@ namespace {
 
 const QString kInstaller = QStringLiteral("Developer ID Installer: Example Org (ABCDE12345)");
 
-// An installer identity under a root CA that is trusted, in the identities folder the
-// stand-ins read; the root's certificate goes to *pqsRoot. With bRenewed, a second
+// An installer identity of the team ABCDE12345 under a root CA that is trusted, in the
+// identities folder the stand-ins read; the root's certificate goes to *pqsRoot, the
+// SHA-256 of the leaf's DER to *pqsLeafSha256 when given. With bRenewed, a second
 // identity of the same name stands beside it, as a renewed certificate beside the old.
 bool InstallInstallerIdentity(CTestIdentities* pIdentities, const QString& qsMaterial, QString* pqsRoot,
-                              bool bRenewed = false)
+                              QString* pqsLeafSha256 = nullptr, bool bRenewed = false)
 {
     CTestIdentities::Cert root;
     CTestIdentities::Cert intermediate;
@@ -693,7 +715,8 @@ bool InstallInstallerIdentity(CTestIdentities* pIdentities, const QString& qsMat
         !pIdentities->MakeCa(QStringLiteral("root"), QStringLiteral("/CN=Example Root CA"), nullptr, &root) ||
         !pIdentities->MakeCa(QStringLiteral("intermediate"), QStringLiteral("/CN=Example Installer CA"), &root,
                              &intermediate) ||
-        !pIdentities->MakeLeaf(QStringLiteral("installer"), QStringLiteral("/CN=") + kInstaller, &intermediate,
+        !pIdentities->MakeLeaf(QStringLiteral("installer"),
+                               QStringLiteral("/CN=%1/OU=ABCDE12345/O=Example Org").arg(kInstaller), &intermediate,
                                CTestIdentities::kInstallerExtensions, &leaf) ||
         !pIdentities->Install(QStringLiteral("installer.pem"), leaf, {intermediate}) || !pIdentities->Trust(root))
         return false;
@@ -703,13 +726,16 @@ bool InstallInstallerIdentity(CTestIdentities* pIdentities, const QString& qsMat
                      !pIdentities->Install(QStringLiteral("renewed.pem"), renewed, {intermediate})))
         return false;
     *pqsRoot = root.qsCert;
+    if (pqsLeafSha256)
+        *pqsLeafSha256 =
+            QString::fromLatin1(QCryptographicHash::hash(pIdentities->Der(leaf), QCryptographicHash::Sha256).toHex());
     return true;
 }
 
 } // namespace
 
 // package --sign builds and signs headless, with the engine the window uses; the
-// report says the vendor's signature was replaced and shows the new one.
+// report shows the new signature.
 void tst_cli::signedPackage()
 {
     CTestIdentities identities;
@@ -720,9 +746,9 @@ void tst_cli::signedPackage()
         RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, QStringLiteral("--sign"),
                 kInstaller, QStringLiteral("--json"), m_qsEditorPackage, qsOutput});
     QVERIFY2(run.nStatus == 0, run.baErr.constData());
-    QCOMPARE(ErrorLines(run), QStringList(QStringLiteral("orvex-customize: warning: %1 is signed; its signature is "
-                                                         "replaced by one of \"%2\"")
-                                              .arg(m_qsEditorPackage, kInstaller)));
+    QCOMPARE(ErrorLines(run), QStringList(QStringLiteral("orvex-customize: warning: %1: it is not signed: nothing "
+                                                         "shows who made it or that it is unchanged")
+                                              .arg(m_qsEditorPackage)));
     const QString qsJson = Path(QStringLiteral("signed.json"));
     QVERIFY(PackageFixture::WriteFile(qsJson, run.baOut));
     QByteArray baPython;
@@ -789,7 +815,7 @@ void tst_cli::signingRefused()
     const bool bRenewed = qsIdentity == QLatin1String("renewed");
     if (bRenewed)
         qsIdentity = kInstaller;
-    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot, bRenewed));
+    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot, nullptr, bRenewed));
     if (qsProductsign == QLatin1String("failing")) {
         qsProductsign = Path(QStringLiteral("productsign-stub"));
         QVERIFY(
@@ -854,6 +880,232 @@ void tst_cli::inspectGenuinePackages()
                                    "    assert s['chain'][0]['expires'] == '2028-02-09 02:34:05 +0000', s\n"),
                     {qsJson, qsStatus, QString::number(nChain)}, &baPython),
              baPython.constData());
+}
+
+// The vendor's signature decides before any work: one that does not verify is refused,
+// an expected signer pins the vendor, an unsigned or untrusted package is built with a
+// warning unless a signature is required. A refused package is never expanded, and an
+// existing output stays as it was.
+void tst_cli::vendorSignatureIsAGate_data()
+{
+    QTest::addColumn<QString>("qsInput");
+    QTest::addColumn<bool>("bTrustRoot");
+    QTest::addColumn<QStringList>("qslOptions");
+    QTest::addColumn<int>("nStatus");
+    // The error line, or the first warning line, after "orvex-customize: ".
+    QTest::addColumn<QString>("qsMessage");
+
+    const QString qsNoSignature =
+        QStringLiteral("warning: @IN@: it is not signed: nothing shows who made it or that it is unchanged");
+    const QString qsSignedBy = QStringLiteral("it is signed by \"%1\"").arg(kInstaller);
+    QTest::newRow("trusted signer") << "signed" << true << QStringList() << 0
+                                    << "warning: @IN@ is signed; its signature is removed: the customized package is "
+                                       "unsigned";
+    QTest::newRow("trusted signer, re-signed")
+        << "signed" << true << QStringList{"--sign", kInstaller} << 0
+        << "warning: @IN@ is signed; its signature is replaced by one of \"" + kInstaller + "\"";
+    QTest::newRow("expected by name") << "signed" << true << QStringList{"--expect-signer", kInstaller} << 0
+                                      << "warning: @IN@ is signed; its signature is removed";
+    QTest::newRow("expected by team, after another")
+        << "signed" << true << QStringList{"--expect-signer", "team:FGHIJ67890", "--expect-signer=team:ABCDE12345"} << 0
+        << "warning: @IN@ is signed; its signature is removed";
+    QTest::newRow("expected by fingerprint, lower case with colons")
+        << "signed" << true << QStringList{"--expect-signer", "sha256:@LEAF@"} << 0
+        << "warning: @IN@ is signed; its signature is removed";
+    QTest::newRow("another signer expected")
+        << "signed" << true << QStringList{"--expect-signer", "team:FGHIJ67890", "--expect-signer", "Other Vendor"} << 2
+        << "@IN@: " + qsSignedBy + " (team ABCDE12345, SHA-256 @LEAFHEX@), which is none of the expected signers";
+    QTest::newRow("chain to no trusted root")
+        << "signed" << false << QStringList() << 0
+        << "warning: @IN@: " + qsSignedBy + ", but its certificate chain does not end at a root this system trusts";
+    QTest::newRow("chain to no trusted root, signature required")
+        << "signed" << false << QStringList{"--require-signature"} << 2
+        << "@IN@: " + qsSignedBy +
+               ", but its certificate chain does not end at a root this system trusts, and a trusted signature is "
+               "required";
+    QTest::newRow("chain to no trusted root, but the expected signer")
+        << "signed" << false << QStringList{"--expect-signer", "team:ABCDE12345"} << 0
+        << "warning: @IN@: " + qsSignedBy + ", but its certificate chain does not end at a root this system trusts";
+    QTest::newRow("unsigned") << "unsigned" << true << QStringList() << 0 << qsNoSignature;
+    QTest::newRow("unsigned, signature required") << "unsigned" << true << QStringList{"--require-signature"} << 2
+                                                  << "@IN@: it is not signed, and a signature is required";
+    QTest::newRow("unsigned, signer expected")
+        << "unsigned" << true << QStringList{"--expect-signer", kInstaller} << 2
+        << "@IN@: it is not signed, but it must be signed by one of the expected signers";
+    QTest::newRow("byte changed in the RSA signature")
+        << "rsa" << true << QStringList() << 2
+        << "@IN@: its signature does not verify (the RSA signature does not verify)";
+    QTest::newRow("byte changed in the payload of a signed package")
+        << "payload" << true << QStringList() << 2
+        << "@IN@: its signature does not verify (Orvex_PDF_Editor.pkg/Payload does not match its archived checksum)";
+    QTest::newRow("signature whose certificate is no certificate")
+        << "broken" << true << QStringList() << 2
+        << "@IN@: its signature does not verify (a certificate of the signature is malformed)";
+    QTest::newRow("genuine package, RSA signature changed")
+        << "goxar-bad_signature.pkg" << true << QStringList() << 2
+        << "@IN@: its signature does not verify (the RSA signature does not verify)";
+    QTest::newRow("genuine package, CMS signature changed")
+        << "goxar-bad_x_signature.pkg" << true << QStringList() << 2
+        << "@IN@: its signature does not verify (the CMS signature does not verify)";
+    QTest::newRow("expected signer that is no fingerprint")
+        << "signed" << true << QStringList{"--expect-signer", "sha256:0123"} << 2
+        << "the expected signer \"sha256:0123\" is no SHA-256 fingerprint (64 hexadecimal digits)";
+}
+
+void tst_cli::vendorSignatureIsAGate()
+{
+    QFETCH(QString, qsInput);
+    QFETCH(bool, bTrustRoot);
+    QFETCH(QStringList, qslOptions);
+    QFETCH(int, nStatus);
+    QFETCH(QString, qsMessage);
+    CTestIdentities identities;
+    QString qsRoot;
+    QString qsLeafSha256;
+    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot, &qsLeafSha256));
+
+    // The package: the vendor-like one, signed by productsign, with a byte changed, or genuine.
+    QString qsPackage = Path(QStringLiteral("Vendor.pkg"));
+    const QString qsProductsign = StandInDirectory() + QStringLiteral("/productsign");
+    if (qsInput.endsWith(QLatin1String(".pkg"))) {
+        qsPackage = QStringLiteral(ORVEX_REAL_PACKAGES_DIR "/") + qsInput;
+    } else if (qsInput == QLatin1String("unsigned")) {
+        qsPackage = m_qsEditorPackage;
+    } else if (qsInput == QLatin1String("broken")) {
+        PackageFixture::XarOptions broken;
+        broken.bBrokenSignature = true;
+        QVERIFY(PackageFixture::WriteFile(qsPackage, EditorPackage({}, broken)));
+    } else {
+        const CommandResult sign =
+            Run(qsProductsign, {QStringLiteral("--sign"), kInstaller, m_qsEditorPackage, qsPackage});
+        QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
+        QByteArray baSigned = ReadAll(qsPackage);
+        CXarReader reader;
+        QVERIFY(reader.Open(qsPackage));
+        const qint64 nHeap = qint64(QFileInfo(qsPackage).size() - qint64(reader.HeapSize()));
+        qint64 nFlip = -1;
+        if (qsInput == QLatin1String("rsa"))
+            nFlip = nHeap + qint64(reader.Signatures().first().nOffset) + 100;
+        else if (qsInput == QLatin1String("payload"))
+            nFlip = nHeap + qint64(reader.Find(QStringLiteral("Orvex_PDF_Editor.pkg/Payload"))->nOffset) + 10;
+        if (nFlip >= 0) {
+            baSigned[int(nFlip)] = char(baSigned.at(int(nFlip)) ^ 0x01);
+            QVERIFY(PackageFixture::WriteFile(qsPackage, baSigned));
+        }
+    }
+    if (!bTrustRoot)
+        QVERIFY(QDir(identities.IdentitiesFolder() + QStringLiteral("/trusted")).removeRecursively());
+
+    // Every run of pkgutil is recorded: a refused package is never expanded.
+    const QString qsLog = Path(QStringLiteral("pkgutil.log"));
+    const QString qsStub = Path(QStringLiteral("pkgutil-recording"));
+    QVERIFY(PackageFixture::WriteFile(qsStub, "#!/bin/sh\necho \"$1\" >> \"" + QFile::encodeName(qsLog) +
+                                                  "\"\nexec \"" + QFile::encodeName(StandInDirectory()) +
+                                                  "/pkgutil\" \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(qsStub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString qsOutput = Path(QStringLiteral("Custom.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsOutput, kEarlierOutput));
+
+    QStringList qslArguments{QStringLiteral("package"), QStringLiteral("--json"), QStringLiteral("--settings"),
+                             m_qsSettings};
+    for (const QString& qsOption : qAsConst(qslOptions))
+        qslArguments << QString(qsOption).replace(QStringLiteral("@LEAF@"), Paired(qsLeafSha256));
+    const CliRun run = RunCli(qslArguments << qsPackage << qsOutput, {QStringLiteral("ORVEX_TOOL_PKGUTIL=") + qsStub});
+    QCOMPARE(run.nStatus, nStatus);
+    const QString qsExpected =
+        QStringLiteral("orvex-customize: ") + QString(qsMessage)
+                                                  .replace(QStringLiteral("@IN@"), qsPackage)
+                                                  .replace(QStringLiteral("@LEAFHEX@"), qsLeafSha256.toUpper());
+    QVERIFY2(ErrorLines(run).value(0).startsWith(qsExpected), run.baErr.constData());
+    const QStringList qslRuns = QString::fromUtf8(ReadAll(qsLog)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (nStatus != 0) {
+        QCOMPARE(ErrorLines(run).size(), 1);
+        QCOMPARE(ReadAll(qsOutput), kEarlierOutput);
+        QVERIFY2(!qslRuns.contains(QStringLiteral("--expand")), qPrintable(qslRuns.join(QLatin1Char(' '))));
+        return;
+    }
+    QVERIFY(qslRuns.contains(QStringLiteral("--expand")));
+    // The report names the input's signature as pkgutil judged it.
+    const QString qsJson = Path(QStringLiteral("gate.json"));
+    QVERIFY(PackageFixture::WriteFile(qsJson, run.baOut));
+    QByteArray baPython;
+    QVERIFY2(
+        Python(QStringLiteral(
+                   "import json, sys\n"
+                   "s = json.load(open(sys.argv[1]))['input']['signature']\n"
+                   "if sys.argv[2] == 'unsigned':\n"
+                   "    assert (s['status'], s['signer'], s['chain']) == ('none', None, []), s\n"
+                   "else:\n"
+                   "    assert s['status'] == ('trusted' if sys.argv[3] == '1' else 'untrusted'), s\n"
+                   "    assert s['signer'] == sys.argv[4] and len(s['chain']) == (3 if sys.argv[3] == '1' else 2), s\n"
+                   "    assert s['chain'][0]['sha256'] == sys.argv[5].upper(), s\n"),
+               {qsJson, qsInput, bTrustRoot ? QStringLiteral("1") : QStringLiteral("0"), kInstaller, qsLeafSha256},
+               &baPython),
+        baPython.constData());
+}
+
+// inspect says what package refuses, in the same words where the refusal comes before the
+// build; a package it finds nothing in builds.
+void tst_cli::inspectSaysWhatBuildRefuses_data()
+{
+    QTest::addColumn<QByteArray>("baPackage");
+    QTest::addColumn<QString>("qsRefusal");
+    // Whether package refuses it with the same words, before the build.
+    QTest::addColumn<bool>("bRefusedFirst");
+
+    QTest::newRow("vendor's package") << EditorPackage({}) << QString() << false;
+    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    PackageFixture::TreeItem fifo{QStringLiteral("./pipe"), PackageFixture::TreeItem::Kind::File, 0644, QByteArray()};
+    fifo.nCpioType = S_IFIFO;
+    for (PackageFixture::TreeItem& item : tree) {
+        if (item.qsPath.endsWith(QLatin1String(".pkg/Scripts")))
+            item.baData = PackageFixture::CpioOdcGzip(PackageFixture::ScriptsTree(Edition::Editor) << fifo);
+    }
+    QTest::newRow("named pipe in the install scripts")
+        << PackageFixture::XarArchive(tree)
+        << "The scripts archive Orvex_PDF_Editor.pkg/Scripts holds pipe, which is neither a file, a folder nor a "
+           "symbolic link"
+        << true;
+    PackageFixture::XarOptions payload;
+    payload.qsWrongExtractedChecksum = QStringLiteral("Orvex_PDF_Editor.pkg/Payload");
+    QTest::newRow("payload that fails its checksum")
+        << EditorPackage({}, payload) << "Orvex_PDF_Editor.pkg/Payload does not match its extracted checksum" << false;
+    PackageFixture::XarOptions broken;
+    broken.bBrokenSignature = true;
+    QTest::newRow("signature that does not verify")
+        << EditorPackage({}, broken) << "its signature does not verify (a certificate of the signature is malformed)"
+        << true;
+}
+
+void tst_cli::inspectSaysWhatBuildRefuses()
+{
+    QFETCH(QByteArray, baPackage);
+    QFETCH(QString, qsRefusal);
+    QFETCH(bool, bRefusedFirst);
+    const QString qsPackage = Path(QStringLiteral("Inspected.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsPackage, baPackage));
+
+    const CliRun json = RunCli({QStringLiteral("inspect"), QStringLiteral("--json"), qsPackage});
+    QVERIFY2(json.nStatus == 0, json.baErr.constData());
+    const QString qsJson = Path(QStringLiteral("inspect.json"));
+    QVERIFY(PackageFixture::WriteFile(qsJson, json.baOut));
+    QByteArray baPython;
+    QVERIFY2(Python(QStringLiteral("import json, sys\n"
+                                   "r = json.load(open(sys.argv[1]))\n"
+                                   "assert r['refused'] == (sys.argv[2] or None), r\n"),
+                    {qsJson, qsRefusal}, &baPython),
+             baPython.constData());
+    const CliRun text = RunCli({QStringLiteral("inspect"), qsPackage});
+    QCOMPARE(QString::fromUtf8(text.baOut).contains(QStringLiteral("\n  a build refuses it: ") + qsRefusal + '\n'),
+             !qsRefusal.isEmpty());
+
+    const QString qsOutput = Path(QStringLiteral("Custom.pkg"));
+    const CliRun package =
+        RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, qsPackage, qsOutput});
+    QCOMPARE(package.nStatus, qsRefusal.isEmpty() ? 0 : 2);
+    QCOMPARE(QFileInfo::exists(qsOutput), qsRefusal.isEmpty());
+    if (bRefusedFirst)
+        QCOMPARE(ErrorLines(package), QStringList(QStringLiteral("orvex-customize: %1: %2").arg(qsPackage, qsRefusal)));
 }
 
 QTEST_GUILESS_MAIN(tst_cli)

@@ -6,6 +6,7 @@
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
+#include "platform/CXarReader.h"
 #include "platform/CommandRunner.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
@@ -55,6 +56,20 @@ struct PackageWindow
     }
 
     QToolButton* button(const QString& qsName) { return window.findChild<QToolButton*>(qsName); }
+    QString status() { return window.findChild<QLabel*>(QStringLiteral("label_status"))->text(); }
+
+    // Presses Save and waits, for a bounded time, until nCount messages were shown.
+    QVector<CPrompts::Message> saveShowing(int nCount)
+    {
+        QTest::mouseClick(button(QStringLiteral("tb_save")), Qt::LeftButton);
+        QVector<CPrompts::Message> messages;
+        for (int i = 0; i < 600 && messages.size() < nCount; ++i) {
+            messages += CPrompts::TakeMessages();
+            if (messages.size() < nCount)
+                QTest::qWait(50);
+        }
+        return messages;
+    }
 
     // Presses Save and waits, for a bounded time, for the build's result message.
     QVector<CPrompts::Message> save()
@@ -115,6 +130,7 @@ QStringList privateEntries()
     return QDir(PrivateTempDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+const QString kVendor = QStringLiteral("Developer ID Installer: Example Org (ABCDE12345)");
 const QString kShortSuccess = QStringLiteral("\nThe output package has been created successfully.");
 const QString kLongSuccess = QStringLiteral("\nThe output package and configure file have been created successfully.");
 const QString kFailure = QStringLiteral("\nFailed to create package. Please try again.");
@@ -153,10 +169,16 @@ private slots:
     void realSaveDialog();
     void signingAfterBuild_data();
     void signingAfterBuild();
+    void inputSignatureDecides_data();
+    void inputSignatureDecides();
+    void statusLineNamesPackage();
 
 private:
     // The vendor package of the edition: the editor's m_qsInput, or a reader package beside it.
     QString inputPackage(bool bIsEditor);
+    // Signs the package in place with the installer identity, whose root is trusted, as a
+    // vendor signs; the identity does not stay in the identities folder.
+    bool signAsVendor(const QString& qsPackage);
 
     QTemporaryDir m_tmp;
     std::unique_ptr<ScopedEnv> m_pTmpEnv;
@@ -200,9 +222,22 @@ void tst_savepackage::init()
 {
     m_pDir = new QTemporaryDir();
     m_qsInput = m_pDir->filePath(QStringLiteral("Orvex Editor.pkg"));
-    QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, Edition::Editor));
+    // Vendor packages are signed, and their signature verifies: no question before a build.
+    QVERIFY(m_identities.Trust(m_root));
+    QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, Edition::Editor) && signAsVendor(m_qsInput));
     *DlgCustomizationTool_v2::m_pEditorXmlData = EditorXmlData();
     CPrompts::ClearTestState();
+}
+
+bool tst_savepackage::signAsVendor(const QString& qsPackage)
+{
+    const QString qsSigned = qsPackage + QStringLiteral(".signed");
+    const bool bSigned = m_identities.Install(QStringLiteral("vendor.pem"), m_installer, {m_intermediate}) &&
+                         RunCaptured(StandInPath(QStringLiteral("productsign")),
+                                     {QStringLiteral("--sign"), kVendor, qsPackage, qsSigned})
+                             .bSuccess;
+    const bool bRemoved = QFile::remove(m_identities.IdentitiesFolder() + QStringLiteral("/vendor.pem"));
+    return bSigned && bRemoved && QFile::remove(qsPackage) && QFile::rename(qsSigned, qsPackage);
 }
 
 void tst_savepackage::cleanup()
@@ -221,7 +256,7 @@ QString tst_savepackage::inputPackage(bool bIsEditor)
     if (bIsEditor)
         return m_qsInput;
     const QString qsReader = m_pDir->filePath(QStringLiteral("Orvex Reader.pkg"));
-    return PackageFixture::BuildFlatPackage(qsReader, Edition::Reader) ? qsReader : QString();
+    return PackageFixture::BuildFlatPackage(qsReader, Edition::Reader) && signAsVendor(qsReader) ? qsReader : QString();
 }
 
 void tst_savepackage::firstPackageShowsImportPage()
@@ -688,6 +723,7 @@ void tst_savepackage::failedStepKeepsFiles()
         vendorFile.baData = "vendor";
         QVERIFY(PackageFixture::WriteFile(
             m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(Edition::Editor, {vendorFile}))));
+        QVERIFY(signAsVendor(m_qsInput));
     } else if (step == QLatin1String("copy")) {
         QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("ProfStore.xml")));
     } else {
@@ -762,7 +798,7 @@ void tst_savepackage::realSaveDialog()
     QFETCH(bool, outputExists);
 
     const QString qsInput = m_pDir->filePath(input);
-    QVERIFY(PackageFixture::BuildFlatPackage(qsInput, Edition::Editor));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsInput, Edition::Editor) && signAsVendor(qsInput));
     PackageWindow w(true);
     QVERIFY(w.window.on_fileloaded(qsInput));
     const QString qsOutput = m_pDir->filePath(QStringLiteral("Chosen.pkg"));
@@ -894,6 +930,138 @@ void tst_savepackage::signingAfterBuild()
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                  .filter(QStringLiteral(".orvex-package")),
              QStringList());
+}
+
+// The input's signature is checked again before a build: one that no longer verifies is
+// refused, and for an unsigned or untrusted package the administrator is asked, once,
+// whether to build from it; a package whose signature does not verify is not loaded.
+void tst_savepackage::inputSignatureDecides_data()
+{
+    QTest::addColumn<QString>("qsInput");
+    QTest::addColumn<int>("nAnswer");
+    QTest::addColumn<QString>("qsFirstMessage");
+    QTest::addColumn<bool>("bBuilt");
+
+    const QString qsUnsigned = QStringLiteral("The package \"Orvex Editor.pkg\" is not signed: nothing shows who "
+                                              "made it or that it has not been changed. Build the customized package "
+                                              "from it anyway?");
+    QTest::newRow("unsigned, built anyway") << "unsigned" << 0 << qsUnsigned << true;
+    QTest::newRow("unsigned, cancelled") << "unsigned" << 1 << qsUnsigned << false;
+    QTest::newRow("signed, its root not trusted")
+        << "untrusted" << 0
+        << "The package \"Orvex Editor.pkg\" is signed by \"" + kVendor +
+               "\", but its certificate chain does not end at a root this computer trusts. Build the customized "
+               "package from it anyway?"
+        << true;
+    QTest::newRow("signature changed after loading")
+        << "changed" << -1
+        << "\nThe package \"Orvex Editor.pkg\" is refused: its signature does not verify (the RSA signature does not "
+           "verify). A package whose signature does not verify may have been changed since it was signed; it is not "
+           "customized."
+        << false;
+    QTest::newRow("signature that does not verify, when loaded")
+        << "broken" << -1
+        << "\nThe package \"Orvex Editor.pkg\" is refused: its signature does not verify (a certificate of the "
+           "signature is malformed). A package whose signature does not verify may have been changed since it was "
+           "signed; it is not customized."
+        << false;
+}
+
+void tst_savepackage::inputSignatureDecides()
+{
+    QFETCH(QString, qsInput);
+    QFETCH(int, nAnswer);
+    QFETCH(QString, qsFirstMessage);
+    QFETCH(bool, bBuilt);
+    if (qsInput == QLatin1String("unsigned")) {
+        QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, Edition::Editor));
+    } else if (qsInput == QLatin1String("broken")) {
+        PackageFixture::XarOptions broken;
+        broken.bBrokenSignature = true;
+        QVERIFY(PackageFixture::WriteFile(
+            m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTree(Edition::Editor), broken)));
+    } else if (qsInput == QLatin1String("untrusted")) {
+        QVERIFY(m_identities.Clear());
+    }
+
+    PackageWindow w(true);
+    if (qsInput == QLatin1String("broken")) {
+        CPrompts::SetNextAnswer(0);
+        QVERIFY(!w.window.on_fileloaded(m_qsInput));
+        const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().qsText, qsFirstMessage);
+        QVERIFY(!w.button(QStringLiteral("tb_save"))->isEnabled());
+        return;
+    }
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    if (qsInput == QLatin1String("changed")) {
+        CXarReader reader;
+        QVERIFY(reader.Open(m_qsInput));
+        QByteArray baPackage = ReadAll(m_qsInput);
+        const int nAt =
+            int(baPackage.size() - qint64(reader.HeapSize()) + qint64(reader.Signatures().first().nOffset) + 9);
+        baPackage[nAt] = char(baPackage.at(nAt) ^ 0x10);
+        QVERIFY(PackageFixture::WriteFile(m_qsInput, baPackage));
+    }
+
+    const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    CPrompts::SetNextFileName(qsOutput);
+    CPrompts::SetNextAnswer(nAnswer >= 0 ? nAnswer : 0); // the question, or the refusal's OK
+    CPrompts::SetNextAnswer(0);                          // the settings copy
+    CPrompts::SetNextAnswer(0);                          // the result message
+    const QVector<CPrompts::Message> messages = w.saveShowing(bBuilt ? 2 : 1);
+    QVERIFY(!messages.isEmpty());
+    QCOMPARE(messages.first().qsText, qsFirstMessage);
+    QCOMPARE(messages.size(), bBuilt ? 2 : 1);
+    QCOMPARE(QFileInfo::exists(qsOutput), bBuilt);
+    QVERIFY(w.window.isEnabled());
+    if (!bBuilt)
+        return;
+    QCOMPARE(messages.last().qsText, kShortSuccess);
+
+    // Asked once: the next build from the same package goes ahead.
+    CPrompts::ClearTestState();
+    CPrompts::SetNextFileName(m_pDir->filePath(QStringLiteral("Again.pkg")));
+    CPrompts::SetNextAnswer(0);
+    CPrompts::SetNextAnswer(0);
+    QCOMPARE(w.saveResult(), kShortSuccess);
+}
+
+// The status line at the bottom of the window names the edition and mode, and then the
+// package loaded last: its file, version and signature.
+void tst_savepackage::statusLineNamesPackage()
+{
+    PackageWindow reader(false);
+    QCOMPARE(reader.status(), QStringLiteral("Orvex PDF Reader  \u00B7  package mode  \u00B7  no package loaded"));
+
+    PackageWindow w(true);
+    w.window.resize(1440, 730);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QCOMPARE(w.status(), QStringLiteral("Orvex PDF Editor  \u00B7  package mode  \u00B7  no package loaded"));
+    const QWidget* pStatus = w.window.findChild<QWidget*>(QStringLiteral("widget_status"));
+    QCOMPARE(pStatus->mapTo(&w.window, QPoint(0, pStatus->height())).y(), w.window.height());
+    QCOMPARE(pStatus->width(), w.window.width());
+
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    QCOMPARE(w.status(), QStringLiteral("Orvex PDF Editor  \u00B7  package mode  \u00B7  Orvex Editor.pkg  \u00B7  "
+                                        "version 2025.3.0.18450  \u00B7  signed by ") +
+                             kVendor + QStringLiteral(", trusted"));
+
+    // Re-opening updates it: an unsigned package of another version.
+    PackageFixture::PackageOptions options;
+    options.baPostinstall = PackageFixture::DefaultPostinstall(Edition::Editor).replace("2025.3.0.18450", "2026.1.0.1");
+    const QString qsOther = m_pDir->filePath(QStringLiteral("Other <b>Editor.pkg"));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsOther, Edition::Editor, options));
+    QVERIFY(w.window.on_fileloaded(qsOther));
+    QCOMPARE(w.status(), QStringLiteral("Orvex PDF Editor  \u00B7  package mode  \u00B7  Other <b>Editor.pkg  "
+                                        "\u00B7  version 2026.1.0.1  \u00B7  unsigned"));
+    QCOMPARE(w.window.findChild<QLabel*>(QStringLiteral("label_status"))->textFormat(), Qt::PlainText);
+    // Without its root among the trusted ones, the first package is signed but not trusted.
+    QVERIFY(m_identities.Clear());
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    QVERIFY2(w.status().endsWith(QStringLiteral("signed by %1, not trusted").arg(kVendor)), qPrintable(w.status()));
 }
 
 QTEST_MAIN(tst_savepackage)

@@ -104,6 +104,7 @@ private slots:
     void missingToolIsNamed();
     void brokenProfileWarns_data();
     void brokenProfileWarns();
+    void statusLineNamesProfile();
 
 private:
     QScopedPointer<QTemporaryDir> m_pDir;
@@ -396,6 +397,30 @@ void tst_saveprofile::brokenProfileWarns()
         QStringLiteral("\n\"broken.mobileconfig\" is not a configuration profile of Orvex PDF Editor: ") + reason;
     QVERIFY2(messages.first().qsText.startsWith(qsStart), qPrintable(messages.first().qsText));
     QVERIFY(!pStartPage->isChecked());
+}
+
+// The status line names the edition and mode and, once a profile is imported, its
+// identifier; each import updates it, and a failed one leaves it.
+void tst_saveprofile::statusLineNamesProfile()
+{
+    ProfileWindow w;
+    const auto status = [&w]() { return w.window.findChild<QLabel*>(QStringLiteral("label_status"))->text(); };
+    QCOMPARE(status(), QStringLiteral("Orvex PDF Editor  \u00B7  profile mode  \u00B7  no profile imported"));
+
+    for (const QString& qsIdentifier : {QStringLiteral("com.example.first"), QStringLiteral("com.example.second")}) {
+        EditorXmlData data;
+        data.m_profileInfo.m_qsIdentifier = qsIdentifier;
+        data.m_profileInfo.m_qsUUID = QStringLiteral("0F3B2C2E-4D8B-4E61-9C4B-1A2B3C4D5E6F");
+        const QString qsPath = m_pDir->filePath(qsIdentifier + QStringLiteral(".mobileconfig"));
+        QVERIFY(CProfileGenerator::CreateProfile(data, qsPath, true));
+        QVERIFY(w.window.on_profileload(qsPath));
+        QCOMPARE(status(), QStringLiteral("Orvex PDF Editor  \u00B7  profile mode  \u00B7  profile ") + qsIdentifier);
+    }
+    const QString qsBroken = m_pDir->filePath(QStringLiteral("broken.mobileconfig"));
+    QVERIFY(WriteAll(qsBroken, "not a profile"));
+    CPrompts::SetNextAnswer(0);
+    QVERIFY(!w.window.on_profileload(qsBroken));
+    QVERIFY(status().endsWith(QStringLiteral("profile com.example.second")));
 }
 
 QTEST_MAIN(tst_saveprofile)

@@ -638,6 +638,22 @@ void tst_settingsfile::hostileFileLeavesModelUnchanged_data()
                                                        << "refers to the character &#0;, which XML does not allow";
     QTest::newRow("reference to a lone surrogate") << QByteArray("<R>&#xD800;</R>") << true << qint64(0)
                                                    << "refers to the character &#xD800;, which XML does not allow";
+    // A repeated attribute would decide which preference a row is; a raw NUL would vanish.
+    QTest::newRow("attribute given twice")
+        << QByteArray("<R><Preferences><Preference Text=\"StartPage\" Text=\"x\" Mode=\"1\"/></Preferences></R>")
+        << true << qint64(0) << "(line 1, column 46): the attribute \"Text\" is given twice";
+    QTest::newRow("attribute given twice, on a later line")
+        << QByteArray("<R>\n  <P a='1' b=\"2\"\n     a = \"3\"/>\n</R>") << true << qint64(0)
+        << "(line 3, column 6): the attribute \"a\" is given twice";
+    QTest::newRow("raw NUL byte in a value")
+        << QByteArray("<R><P Text=\"Start\0Page\"/></R>", 29) << true << qint64(0)
+        << "(line 1, column 18): it holds the character U+0000, which XML does not allow";
+    QTest::newRow("raw NUL byte in text, on a later line")
+        << QByteArray("<R>\n<T>ab\0</T></R>", 18) << true << qint64(0)
+        << "(line 2, column 6): it holds the character U+0000, which XML does not allow";
+    QTest::newRow("raw control character")
+        << QByteArray("<R a=\"\x01\"/>") << true << qint64(0)
+        << "(line 1, column 7): it holds the character U+0001, which XML does not allow";
 }
 
 void tst_settingsfile::hostileFileLeavesModelUnchanged()
@@ -709,6 +725,11 @@ void tst_settingsfile::guardAcceptsRealForms_data()
     QTest::newRow("UTF-16 with byte-order mark") << baUtf16 << "r" << QStringLiteral("\u00E9");
     QTest::newRow("declared Latin-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\"/>")
                                       << "r" << QStringLiteral("\u00E9");
+    QTest::newRow("one attribute name on several elements, names differing in case")
+        << QByteArray("<r a=\"x\"><s a=\"1\"/><s a=\"2\" A=\"3\"/></r>") << "r"
+        << "x";
+    QTest::newRow("tab, line feed and carriage return") << QByteArray("<r a=\"&#9;\">\t\r\n</r>") << "r"
+                                                        << "\t";
 }
 
 void tst_settingsfile::guardAcceptsRealForms()

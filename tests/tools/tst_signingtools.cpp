@@ -169,7 +169,7 @@ void tst_signingtools::initTestCase()
     QVERIFY(m_identities.Install(QStringLiteral("g-ec.pem"), ecLeaf, {m_intermediate}));
     QVERIFY(m_identities.Trust(m_root));
 
-    // A vendor-like package; like vendor packages it has a signature, a malformed one.
+    // A vendor-like package, unsigned.
     m_qsFixture = m_sandbox.filePath(QStringLiteral("Orvex Editor.pkg"));
     QVERIFY(BuildFlatPackage(m_qsFixture, Edition::Editor));
 }
@@ -304,7 +304,13 @@ void tst_signingtools::statuses_data()
     QTest::addColumn<int>("nExitCode");
 
     QTest::newRow("unsigned") << QString() << QString() << "no signature" << 1;
-    QTest::newRow("malformed vendor signature") << "vendor" << QString() << "invalid signature" << 1;
+    QTest::newRow("malformed signature") << "broken" << QString() << "invalid signature" << 1;
+    // The status says what is wrong, not that a checksum failed.
+    QTest::newRow("table of contents that is not well-formed XML")
+        << "malformed toc" << QString()
+        << "package is invalid (the table of contents is not well-formed XML at line 1, column 17: Opening and "
+           "ending tag mismatch)"
+        << 1;
     QTest::newRow("self-signed, untrusted")
         << "Self-Signed Installer" << QString() << "signed by untrusted certificate" << 0;
     QTest::newRow("chain anchored in trusted/") << kInstaller << QString() << kTrusted << 0;
@@ -336,8 +342,17 @@ void tst_signingtools::statuses()
         QVERIFY(QDir().mkpath(qsTree) && WriteTree(qsTree, ExpandedTree(Edition::Editor)));
         QVERIFY(RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage})
                     .bSuccess);
-    } else if (qsIdentity == QLatin1String("vendor")) {
-        QVERIFY(QFile::copy(m_qsFixture, qsPackage));
+    } else if (qsIdentity == QLatin1String("broken")) {
+        XarOptions broken;
+        broken.bBrokenSignature = true;
+        QVERIFY(WriteFile(qsPackage, XarArchive(FlatTree(Edition::Editor), broken)));
+    } else if (qsIdentity == QLatin1String("malformed toc")) {
+        // A zlib stream (qCompress without its length) whose checksum in the heap is right.
+        XarOptions malformed;
+        const QByteArray baToc = "<xar><toc></tocx></xar>";
+        malformed.baCompressedToc = qCompress(baToc).mid(4);
+        malformed.nInflatedToc = quint64(baToc.size());
+        QVERIFY(WriteFile(qsPackage, XarArchive(FlatTree(Edition::Editor), malformed)));
     } else {
         const CommandResult sign = ProductSign(qsIdentity, m_qsFixture, qsPackage);
         QVERIFY2(sign.bSuccess, sign.baStdErr.constData());

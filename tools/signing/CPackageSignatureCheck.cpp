@@ -118,13 +118,14 @@ void CPackageSignatureCheck::Check(const QString& qsPackage, X509_STORE* pStore)
     m_chain.clear();
     m_timestamp = QDateTime();
     CXarReader reader;
+    const auto unreadable = [&reader]() { return reader.IsDamaged() ? Status::Damaged : Status::Malformed; };
     if (!reader.Open(qsPackage))
-        return Finish(StartsLikeXar(qsPackage) ? Status::Damaged : Status::NotAPackage, reader.ErrorString());
+        return Finish(StartsLikeXar(qsPackage) ? unreadable() : Status::NotAPackage, reader.ErrorString());
     if (reader.Signatures().isEmpty())
         return Finish(Status::NoSignature);
     for (const XarEntry& entry : reader.Entries()) {
         if (entry.type == XarEntry::Type::File && !reader.VerifyEntry(entry))
-            return Finish(Status::Damaged, reader.ErrorString());
+            return Finish(unreadable(), reader.ErrorString());
     }
 
     const XarSignature* pRsa = nullptr;
