@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "platform/FileOperations.h"
 #include "platform/PrivateTempDir.h"
 #include "profile/ProfileTestHelpers.h"

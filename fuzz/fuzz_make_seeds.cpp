@@ -5,7 +5,7 @@
 // fuzz/make-seeds adds listings, identities and a signed profile made by other programs.
 #include "FuzzSupport.h"
 #include "settings/CSettingsFile.h"
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"

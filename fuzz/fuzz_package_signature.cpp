@@ -4,7 +4,7 @@
 // certificate is made the anchor, so that the trusted and expired paths are reached as
 // well as the untrusted one.
 #include "FuzzSupport.h"
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 #include "signing/CPackageSignatureCheck.h"
 #include "signing/IdentityStore.h"
 

@@ -1,7 +1,7 @@
 #include "package/VendorSignature.h"
 
 #include "package/CPackageSigning.h"
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 #include "platform/CertificateFacts.h"
 #include "platform/LogCategories.h"
 

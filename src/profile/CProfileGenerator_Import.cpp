@@ -1,7 +1,7 @@
 #include "profile/CProfileGenerator.h"
 
 #include "platform/CInputFile.h"
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileReader.h"
 #include "profile/OrvexPDFConfigGenerator.h"

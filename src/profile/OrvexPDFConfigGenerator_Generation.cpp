@@ -1,6 +1,6 @@
 #include "profile/OrvexPDFConfigGenerator.h"
 
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "platform/LogCategories.h"
 #include "profile/PropertyListBridge.h"
 #include "settings/EditorXmlData.h"

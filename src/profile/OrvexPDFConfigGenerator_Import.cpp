@@ -1,6 +1,6 @@
 #include "profile/OrvexPDFConfigGenerator.h"
 
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/ToolLocations.h"

@@ -1,7 +1,7 @@
 // Runs the real orvex-customize, with no display, on fixture packages, settings files
 // and profiles, and checks what it writes with independent readers.
 
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "platform/ToolVersion.h"

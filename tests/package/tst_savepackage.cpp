@@ -6,7 +6,7 @@
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 #include "platform/CommandRunner.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"

@@ -3,7 +3,7 @@
 // a profile file is for.
 
 #include "ProfileTestHelpers.h"
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/CProfileReader.h"
 #include "profile/CProfileWriter.h"

@@ -1,4 +1,4 @@
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"

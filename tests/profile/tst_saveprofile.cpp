@@ -2,7 +2,7 @@
 #include "common/prompts/CPrompts.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "profile/CProfileGenerator.h"
 #include "pages/plugins/CHandler_Plugins.h"
 #include "settings/EditorXmlData.h"

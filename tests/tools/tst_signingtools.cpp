@@ -1,5 +1,5 @@
 #include "package/PackageSignature.h"
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"

@@ -2,7 +2,7 @@
 //   installer -pkginfo -pkg PKG   prints the package's titles, one a line
 //   installer --version           prints the version of the tool
 #include "StandInMessages.h"
-#include "platform/CPackageTitles.h"
+#include "formats/CPackageTitles.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "pkgutil/CPackageExpander.h"
 
 #include "platform/CConfinedDir.h"
-#include "platform/CInflateBudget.h"
-#include "platform/ComponentScripts.h"
-#include "platform/CXarReader.h"
+#include "formats/CInflateBudget.h"
+#include "formats/ComponentScripts.h"
+#include "formats/CXarReader.h"
 #include "platform/LogCategories.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "pkgutil/CPackageFlattener.h"
 
-#include "platform/CScriptsArchive.h"
+#include "formats/CScriptsArchive.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"

@@ -2,7 +2,7 @@
 
 #include "StandInMessages.h"
 #include "platform/CInputFile.h"
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 
 #include <QDateTime>
 #include <QDir>

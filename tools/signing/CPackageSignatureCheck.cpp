@@ -1,6 +1,6 @@
 #include "signing/CPackageSignatureCheck.h"
 
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 
 #include <QFile>
 

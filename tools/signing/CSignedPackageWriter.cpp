@@ -1,7 +1,7 @@
 #include "signing/CSignedPackageWriter.h"
 
-#include "platform/CXarReader.h"
-#include "platform/CXarSignedWriter.h"
+#include "formats/CXarReader.h"
+#include "formats/CXarSignedWriter.h"
 #include "platform/FileOperations.h"
 #include "signing/IdentityStore.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/CScopedFd.h"
-#include "platform/XarFormat.h"
+#include "formats/XarFormat.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "platform/CScriptsArchive.h"
+#include "formats/CScriptsArchive.h"
 
 #include "platform/CConfinedDir.h"
-#include "platform/CInflateBudget.h"
+#include "formats/CInflateBudget.h"
 #include "platform/CScopedFd.h"
 #include "platform/LogCategories.h"
 #include "platform/SourceDateEpoch.h"
-#include "platform/XarFormat.h"
+#include "formats/XarFormat.h"
 
 #include <QByteArrayList>
 #include <QFile>

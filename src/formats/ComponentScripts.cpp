@@ -1,8 +1,8 @@
-#include "platform/ComponentScripts.h"
+#include "formats/ComponentScripts.h"
 
 #include "platform/CConfinedDir.h"
-#include "platform/CScriptsArchive.h"
-#include "platform/CXarReader.h"
+#include "formats/CScriptsArchive.h"
+#include "formats/CXarReader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/CXarWriter.h"
+#include "formats/CXarWriter.h"
 
 #include "platform/CDigest.h"
 #include "platform/CPipelinedCopy.h"

@@ -1,9 +1,9 @@
-#include "platform/CXarSignedWriter.h"
+#include "formats/CXarSignedWriter.h"
 
 #include "platform/CDigest.h"
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 #include "platform/LogCategories.h"
-#include "platform/XarFormat.h"
+#include "formats/XarFormat.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/XarFormat.h"
+#include "formats/XarFormat.h"
 
 #include <QString>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "platform/CPackageTitles.h"
+#include "formats/CPackageTitles.h"
 
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 #include "platform/LogCategories.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 
 #include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
-#include "platform/CInflateBudget.h"
+#include "formats/CInflateBudget.h"
 #include "platform/CPipelinedCopy.h"
 #include "platform/LogCategories.h"
 
