@@ -5,8 +5,8 @@
 // well as the untrusted one.
 #include "FuzzSupport.h"
 #include "formats/CXarReader.h"
-#include "signing/CPackageSignatureCheck.h"
-#include "signing/IdentityStore.h"
+#include "keychain/CPackageSignatureCheck.h"
+#include "keychain/IdentityStore.h"
 
 #include <openssl/err.h>
 

@@ -1,8 +1,8 @@
 #include "pkgutil/CheckSignature.h"
 
 #include "StandInMessages.h"
-#include "signing/CPackageSignatureCheck.h"
-#include "signing/IdentityStore.h"
+#include "keychain/CPackageSignatureCheck.h"
+#include "keychain/IdentityStore.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -5,8 +5,8 @@
 // Identities are those find-identity -p basic lists, from
 // $XDG_DATA_HOME/orvex-customization-tool/identities/.
 #include "StandInMessages.h"
-#include "signing/CSignedPackageWriter.h"
-#include "signing/IdentityStore.h"
+#include "keychain/CSignedPackageWriter.h"
+#include "keychain/IdentityStore.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "platform/CInputFile.h"
 #include "platform/FileOperations.h"
 #include "profile/CSignIdentities.h"
-#include "signing/IdentityStore.h"
+#include "keychain/IdentityStore.h"
 
 #include <openssl/cms.h>
 #include <openssl/objects.h>

@@ -1,7 +1,7 @@
-#include "signing/IdentityStore.h"
+#include "keychain/IdentityStore.h"
 
 #include "StandInMessages.h"
-#include "signing/SecurityFiles.h"
+#include "keychain/SecurityFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "signing/OpenSslHelpers.h"
+#include "keychain/OpenSslHelpers.h"
 
 #include <QDateTime>
 #include <QString>

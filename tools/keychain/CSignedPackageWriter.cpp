@@ -1,9 +1,9 @@
-#include "signing/CSignedPackageWriter.h"
+#include "keychain/CSignedPackageWriter.h"
 
 #include "formats/CXarReader.h"
 #include "formats/CXarSignedWriter.h"
 #include "platform/FileOperations.h"
-#include "signing/IdentityStore.h"
+#include "keychain/IdentityStore.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>

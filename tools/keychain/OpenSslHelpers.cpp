@@ -1,4 +1,4 @@
-#include "signing/OpenSslHelpers.h"
+#include "keychain/OpenSslHelpers.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "signing/CPackageSignatureCheck.h"
+#include "keychain/CPackageSignatureCheck.h"
 
 #include "formats/CXarReader.h"
 

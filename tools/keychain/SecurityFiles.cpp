@@ -1,4 +1,4 @@
-#include "signing/SecurityFiles.h"
+#include "keychain/SecurityFiles.h"
 
 #include "platform/CInputFile.h"
 
