@@ -5,7 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/RunFolders.h"
 #include "platform/ToolLocations.h"
-#include "profile/SecurityCommand.h"
+#include "signing/SecurityRunner.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "package/CPackageSigning.h"
 #include "formats/CXarReader.h"
-#include "platform/CertificateFacts.h"
+#include "signing/CertificateFacts.h"
 #include "platform/LogCategories.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profile/CSignIdentities.h"
+#include "signing/CSignIdentities.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "platform/LogCategories.h"
 #include "profile/CProfileReader.h"
 #include "profile/OrvexPDFConfigGenerator.h"
-#include "profile/SecurityCommand.h"
+#include "signing/SecurityRunner.h"
 
 #include <QVariantList>
 

@@ -3,7 +3,7 @@
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
-#include "profile/SecurityCommand.h"
+#include "signing/SecurityRunner.h"
 
 #include <QFile>
 #include <QTemporaryFile>

@@ -2,7 +2,7 @@
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
 #include "common/dlg_sign_profile.h"
-#include "profile/CSignIdentities.h"
+#include "signing/CSignIdentities.h"
 #include "support/ModalDialogs.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
-#include "profile/CSignIdentities.h"
+#include "signing/CSignIdentities.h"
 #include "support/PackageFixture.h"
 #include "support/TestSupport.h"
 #include "support/TestIdentities.h"

@@ -3,7 +3,7 @@
 #include "StandInMessages.h"
 #include "platform/CInputFile.h"
 #include "platform/FileOperations.h"
-#include "profile/CSignIdentities.h"
+#include "signing/CSignIdentities.h"
 #include "keychain/IdentityStore.h"
 
 #include <openssl/cms.h>

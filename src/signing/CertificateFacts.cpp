@@ -1,4 +1,4 @@
-#include "platform/CertificateFacts.h"
+#include "signing/CertificateFacts.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

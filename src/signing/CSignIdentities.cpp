@@ -1,4 +1,4 @@
-#include "profile/CSignIdentities.h"
+#include "signing/CSignIdentities.h"
 
 #include <QRegularExpression>
 

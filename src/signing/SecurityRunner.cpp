@@ -1,4 +1,4 @@
-#include "profile/SecurityCommand.h"
+#include "signing/SecurityRunner.h"
 
 #include "platform/ToolLocations.h"
 
