@@ -11,7 +11,7 @@
 #include "pages/start/tab_welcome_profile.h"
 #include "common/widgets/CWaitingIndicator.h"
 #include "common/widgets/DlgAbout.h"
-#include "package/CPackageCommands.h"
+#include "package/CPackageTools.h"
 #include "package/CPackageInspector.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
@@ -286,7 +286,7 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
         return false;
     if (!ToolsAvailable({Tool::Shell, Tool::Installer, Tool::Pkgutil}))
         return false;
-    const PackageCheck check = CPackageCommands::CheckPackage(filepath, m_bEditor);
+    const PackageCheck check = CPackageTools::CheckPackage(filepath, m_bEditor);
     const QString qsName = QFileInfo(filepath).fileName();
     switch (check.verdict) {
     case PackageCheck::Verdict::Accepted:

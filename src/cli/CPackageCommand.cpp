@@ -6,7 +6,7 @@
 #include "cli/CliSupport.h"
 #include "cli/SignatureReport.h"
 #include "package/CPackageBuilder.h"
-#include "package/CPackageCommands.h"
+#include "package/CPackageTools.h"
 #include "package/CPackageInspector.h"
 #include "package/CPackageSigning.h"
 #include "package/VendorSignature.h"
@@ -151,8 +151,8 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         return Fail(output, kStatusBadInput, qsSettings, qsError);
 
     // The package check of the window, for both editions.
-    const bool bEditorPackage = CPackageCommands::CheckPkg(qsInput, true);
-    const bool bReaderPackage = CPackageCommands::CheckPkg(qsInput, false);
+    const bool bEditorPackage = CPackageTools::CheckPkg(qsInput, true);
+    const bool bReaderPackage = CPackageTools::CheckPkg(qsInput, false);
     if (!bEditorPackage && !bReaderPackage)
         return Fail(output, kStatusBadInput, qsInput,
                     QStringLiteral("it installs neither %1 nor %2").arg(ProductName(true), ProductName(false)));

@@ -3,7 +3,7 @@
 
 #include "common/CCommon.h"
 
-#include "package/CPackageCommands.h"
+#include "package/CPackageTools.h"
 #include "package/CPackageEdits.h"
 #include "platform/PrivateTempDir.h"
 #include "settings/CPluginsTemplate.h"
@@ -11,22 +11,22 @@
 
 bool CCommon::CheckPkg(QString pkgPath, bool bIsEditor)
 {
-    return CPackageCommands::CheckPkg(pkgPath, bIsEditor);
+    return CPackageTools::CheckPkg(pkgPath, bIsEditor);
 }
 
 bool CCommon::ExpandPkg(QString pkgPath, QString destDir)
 {
-    return CPackageCommands::ExpandPkg(pkgPath, destDir);
+    return CPackageTools::ExpandPkg(pkgPath, destDir);
 }
 
 bool CCommon::FlattenUnPkg(QString srcDir, QString outPkg)
 {
-    return CPackageCommands::FlattenUnPkg(srcDir, outPkg);
+    return CPackageTools::FlattenUnPkg(srcDir, outPkg);
 }
 
 QString CCommon::GetAppVersion(QString pkgPath, bool bIsEditor)
 {
-    return CPackageCommands::GetAppVersion(pkgPath, bIsEditor);
+    return CPackageTools::GetAppVersion(pkgPath, bIsEditor);
 }
 
 bool CCommon::EditorXmlConfigfileToPkg(QString pkgPath, bool bIsEditor, const QString& qsXmlPath)

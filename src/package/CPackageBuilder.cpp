@@ -1,6 +1,6 @@
 #include "package/CPackageBuilder.h"
 
-#include "package/CPackageCommands.h"
+#include "package/CPackageTools.h"
 #include "package/CPackageEdits.h"
 #include "package/PackageLayout.h"
 #include "platform/FileOperations.h"
@@ -89,7 +89,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     };
 
     report(PackageBuildStep::Expanding, false);
-    if (!CPackageCommands::ExpandPkg(request.qsInputPackage, qsUnPkgFile))
+    if (!CPackageTools::ExpandPkg(request.qsInputPackage, qsUnPkgFile))
         return Failure("ExpandPkg fail!", QStringLiteral("the package cannot be expanded"),
                        PackageBuildResult::Failure::BadInput);
     report(PackageBuildStep::Expanding, true);
@@ -117,7 +117,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     holdStaging.Hold(staging.path());
     const QString qsStaged = staging.filePath(output.fileName());
     report(PackageBuildStep::Flattening, false);
-    if (!CPackageCommands::FlattenUnPkg(qsUnPkgFile, qsStaged))
+    if (!CPackageTools::FlattenUnPkg(qsUnPkgFile, qsStaged))
         return Failure("FlattenUnPkg fail!", QStringLiteral("the package cannot be flattened"));
     report(PackageBuildStep::Flattening, true);
     if (!request.qsSettingsCopy.isEmpty() && !CopySettingsFile(qsSettingsFile, request.qsSettingsCopy))

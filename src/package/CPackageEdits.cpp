@@ -1,7 +1,7 @@
 #include "package/CPackageEdits.h"
 
 #include "package/CInstallScripts.h"
-#include "package/CPackageCommands.h"
+#include "package/CPackageTools.h"
 #include "package/ScriptEdit.h"
 #include "platform/LogCategories.h"
 #include "settings/CSettingsFile.h"
@@ -228,7 +228,7 @@ PackageBuildResult CPackageEdits::SetDefaultPDF(const QString& pkgPath)
 PackageBuildResult CPackageEdits::ConfigfileToPkg(const QString& pkgPath, bool bIsEditor, const EditorXmlData& data,
                                                   const QString& qsXmlPath)
 {
-    const QString qsVersion = CPackageCommands::GetAppVersion(pkgPath, bIsEditor);
+    const QString qsVersion = CPackageTools::GetAppVersion(pkgPath, bIsEditor);
     if (!CSettingsFile::WriteFile(CSettingsFile::Build(data, bIsEditor, qsVersion), qsXmlPath))
         return PackageBuildResult::WorkFailed(QStringLiteral("the settings file cannot be written"));
     const PackageBuildResult result = AddfileToPkg(qsXmlPath, pkgPath, bIsEditor);

@@ -1,7 +1,7 @@
 #include "package/CPackageInspector.h"
 
 #include "package/CInstallScripts.h"
-#include "package/CPackageCommands.h"
+#include "package/CPackageTools.h"
 #include "package/CPackageEdits.h"
 #include "package/PackageLayout.h"
 #include "platform/CConfinedDir.h"
@@ -71,7 +71,7 @@ bool ReadProductScripts(const QString& qsProduct, bool bIsEditor, const QString&
     pReport->bDefaultViewer = bHasDuti && baPostinstall.contains("setdefaultpdf=1");
     pReport->bIManageLogin = baPostinstall.contains("plistValue=\"iManage10/loginMethod/UseOAuth2:1;");
     if (bHasPostinstall)
-        pReport->qsVersion = CPackageCommands::GetAppVersion(qsProduct, bIsEditor);
+        pReport->qsVersion = CPackageTools::GetAppVersion(qsProduct, bIsEditor);
     if (pReport->bHasSettingsFile) {
         // The settings reader opens a path: it gets a copy outside the unpacked tree.
         const QString qsCopy = qsWork + QStringLiteral("/settings.xml");

@@ -1,4 +1,4 @@
-#include "package/CPackageCommands.h"
+#include "package/CPackageTools.h"
 
 #include "package/CInstallScripts.h"
 #include "platform/CommandRunner.h"
@@ -112,14 +112,14 @@ QString InstallerReason(const CommandResult& result, const QString& pkgPath)
 
 } // namespace
 
-bool CPackageCommands::CheckPkg(const QString& pkgPath, bool bIsEditor)
+bool CPackageTools::CheckPkg(const QString& pkgPath, bool bIsEditor)
 {
     if (!QFileInfo(pkgPath).isFile())
         return false;
     return RunCheckScript(pkgPath, bIsEditor) == ScriptResult::Passed;
 }
 
-PackageCheck CPackageCommands::CheckPackage(const QString& pkgPath, bool bIsEditor)
+PackageCheck CPackageTools::CheckPackage(const QString& pkgPath, bool bIsEditor)
 {
     const QFileInfo file(pkgPath);
     if (!file.exists())
@@ -151,7 +151,7 @@ PackageCheck CPackageCommands::CheckPackage(const QString& pkgPath, bool bIsEdit
     return PackageCheck{PackageCheck::Verdict::Unreadable, qsReason};
 }
 
-bool CPackageCommands::ExpandPkg(const QString& pkgPath, const QString& destDir)
+bool CPackageTools::ExpandPkg(const QString& pkgPath, const QString& destDir)
 {
     const QStringList arguments = {QStringLiteral("--expand"), pkgPath, destDir};
     qCDebug(lcPackage) << "ExpandPkg qscmd:" << ToolPath(Tool::Pkgutil) << arguments;
@@ -160,14 +160,14 @@ bool CPackageCommands::ExpandPkg(const QString& pkgPath, const QString& destDir)
     return bOk;
 }
 
-bool CPackageCommands::FlattenUnPkg(const QString& srcDir, const QString& outPkg)
+bool CPackageTools::FlattenUnPkg(const QString& srcDir, const QString& outPkg)
 {
     const bool bOk = RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), srcDir, outPkg}).bSuccess;
     qCDebug(lcPackage) << "finish FlattenUnPkg";
     return bOk;
 }
 
-QString CPackageCommands::GetAppVersion(const QString& pkgPath, bool bIsEditor)
+QString CPackageTools::GetAppVersion(const QString& pkgPath, bool bIsEditor)
 {
     CInstallScripts scripts;
     QByteArray baScript;

@@ -23,10 +23,10 @@ struct PackageCheck
 
 // Installer packages: checking, expanding and flattening them with the platform's
 // tools, and the application version their install script names.
-class CPackageCommands
+class CPackageTools
 {
 public:
-    CPackageCommands() = delete;
+    CPackageTools() = delete;
 
     // True when the package installs the edition (the check script and installer).
     static bool CheckPkg(const QString& pkgPath, bool bIsEditor);
