@@ -81,7 +81,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     holdWork.Hold(work.path());
     const CRemovedAtEnd removeWork(work.path());
     const QString qsUnPkgFile = work.filePath(QFileInfo(request.qsInputPackage).fileName());
-    const QString qsSettingsFile = work.filePath(QStringLiteral("ProfStore.xml"));
+    const QString qsSettingsFile = work.filePath(kSettingsFile);
 
     const auto report = [&request](PackageBuildStep step, bool bFinished) {
         if (request.progress)

@@ -2,6 +2,7 @@
 
 #include "package/CInstallScripts.h"
 #include "package/CPackageTools.h"
+#include "package/PackageLayout.h"
 #include "package/ScriptEdit.h"
 #include "platform/LogCategories.h"
 #include "settings/CSettingsFile.h"
@@ -14,29 +15,10 @@ using EntryType = CConfinedDir::EntryType;
 
 namespace {
 
-// The one preference entry a customization puts into the plistValue list.
-const QString kLoginPath = QStringLiteral("iManage10/loginMethod");
-const QString kLoginKey = QStringLiteral("UseOAuth2");
-const QString kLoginValue = QStringLiteral("1");
-
-const QString kPostinstall = QStringLiteral("postinstall");
-const QString kSettingsFile = QStringLiteral("ProfStore.xml");
-const QString kDuti = QStringLiteral("duti");
-const QByteArray kPlistValue = QByteArrayLiteral("plistValue=\"");
-
 // The install script copies ProfStore.xml into place and runs duti, which everyone
 // may therefore execute.
 constexpr mode_t kSettingsFileMode = 0644;
 constexpr mode_t kDutiMode = 0555;
-
-// A flag of the postinstall, switched on by replacing its off text everywhere.
-struct ScriptFlag
-{
-    QByteArray baOff;
-    QByteArray baOn;
-};
-const ScriptFlag kSettingsCopyFlag{QByteArrayLiteral("editorXmlFileCopy=0"), QByteArrayLiteral("editorXmlFileCopy=1")};
-const ScriptFlag kDefaultViewerFlag{QByteArrayLiteral("setdefaultpdf=0"), QByteArrayLiteral("setdefaultpdf=1")};
 
 // On and nowhere off, as a customization by this tool leaves it.
 bool IsSwitchedOn(const QByteArray& baScript, const ScriptFlag& flag)

@@ -20,10 +20,6 @@
 
 namespace {
 
-const QString kPostinstall = QStringLiteral("postinstall");
-const QString kSettingsFile = QStringLiteral("ProfStore.xml");
-const QString kDuti = QStringLiteral("duti");
-
 // The product names the package check looks for in the titles.
 bool TitlesName(const QStringList& qslTitles, const char* pszProduct)
 {
@@ -67,9 +63,10 @@ bool ReadProductScripts(const QString& qsProduct, bool bIsEditor, const QString&
         !ReadIfFile(scripts, kSettingsFile, &baSettings, &pReport->bHasSettingsFile, pqsRefusal) ||
         !ReadIfFile(scripts, kDuti, nullptr, &bHasDuti, pqsRefusal))
         return false;
-    pReport->bSettingsFileSwitchedOn = baPostinstall.contains("editorXmlFileCopy=1");
-    pReport->bDefaultViewer = bHasDuti && baPostinstall.contains("setdefaultpdf=1");
-    pReport->bIManageLogin = baPostinstall.contains("plistValue=\"iManage10/loginMethod/UseOAuth2:1;");
+    pReport->bSettingsFileSwitchedOn = baPostinstall.contains(kSettingsCopyFlag.baOn);
+    pReport->bDefaultViewer = bHasDuti && baPostinstall.contains(kDefaultViewerFlag.baOn);
+    pReport->bIManageLogin =
+        baPostinstall.contains(kPlistValue + CPackageEdits::RegistryEntry(kLoginPath, kLoginKey, kLoginValue).toUtf8());
     if (bHasPostinstall)
         pReport->qsVersion = CPackageTools::GetAppVersion(qsProduct, bIsEditor);
     if (pReport->bHasSettingsFile) {

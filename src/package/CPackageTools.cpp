@@ -1,6 +1,7 @@
 #include "package/CPackageTools.h"
 
 #include "package/CInstallScripts.h"
+#include "package/PackageLayout.h"
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
@@ -171,7 +172,7 @@ QString CPackageTools::GetAppVersion(const QString& pkgPath, bool bIsEditor)
 {
     CInstallScripts scripts;
     QByteArray baScript;
-    if (!scripts.Open(pkgPath, bIsEditor, true) || !scripts.Read(QStringLiteral("postinstall"), &baScript)) {
+    if (!scripts.Open(pkgPath, bIsEditor, true) || !scripts.Read(kPostinstall, &baScript)) {
         qCDebug(lcPackage).noquote() << "no application version:" << scripts.ErrorString();
         return QString();
     }
