@@ -5,6 +5,7 @@
 // fuzz/make-seeds adds listings, identities and a signed profile made by other programs.
 #include "FuzzSupport.h"
 #include "settings/CSettingsFile.h"
+#include "settings/Edition.h"
 #include "formats/CPropertyList.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/EditorXmlData.h"
@@ -65,7 +66,7 @@ void WriteSettingsAndProfiles(const QString& qsOut, const QString& qsFixture)
             g_bOk = false;
             return;
         }
-        const QString qsEdition = bIsEditor ? QStringLiteral("editor") : QStringLiteral("reader");
+        const QString qsEdition = Edition::FromIsEditor(bIsEditor).Name();
         const QString qsProfile = qsOut + QStringLiteral("/fuzz_profile_file/%1.mobileconfig").arg(qsEdition);
         if (!QDir().mkpath(QFileInfo(qsProfile).path()) ||
             !CProfileGenerator::CreateProfile(g_editorXmlData, qsProfile, bIsEditor)) {

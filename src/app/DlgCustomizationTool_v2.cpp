@@ -17,7 +17,7 @@
 #include "profile/CProfileGenerator.h"
 #include "profile/CProfileReader.h"
 #include "settings/CSettingsFile.h"
-#include "settings/EditionNames.h"
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 #include "webview/IWebViewHandler.h"
 #include "webview/WebViewInQt.h"
@@ -286,7 +286,7 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
         return false;
     if (!ToolsAvailable({Tool::Shell, Tool::Installer, Tool::Pkgutil}))
         return false;
-    const PackageCheck check = CPackageTools::CheckPackage(filepath, m_bEditor);
+    const PackageCheck check = CPackageTools::CheckPackage(filepath, Edition::FromIsEditor(m_bEditor));
     const QString qsName = QFileInfo(filepath).fileName();
     switch (check.verdict) {
     case PackageCheck::Verdict::Accepted:
@@ -343,10 +343,11 @@ void DlgCustomizationTool_v2::OnSettingsFileChosen(const QString& qsPath)
     if (qsPath.isEmpty())
         return;
     QString qsReason;
-    if (!CSettingsFile::Read(qsPath, m_pEditorXmlData, &qsReason, CSettingsFile::RootName(m_bEditor))) {
-        CPrompts::ShowResult(this, QMessageBox::Warning,
-                             tr("\"%1\" is not a settings file of %2: %3")
-                                 .arg(QFileInfo(qsPath).fileName(), EditionName(m_bEditor), qsReason));
+    if (!CSettingsFile::Read(qsPath, m_pEditorXmlData, &qsReason, Edition::FromIsEditor(m_bEditor))) {
+        CPrompts::ShowResult(
+            this, QMessageBox::Warning,
+            tr("\"%1\" is not a settings file of %2: %3")
+                .arg(QFileInfo(qsPath).fileName(), Edition::FromIsEditor(m_bEditor).DisplayName(), qsReason));
         return;
     }
     UpdateTabWidgets();
@@ -385,18 +386,18 @@ void DlgCustomizationTool_v2::ShowDefaultPage()
 
 bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 {
-    const bool bIsEditor = CCommon::GetZRKAppType() == APPTYPE_EDITOR;
+    const Edition edition = Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR);
     if (!filepath.isEmpty()) {
-        const ProfileResult result = CProfileReader::ReadFile(filepath, bIsEditor, m_pEditorXmlData);
+        const ProfileResult result = CProfileReader::ReadFile(filepath, edition, m_pEditorXmlData);
         if (!result.bOk) {
             CPrompts::ShowResult(this, QMessageBox::Warning,
                                  tr("\"%1\" is not a configuration profile of %2: %3")
-                                     .arg(QFileInfo(filepath).fileName(), EditionName(bIsEditor), result.qsReason));
+                                     .arg(QFileInfo(filepath).fileName(), edition.DisplayName(), result.qsReason));
             return false;
         }
     } else if (!ToolsAvailable({Tool::Profiles})) {
         return false;
-    } else if (!CProfileReader::ReadInstalled(bIsEditor, m_pEditorXmlData).bOk) {
+    } else if (!CProfileReader::ReadInstalled(edition, m_pEditorXmlData).bOk) {
         CPrompts::ShowResult(this, QMessageBox::Warning,
                              tr("No configuration profiles found, please try another option to continue."));
         return false;
@@ -412,7 +413,8 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 void DlgCustomizationTool_v2::UpdateStatusLine()
 {
     const bool bProfile = CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE;
-    QStringList qslParts{EditionName(m_bEditor), bProfile ? tr("profile mode") : tr("package mode")};
+    QStringList qslParts{Edition::FromIsEditor(m_bEditor).DisplayName(),
+                         bProfile ? tr("profile mode") : tr("package mode")};
     if (bProfile) {
         const QString qsIdentifier = m_pEditorXmlData->m_profileInfo.m_qsIdentifier;
         qslParts << (qsIdentifier.isEmpty() ? tr("no profile imported") : tr("profile %1").arg(qsIdentifier));

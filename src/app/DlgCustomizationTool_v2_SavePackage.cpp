@@ -193,7 +193,7 @@ void DlgCustomizationTool_v2::Process(DlgCustomizationTool_v2* pCustom, QString 
     request.qsInputPackage = qsOldPkg;
     request.qsOutputPackage = qsNewPkg;
     request.qsSettingsCopy = qsXmlPath;
-    request.bIsEditor = pCustom->m_bEditor;
+    request.edition = Edition::FromIsEditor(pCustom->m_bEditor);
     request.pData = m_pEditorXmlData;
     const PackageBuildResult result = CPackageBuilder::Build(request);
     if (!result.bOk)

@@ -151,19 +151,19 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         return Fail(output, kStatusBadInput, qsSettings, qsError);
 
     // The package check of the window, for both editions.
-    const bool bEditorPackage = CPackageTools::CheckPkg(qsInput, true);
-    const bool bReaderPackage = CPackageTools::CheckPkg(qsInput, false);
+    const bool bEditorPackage = CPackageTools::CheckPkg(qsInput, Edition::Editor);
+    const bool bReaderPackage = CPackageTools::CheckPkg(qsInput, Edition::Reader);
     if (!bEditorPackage && !bReaderPackage)
         return Fail(output, kStatusBadInput, qsInput,
-                    QStringLiteral("it installs neither %1 nor %2").arg(ProductName(true), ProductName(false)));
+                    QStringLiteral("it installs neither %1 nor %2")
+                        .arg(Edition(Edition::Editor).DisplayName(), Edition(Edition::Reader).DisplayName()));
     if (bEditorPackage != bReaderPackage &&
-        !edition.Add(bEditorPackage, QStringLiteral("the package %1").arg(qsInput), &qsError))
+        !edition.Add(Edition::FromIsEditor(bEditorPackage), QStringLiteral("the package %1").arg(qsInput), &qsError))
         return Fail(output, kStatusBadInput, qsInput, qsError);
-    if (!edition.Add(source.bIsEditor, source.Description(qsSettings), &qsError))
+    if (!edition.Add(source.edition, source.Description(qsSettings), &qsError))
         return Fail(output, kStatusBadInput, qsSettings, qsError);
-    const bool bIsEditor = edition.IsEditor();
 
-    QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
+    QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, edition.Chosen());
     if (!vendor.qsReason.isEmpty())
         qslWarnings << QStringLiteral("%1: %2").arg(qsInput, vendor.qsReason);
     if (vendor.verdict != VendorSignature::Verdict::Unsigned && bSign)
@@ -177,7 +177,7 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     request.qsInputPackage = qsInput;
     request.qsOutputPackage = qsOutput;
     request.qsSettingsCopy = qsCopy;
-    request.bIsEditor = bIsEditor;
+    request.edition = edition.Chosen();
     request.pData = &source.data;
     request.progress = [&](PackageBuildStep step, bool bFinished) {
         if (bFinished)
@@ -202,7 +202,8 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         output.StepFinished();
     }
 
-    QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, bSign, result.bChanged || bSign, qslWarnings);
+    QJsonObject json =
+        WriteReport(qsOutput, edition.Chosen(), report.qsVersion, bSign, result.bChanged || bSign, qslWarnings);
     json.insert(QStringLiteral("input"), QJsonObject{{QStringLiteral("path"), input.absoluteFilePath()},
                                                      {QStringLiteral("signature"), SignatureJson(vendor.signature)}});
     json.insert(QStringLiteral("settingsCopy"),

@@ -75,10 +75,9 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     SettingsSource source;
     if (!CSettingsSource::Read(qsSettings, &source, &qsError))
         return Fail(output, kStatusBadInput, qsSettings, qsError);
-    if (!edition.Add(source.bIsEditor, source.Description(qsSettings), &qsError))
+    if (!edition.Add(source.edition, source.Description(qsSettings), &qsError))
         return Fail(output, kStatusBadInput, qsSettings, qsError);
-    const bool bIsEditor = edition.IsEditor();
-    const QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
+    const QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, edition.Chosen());
 
     // The identity under which the profile installs: as given, else the source
     // profile's, else a new one as the window makes it.
@@ -99,13 +98,14 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     ProfileWriteRequest request;
     request.qsOutput = qsOutput;
     request.pData = &source.data;
-    request.bIsEditor = bIsEditor;
+    request.edition = edition.Chosen();
     request.qsSignIdentity = qsIdentity;
     const ProfileResult result = CProfileWriter::Write(request);
     if (!result.bOk)
         return Fail(output, result, qsSettings, qsOutput);
 
-    QJsonObject json = WriteReport(qsOutput, bIsEditor, QString(), !qsIdentity.isEmpty(), result.bChanged, qslWarnings);
+    QJsonObject json =
+        WriteReport(qsOutput, edition.Chosen(), QString(), !qsIdentity.isEmpty(), result.bChanged, qslWarnings);
     json.insert(QStringLiteral("identifier"), info.m_qsIdentifier);
     json.insert(QStringLiteral("uuid"), info.m_qsUUID);
     return Succeed(

@@ -46,17 +46,16 @@ int CSettingsCommand::Run(const CCommandLine& line, CCliOutput& output) const
     SettingsSource source;
     if (!CSettingsSource::Read(qsSource, &source, &qsError))
         return Fail(output, kStatusBadInput, qsSource, qsError);
-    if (!edition.Add(source.bIsEditor, source.Description(qsSource), &qsError))
+    if (!edition.Add(source.edition, source.Description(qsSource), &qsError))
         return Fail(output, kStatusBadInput, qsSource, qsError);
-    const bool bIsEditor = edition.IsEditor();
-    const QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
+    const QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, edition.Chosen());
 
     const QByteArray baSettings =
-        CSettingsFile::Serialize(CSettingsFile::Build(source.data, bIsEditor, source.qsVersion));
+        CSettingsFile::Serialize(CSettingsFile::Build(source.data, edition.Chosen(), source.qsVersion));
     const bool bChanged = !FileHasContent(qsOutput, baSettings);
     if (bChanged && WriteFileAtomically(qsOutput, baSettings, &qsError) != WriteResult::Written)
         return Fail(output, kStatusWorkFailed, qsOutput, qsError);
 
-    const QJsonObject json = WriteReport(qsOutput, bIsEditor, source.qsVersion, false, bChanged, qslWarnings);
+    const QJsonObject json = WriteReport(qsOutput, edition.Chosen(), source.qsVersion, false, bChanged, qslWarnings);
     return Succeed(output, line.IsSet(QStringLiteral("json")), json, WriteSummary(json));
 }

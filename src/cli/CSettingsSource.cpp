@@ -37,21 +37,23 @@ bool CSettingsSource::Read(const QString& qsPath, SettingsSource* pSource, QStri
             return false;
         }
         const QString qsRoot = doc.documentElement().tagName();
+        const std::optional<Edition> edition = Edition::FromSettingsRoot(qsRoot);
         if (qsRoot == QLatin1String("plist")) {
             source.kind = SettingsSource::Kind::Profile;
-        } else if (qsRoot == QLatin1String("OrvexPDFEditor") || qsRoot == QLatin1String("OrvexPDFReader")) {
-            source.bIsEditor = qsRoot == QLatin1String("OrvexPDFEditor");
+        } else if (edition) {
+            source.edition = *edition;
             source.qsVersion = doc.documentElement().attribute(QStringLiteral("version"));
         } else {
-            *pqsError = QStringLiteral("it is neither a settings file (root OrvexPDFEditor or OrvexPDFReader) nor a "
-                                       "configuration profile (root plist), its root is <%1>")
-                            .arg(qsRoot);
+            *pqsError =
+                QStringLiteral("it is neither a settings file (root %1 or %2) nor a configuration profile "
+                               "(root plist), its root is <%3>")
+                    .arg(Edition(Edition::Editor).SettingsRoot(), Edition(Edition::Reader).SettingsRoot(), qsRoot);
             return false;
         }
     }
 
     if (source.kind == SettingsSource::Kind::Profile) {
-        const ProfileResult result = CProfileReader::ReadFileOfEitherEdition(qsPath, &source.data, &source.bIsEditor);
+        const ProfileResult result = CProfileReader::ReadFileOfEitherEdition(qsPath, &source.data, &source.edition);
         if (!result.bOk) {
             *pqsError = result.qsReason;
             return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ struct SettingsSource
 
     Kind kind = Kind::SettingsFile;
     // The edition the file is for: the root element of a settings file, the payload of a profile.
-    bool bIsEditor = true;
+    Edition edition = Edition::Editor;
     // A settings file's application version (its root's version attribute).
     QString qsVersion;
     // A profile wrapped as signed data.

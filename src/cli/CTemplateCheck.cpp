@@ -11,7 +11,7 @@
 
 namespace {
 
-QSet<QString> RibbonNames(bool bIsEditor)
+QSet<QString> RibbonNames(Edition edition)
 {
     QSet<QString> names;
     QDomDocument doc;
@@ -19,14 +19,14 @@ QSet<QString> RibbonNames(bool bIsEditor)
         return names;
     VisitElements(
         doc.documentElement(),
-        [bIsEditor](const QDomElement& element) { return CRibbonTemplate::IsInEdition(element, bIsEditor); },
+        [edition](const QDomElement& element) { return CRibbonTemplate::IsInEdition(element, edition); },
         [&names](const QDomElement& element) { names.insert(element.attribute(QStringLiteral("Name"))); });
     return names;
 }
 
 } // namespace
 
-QStringList CTemplateCheck::UnknownNames(const EditorXmlData& data, bool bIsEditor)
+QStringList CTemplateCheck::UnknownNames(const EditorXmlData& data, Edition edition)
 {
     QStringList qslWarnings;
     QSet<QString> reported;
@@ -35,18 +35,18 @@ QStringList CTemplateCheck::UnknownNames(const EditorXmlData& data, bool bIsEdit
             return;
         reported.insert(qsKind + qsName);
         qslWarnings << QStringLiteral("%1 \"%2\" is not one of %3; it is written as it is")
-                           .arg(qsKind, qsName, ProductName(bIsEditor));
+                           .arg(qsKind, qsName, edition.DisplayName());
     };
 
     QSet<QString> plugins;
-    for (const EditorXmlPuginData_& plugin : CPluginsTemplate::Read(bIsEditor))
+    for (const EditorXmlPuginData_& plugin : CPluginsTemplate::Read(edition))
         plugins.insert(plugin.m_qsPIPath);
     for (const QString& qsPlugin : data.m_qsUnloadPluginArray.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (!plugins.contains(qsPlugin))
             report(QStringLiteral("the plugin"), qsPlugin);
     }
 
-    const QSet<QString> ribbonNames = RibbonNames(bIsEditor);
+    const QSet<QString> ribbonNames = RibbonNames(edition);
     if (!data.m_domRibbonUI.isNull())
         VisitElements(data.m_domRibbonUI, {}, [&](const QDomElement& element) {
             const QString qsName = element.attribute(QStringLiteral("Text"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -19,10 +21,6 @@ enum CliStatus
     kStatusBadInput = 2,   // usage error, or a file that is missing, malformed, hostile or of the wrong edition
 };
 
-// "Orvex PDF Editor" or "Orvex PDF Reader"; "editor" or "reader".
-QString ProductName(bool bIsEditor);
-QString EditionWord(bool bIsEditor);
-
 // Prints the failure's line and gives its status, for "return Fail(...)".
 int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QString& qsReason);
 // The same for the engine's failed work: bad input names qsInput (status 2), failed work
@@ -38,17 +36,18 @@ class CEditionChoice
 {
 public:
     // qsSource is what the edition was found in: "--edition", "the package X.pkg".
-    bool Add(bool bIsEditor, const QString& qsSource, QString* pqsError);
+    bool Add(Edition edition, const QString& qsSource, QString* pqsError);
     // Adds --edition when it is given; false with the reason for a value other than
     // "editor" or "reader".
     bool AddOption(const CCommandLine& line, QString* pqsError);
 
     bool IsKnown() const { return m_bKnown; }
-    bool IsEditor() const { return m_bIsEditor; }
+    // The edition chosen; the editor while none is known.
+    Edition Chosen() const { return m_edition; }
 
 private:
     bool m_bKnown = false;
-    bool m_bIsEditor = true;
+    Edition m_edition = Edition::Editor;
     QString m_qsSource;
 };
 
@@ -60,7 +59,7 @@ QString Sha256OfFile(const QString& qsPath);
 
 // What every writing command reports: output, sha256, edition, version (null when
 // empty), signed, changed and warnings.
-QJsonObject WriteReport(const QString& qsOutput, bool bIsEditor, const QString& qsVersion, bool bSigned, bool bChanged,
+QJsonObject WriteReport(const QString& qsOutput, Edition edition, const QString& qsVersion, bool bSigned, bool bChanged,
                         const QStringList& qslWarnings);
 // The same as a few lines for a person.
 QStringList WriteSummary(const QJsonObject& report);

@@ -94,11 +94,11 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
                        PackageBuildResult::Failure::BadInput);
     report(PackageBuildStep::Expanding, true);
 
-    const QString qsPkgPath = qsUnPkgFile + QLatin1Char('/') + ProductPackageName(request.bIsEditor);
+    const QString qsPkgPath = qsUnPkgFile + QLatin1Char('/') + request.edition.ProductPackage();
     qCDebug(lcPackage).noquote() << "qsUnPkgFile_pkg: " << qsPkgPath;
 
     const PackageBuildResult result =
-        CPackageEdits::Customize(qsPkgPath, request.bIsEditor, *request.pData, qsSettingsFile);
+        CPackageEdits::Customize(qsPkgPath, request.edition, *request.pData, qsSettingsFile);
     if (!result.bOk)
         return result;
 

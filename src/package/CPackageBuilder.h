@@ -1,6 +1,7 @@
 #pragma once
 
 #include "package/PackageBuildResult.h"
+#include "settings/Edition.h"
 
 #include <QString>
 
@@ -22,7 +23,7 @@ struct PackageBuildRequest
     QString qsInputPackage;
     QString qsOutputPackage;
     QString qsSettingsCopy;
-    bool bIsEditor = true;
+    Edition edition = Edition::Editor;
     const EditorXmlData* pData = nullptr;
     // Called when a long step starts (bFinished false) and when it ends; may be empty.
     // It runs on the building thread.

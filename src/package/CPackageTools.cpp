@@ -53,7 +53,7 @@ enum class ScriptResult
 
 // Runs the check script on an existing file: Passed when it exits 0, NotRun when the
 // script cannot be set up or started.
-ScriptResult RunCheckScript(const QString& pkgPath, bool bIsEditor)
+ScriptResult RunCheckScript(const QString& pkgPath, Edition edition)
 {
     // The check script runs installer by name; without it the script would only say "not found".
     if (!CheckToolPath(Tool::Shell) || !CheckToolPath(Tool::Installer))
@@ -79,8 +79,7 @@ ScriptResult RunCheckScript(const QString& pkgPath, bool bIsEditor)
     scriptCopy.close();
     script.close();
 
-    const QStringList arguments = {scriptCopy.fileName(), pkgPath,
-                                   bIsEditor ? QStringLiteral("editor") : QStringLiteral("reader")};
+    const QStringList arguments = {scriptCopy.fileName(), pkgPath, edition.Name()};
     qCDebug(lcPackage) << "CheckPkgValid cmd:" << arguments;
 
     // The script calls installer by name: the folder of our installer comes first on its PATH.
@@ -113,14 +112,14 @@ QString InstallerReason(const CommandResult& result, const QString& pkgPath)
 
 } // namespace
 
-bool CPackageTools::CheckPkg(const QString& pkgPath, bool bIsEditor)
+bool CPackageTools::CheckPkg(const QString& pkgPath, Edition edition)
 {
     if (!QFileInfo(pkgPath).isFile())
         return false;
-    return RunCheckScript(pkgPath, bIsEditor) == ScriptResult::Passed;
+    return RunCheckScript(pkgPath, edition) == ScriptResult::Passed;
 }
 
-PackageCheck CPackageTools::CheckPackage(const QString& pkgPath, bool bIsEditor)
+PackageCheck CPackageTools::CheckPackage(const QString& pkgPath, Edition edition)
 {
     const QFileInfo file(pkgPath);
     if (!file.exists())
@@ -128,7 +127,7 @@ PackageCheck CPackageTools::CheckPackage(const QString& pkgPath, bool bIsEditor)
     if (!file.isFile())
         return PackageCheck{PackageCheck::Verdict::Unreadable, QStringLiteral("it is not a file")};
 
-    switch (RunCheckScript(pkgPath, bIsEditor)) {
+    switch (RunCheckScript(pkgPath, edition)) {
     case ScriptResult::Passed:
         return PackageCheck{PackageCheck::Verdict::Accepted, QString()};
     case ScriptResult::NotRun:
@@ -168,11 +167,11 @@ bool CPackageTools::FlattenUnPkg(const QString& srcDir, const QString& outPkg)
     return bOk;
 }
 
-QString CPackageTools::GetAppVersion(const QString& pkgPath, bool bIsEditor)
+QString CPackageTools::GetAppVersion(const QString& pkgPath, Edition edition)
 {
     CInstallScripts scripts;
     QByteArray baScript;
-    if (!scripts.Open(pkgPath, bIsEditor, true) || !scripts.Read(kPostinstall, &baScript)) {
+    if (!scripts.Open(pkgPath, edition, true) || !scripts.Read(kPostinstall, &baScript)) {
         qCDebug(lcPackage).noquote() << "no application version:" << scripts.ErrorString();
         return QString();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QString>
 
 // What the package check found, and why a file was refused.
@@ -29,12 +31,12 @@ public:
     CPackageTools() = delete;
 
     // True when the package installs the edition (the check script and installer).
-    static bool CheckPkg(const QString& pkgPath, bool bIsEditor);
+    static bool CheckPkg(const QString& pkgPath, Edition edition);
     // CheckPkg that tells a package of another edition or product from a file that is
     // no readable installer package, with the installer's reason for the latter.
-    static PackageCheck CheckPackage(const QString& pkgPath, bool bIsEditor);
+    static PackageCheck CheckPackage(const QString& pkgPath, Edition edition);
     static bool ExpandPkg(const QString& pkgPath, const QString& destDir);
     static bool FlattenUnPkg(const QString& srcDir, const QString& outPkg);
     // The version in the product package's postinstall, empty when it names none.
-    static QString GetAppVersion(const QString& pkgPath, bool bIsEditor);
+    static QString GetAppVersion(const QString& pkgPath, Edition edition);
 };

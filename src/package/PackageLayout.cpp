@@ -1,10 +1,5 @@
 #include "package/PackageLayout.h"
 
-QString ProductPackageName(bool bIsEditor)
-{
-    return bIsEditor ? QStringLiteral("Orvex_PDF_Editor.pkg") : QStringLiteral("Orvex_PDF_Reader.pkg");
-}
-
 const QString kPostinstall = QStringLiteral("postinstall");
 const QString kSettingsFile = QStringLiteral("ProfStore.xml");
 const QString kDuti = QStringLiteral("duti");

@@ -6,9 +6,6 @@
 // Names inside an expanded installer package, and the texts of its install script that a
 // customization switches.
 
-// The product package folder of the edition: "Orvex_PDF_Editor.pkg" or "Orvex_PDF_Reader.pkg".
-QString ProductPackageName(bool bIsEditor);
-
 // The entries of a product package's install scripts that a customization reads or adds.
 extern const QString kPostinstall;
 extern const QString kSettingsFile; // "ProfStore.xml", copied into place by the postinstall

@@ -7,6 +7,6 @@ bool CProfileGenerator::CreateProfile(const EditorXmlData& data, const QString& 
     ProfileWriteRequest request;
     request.qsOutput = path;
     request.pData = &data;
-    request.bIsEditor = bIsEditor;
+    request.edition = Edition::FromIsEditor(bIsEditor);
     return CProfileWriter::Write(request).bOk;
 }

@@ -15,39 +15,40 @@ ProfileResult Result(bool bOk, ProfileResult::Failure failure, const QString& qs
 
 } // namespace
 
-ProfileResult CProfileReader::ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData)
+ProfileResult CProfileReader::ReadFile(const QString& qsPath, Edition edition, EditorXmlData* pData)
 {
     QString qsReason;
-    const bool bOk = CProfileGenerator::ImportProfile(qsPath, pData, bIsEditor, &qsReason);
+    const bool bOk = CProfileGenerator::ImportProfile(qsPath, pData, edition.IsEditor(), &qsReason);
     return Result(bOk, ProfileResult::Failure::BadInput, qsReason);
 }
 
-ProfileResult CProfileReader::ReadFileOfEitherEdition(const QString& qsPath, EditorXmlData* pData, bool* pbIsEditor)
+ProfileResult CProfileReader::ReadFileOfEitherEdition(const QString& qsPath, EditorXmlData* pData, Edition* pEdition)
 {
-    const ProfileResult editor = ReadFile(qsPath, true, pData);
+    const ProfileResult editor = ReadFile(qsPath, Edition::Editor, pData);
     if (editor.bOk) {
-        *pbIsEditor = true;
+        *pEdition = Edition::Editor;
         return editor;
     }
-    const ProfileResult reader = ReadFile(qsPath, false, pData);
+    const ProfileResult reader = ReadFile(qsPath, Edition::Reader, pData);
     if (reader.bOk) {
-        *pbIsEditor = false;
+        *pEdition = Edition::Reader;
         return reader;
     }
     // Both reasons are the same unless the profile was read and only its payload did
     // not match, which each attempt names with its own bundle identifier.
     if (reader.qsReason != editor.qsReason)
         return Result(false, ProfileResult::Failure::BadInput,
-                      QStringLiteral("its payload is for neither Orvex PDF Editor nor Orvex PDF Reader"));
+                      QStringLiteral("its payload is for neither %1 nor %2")
+                          .arg(Edition(Edition::Editor).DisplayName(), Edition(Edition::Reader).DisplayName()));
     return editor;
 }
 
-ProfileResult CProfileReader::ReadInstalled(bool bIsEditor, EditorXmlData* pData)
+ProfileResult CProfileReader::ReadInstalled(Edition edition, EditorXmlData* pData)
 {
     if (!CheckToolPath(Tool::Profiles))
         return Result(false, ProfileResult::Failure::WorkFailed, MissingToolReason(Tool::Profiles));
     const CLoggedReason reason;
-    const bool bOk = CProfileGenerator::ImportProfile(pData, bIsEditor);
+    const bool bOk = CProfileGenerator::ImportProfile(pData, edition.IsEditor());
     return Result(bOk, ProfileResult::Failure::BadInput,
                   reason.Reason(QStringLiteral("no installed profile is for the edition")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/ProfileResult.h"
+#include "settings/Edition.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,11 +16,11 @@ public:
     CProfileReader() = delete;
 
     // A profile file (signed or not) whose payload is for the edition.
-    static ProfileResult ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData);
-    // The same when the edition is not known: the file's payload decides, *pbIsEditor tells which.
-    static ProfileResult ReadFileOfEitherEdition(const QString& qsPath, EditorXmlData* pData, bool* pbIsEditor);
+    static ProfileResult ReadFile(const QString& qsPath, Edition edition, EditorXmlData* pData);
+    // The same when the edition is not known: the file's payload decides, *pEdition tells which.
+    static ProfileResult ReadFileOfEitherEdition(const QString& qsPath, EditorXmlData* pData, Edition* pEdition);
     // The first installed profile for the edition.
-    static ProfileResult ReadInstalled(bool bIsEditor, EditorXmlData* pData);
+    static ProfileResult ReadInstalled(Edition edition, EditorXmlData* pData);
 
     // True when the file is wrapped as CMS signed data (DER), as a signed profile is;
     // whether the signature verifies is CProfileGenerator::CheckProfileSign.

@@ -56,7 +56,7 @@ ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
     QString qsProfile;
     {
         const CLoggedReason reason;
-        qsProfile = OrvexPDFConfigGenerator::generateProfile(*request.pData, request.bIsEditor);
+        qsProfile = OrvexPDFConfigGenerator::generateProfile(*request.pData, request.edition.IsEditor());
         if (qsProfile.isEmpty()) {
             qCWarning(lcProfile).noquote() << "generateConfig failure!";
             return Failure(ProfileResult::Failure::BadInput,

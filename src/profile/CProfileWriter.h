@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/ProfileResult.h"
+#include "settings/Edition.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@ struct ProfileWriteRequest
 {
     QString qsOutput;
     const EditorXmlData* pData = nullptr;
-    bool bIsEditor = true;
+    Edition edition = Edition::Editor;
     // The name of a code-signing identity as the security tool lists it; empty: unsigned.
     QString qsSignIdentity;
 };

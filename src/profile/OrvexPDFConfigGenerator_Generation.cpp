@@ -3,6 +3,7 @@
 #include "formats/CPropertyList.h"
 #include "platform/LogCategories.h"
 #include "profile/PropertyListBridge.h"
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 #include "settings/PreferenceKeys.h"
 
@@ -52,8 +53,7 @@ QVariantList Preferences(const EditorXmlData& data)
 
 QString OrvexPDFConfigGenerator::TargetBundleIdentifier(bool bIsEditor)
 {
-    return bIsEditor ? QStringLiteral("com.orvex-software.Orvex.PDF.Editor")
-                     : QStringLiteral("com.orvex-software.Orvex.PDF.Reader");
+    return Edition::FromIsEditor(bIsEditor).BundleIdentifier();
 }
 
 QString OrvexPDFConfigGenerator::NewUUID()
@@ -63,14 +63,14 @@ QString OrvexPDFConfigGenerator::NewUUID()
 
 QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool bIsEditor)
 {
+    const Edition edition = Edition::FromIsEditor(bIsEditor);
     const QVariantList plugins{QVariantMap{
         {QStringLiteral("Plugin"), QVariantMap{{QStringLiteral("Text"), QStringLiteral("Plugin")},
                                                {QStringLiteral("UnloadPluginArray"), data.m_qsUnloadPluginArray}}}}};
 
     const QVariantMap payload{
-        {QStringLiteral("PayloadType"), bIsEditor ? QStringLiteral("com.orvex-software.Orvex.PDF.Editor.settings")
-                                                  : QStringLiteral("com.orvex-software.Orvex.PDF.Reader.settings")},
-        {QStringLiteral("PayloadIdentifier"), TargetBundleIdentifier(bIsEditor)},
+        {QStringLiteral("PayloadType"), edition.PayloadType()},
+        {QStringLiteral("PayloadIdentifier"), edition.BundleIdentifier()},
         {QStringLiteral("PayloadUUID"), NewUUID()},
         // Apple's profile reference requires PayloadVersion in every payload.
         {QStringLiteral("PayloadVersion"), qlonglong(1)},
@@ -82,7 +82,7 @@ QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool
          QVariantMap{{QStringLiteral("QuickAccessBar"), QDomElementToNSDictionary(data.m_domQuickAccessBar)}}},
     };
 
-    const QString qsEdition = bIsEditor ? QStringLiteral("Orvex PDF Editor") : QStringLiteral("Orvex PDF Reader");
+    const QString qsEdition = edition.DisplayName();
     const QVariantMap profile{
         {QStringLiteral("PayloadType"), QStringLiteral("Configuration")},
         {QStringLiteral("PayloadVersion"), qlonglong(1)},

@@ -27,9 +27,7 @@ bool CRibbonTemplate::Load(const QString& qsPath, QDomDocument* pDoc)
     return true;
 }
 
-bool CRibbonTemplate::IsInEdition(const QDomElement& element, bool bIsEditor)
+bool CRibbonTemplate::IsInEdition(const QDomElement& element, Edition edition)
 {
-    if (!bIsEditor)
-        return element.attribute(QStringLiteral("OnlyEditor")).toInt() != 1;
-    return element.attribute(QStringLiteral("OnlyReader")).toInt() != 1;
+    return element.attribute(edition.Other().RibbonOnlyAttribute()).toInt() != 1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QString>
 
 class QDomDocument;
@@ -22,5 +24,5 @@ public:
     // Whether an element of the template exists in the edition: the
     // reader edition drops elements marked OnlyEditor="1", the editor edition
     // those marked OnlyReader="1"; the caller skips the element's subtree too.
-    static bool IsInEdition(const QDomElement& element, bool bIsEditor);
+    static bool IsInEdition(const QDomElement& element, Edition edition);
 };

@@ -23,7 +23,7 @@
 
 #include <sys/stat.h>
 
-using PackageFixture::Edition;
+using FixtureEdition = PackageFixture::Edition;
 
 namespace {
 
@@ -108,13 +108,14 @@ EditorXmlData EditorSettings()
 
 bool WriteSettings(const QString& qsPath, const EditorXmlData& data, bool bIsEditor)
 {
-    return CSettingsFile::WriteFile(CSettingsFile::Build(data, bIsEditor, QStringLiteral("2025.1.0")), qsPath);
+    return CSettingsFile::WriteFile(
+        CSettingsFile::Build(data, Edition::FromIsEditor(bIsEditor), QStringLiteral("2025.1.0")), qsPath);
 }
 
 // The editor package with one change to its table of contents or entries.
 QByteArray EditorPackage(const PackageFixture::Tree& extra, const PackageFixture::XarOptions& options = {})
 {
-    return PackageFixture::XarArchive(PackageFixture::FlatTree(Edition::Editor) + extra, options);
+    return PackageFixture::XarArchive(PackageFixture::FlatTree(FixtureEdition::Editor) + extra, options);
 }
 
 // A pkgutil that expands and checks signatures with ours and fails to flatten, talking on
@@ -182,7 +183,7 @@ void tst_cli::init()
     m_pDir = new QTemporaryDir();
     QVERIFY(m_pDir->isValid());
     m_qsEditorPackage = Path(QStringLiteral("Orvex Editor.pkg"));
-    QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, Edition::Editor));
+    QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, FixtureEdition::Editor));
     m_qsSettings = Path(QStringLiteral("ProfStore.xml"));
     QVERIFY(WriteSettings(m_qsSettings, EditorSettings(), true));
 }
@@ -527,12 +528,12 @@ void tst_cli::failureLeavesOutput()
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("checksum.pkg")), EditorPackage({}, wrongChecksum)));
     PackageFixture::PackageOptions componentOnly;
     componentOnly.bComponentOnly = true;
-    QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("other.pkg")), Edition::Editor, componentOnly));
-    QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("reader.pkg")), Edition::Reader));
+    QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("other.pkg")), FixtureEdition::Editor, componentOnly));
+    QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("reader.pkg")), FixtureEdition::Reader));
     PackageFixture::PackageOptions unknownScript;
     unknownScript.baPostinstall = "#!/bin/sh\nexit 0\n";
-    QVERIFY(
-        PackageFixture::BuildFlatPackage(Path(QStringLiteral("unknown-script.pkg")), Edition::Editor, unknownScript));
+    QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("unknown-script.pkg")), FixtureEdition::Editor,
+                                             unknownScript));
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("broken.xml")), "<OrvexPDFEditor><Profstore>"));
     const QString qsStub = FailingFlattenStub(m_pDir->path());
     QVERIFY(!qsStub.isEmpty());
@@ -1054,12 +1055,12 @@ void tst_cli::inspectSaysWhatBuildRefuses_data()
     QTest::addColumn<bool>("bRefusedFirst");
 
     QTest::newRow("vendor's package") << EditorPackage({}) << QString() << false;
-    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    PackageFixture::Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor);
     PackageFixture::TreeItem fifo{QStringLiteral("./pipe"), PackageFixture::TreeItem::Kind::File, 0644, QByteArray()};
     fifo.nCpioType = S_IFIFO;
     for (PackageFixture::TreeItem& item : tree) {
         if (item.qsPath.endsWith(QLatin1String(".pkg/Scripts")))
-            item.baData = PackageFixture::CpioOdcGzip(PackageFixture::ScriptsTree(Edition::Editor) << fifo);
+            item.baData = PackageFixture::CpioOdcGzip(PackageFixture::ScriptsTree(FixtureEdition::Editor) << fifo);
     }
     QTest::newRow("named pipe in the install scripts")
         << PackageFixture::XarArchive(tree)

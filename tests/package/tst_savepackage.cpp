@@ -39,7 +39,7 @@
 #include <QTest>
 #include <QToolButton>
 
-using PackageFixture::Edition;
+using FixtureEdition = PackageFixture::Edition;
 
 namespace {
 
@@ -224,7 +224,7 @@ void tst_savepackage::init()
     m_qsInput = m_pDir->filePath(QStringLiteral("Orvex Editor.pkg"));
     // Vendor packages are signed, and their signature verifies: no question before a build.
     QVERIFY(m_identities.Trust(m_root));
-    QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, Edition::Editor) && signAsVendor(m_qsInput));
+    QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, FixtureEdition::Editor) && signAsVendor(m_qsInput));
     *DlgCustomizationTool_v2::m_pEditorXmlData = EditorXmlData();
     CPrompts::ClearTestState();
 }
@@ -256,7 +256,8 @@ QString tst_savepackage::inputPackage(bool bIsEditor)
     if (bIsEditor)
         return m_qsInput;
     const QString qsReader = m_pDir->filePath(QStringLiteral("Orvex Reader.pkg"));
-    return PackageFixture::BuildFlatPackage(qsReader, Edition::Reader) && signAsVendor(qsReader) ? qsReader : QString();
+    return PackageFixture::BuildFlatPackage(qsReader, FixtureEdition::Reader) && signAsVendor(qsReader) ? qsReader
+                                                                                                        : QString();
 }
 
 void tst_savepackage::firstPackageShowsImportPage()
@@ -315,7 +316,7 @@ void tst_savepackage::badPackageWarns()
         PackageFixture::PackageOptions options;
         options.bComponentOnly = true;
         if (kind == QLatin1String("component")) {
-            QVERIFY(PackageFixture::BuildFlatPackage(qsFile, Edition::Editor, options));
+            QVERIFY(PackageFixture::BuildFlatPackage(qsFile, FixtureEdition::Editor, options));
         } else if (kind == QLatin1String("text")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, "This is a plain text file, not an installer package.\n"));
         } else if (kind == QLatin1String("empty")) {
@@ -342,7 +343,7 @@ void tst_savepackage::badPackageWarns()
 void tst_savepackage::outsideTextShownPlain()
 {
     const QString qsName = QStringLiteral("<b>bold</b>") + QString(2000, QLatin1Char('x'));
-    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    PackageFixture::Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor);
     tree.append(PackageFixture::TreeItem{qsName, PackageFixture::TreeItem::Kind::File, 0644, "data"});
     PackageFixture::XarOptions options;
     options.qsOverlongEntry = qsName;
@@ -492,8 +493,8 @@ void tst_savepackage::importShowsFileState()
     second.m_qsLoginDomainList = QStringLiteral("@c.example.com");
     const QString qsFirst = m_pDir->filePath(QStringLiteral("first.xml"));
     const QString qsSecond = m_pDir->filePath(QStringLiteral("second.xml"));
-    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(first, true, QString()), qsFirst));
-    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(second, true, QString()), qsSecond));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(first, Edition::Editor, QString()), qsFirst));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(second, Edition::Editor, QString()), qsSecond));
     // The first file disables the plugin of the second switch.
     QByteArray baFirst = ReadAll(qsFirst);
     baFirst.replace("UnloadPluginArray=\"\"", "UnloadPluginArray=\"" + PluginLibrary(w.window, 1).toUtf8() + ";\"");
@@ -537,7 +538,7 @@ void tst_savepackage::buildWithSettingsCopy()
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(qsOutput, qsExpanded));
-    const Edition edition = isEditor ? Edition::Editor : Edition::Reader;
+    const FixtureEdition edition = isEditor ? FixtureEdition::Editor : FixtureEdition::Reader;
     const QString qsScripts =
         qsExpanded + QLatin1Char('/') + PackageFixture::ComponentFolder(edition) + QStringLiteral("/Scripts/");
     const QByteArray baSettings = ReadAll(qsScripts + QStringLiteral("ProfStore.xml"));
@@ -655,7 +656,7 @@ void tst_savepackage::optionsOffMakeNoEdits()
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(qsOutput, qsExpanded));
-    const Edition edition = isEditor ? Edition::Editor : Edition::Reader;
+    const FixtureEdition edition = isEditor ? FixtureEdition::Editor : FixtureEdition::Reader;
     const QString qsScripts =
         qsExpanded + QLatin1Char('/') + PackageFixture::ComponentFolder(edition) + QStringLiteral("/Scripts/");
     QVERIFY(ReadAll(qsScripts + QStringLiteral("ProfStore.xml"))
@@ -721,8 +722,8 @@ void tst_savepackage::failedStepKeepsFiles()
         vendorFile.qsPath =
             step == QLatin1String("settings") ? QStringLiteral("./ProfStore.xml") : QStringLiteral("./duti");
         vendorFile.baData = "vendor";
-        QVERIFY(PackageFixture::WriteFile(
-            m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(Edition::Editor, {vendorFile}))));
+        QVERIFY(PackageFixture::WriteFile(m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(
+                                                         FixtureEdition::Editor, {vendorFile}))));
         QVERIFY(signAsVendor(m_qsInput));
     } else if (step == QLatin1String("copy")) {
         QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("ProfStore.xml")));
@@ -798,7 +799,7 @@ void tst_savepackage::realSaveDialog()
     QFETCH(bool, outputExists);
 
     const QString qsInput = m_pDir->filePath(input);
-    QVERIFY(PackageFixture::BuildFlatPackage(qsInput, Edition::Editor) && signAsVendor(qsInput));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsInput, FixtureEdition::Editor) && signAsVendor(qsInput));
     PackageWindow w(true);
     QVERIFY(w.window.on_fileloaded(qsInput));
     const QString qsOutput = m_pDir->filePath(QStringLiteral("Chosen.pkg"));
@@ -974,12 +975,12 @@ void tst_savepackage::inputSignatureDecides()
     QFETCH(QString, qsFirstMessage);
     QFETCH(bool, bBuilt);
     if (qsInput == QLatin1String("unsigned")) {
-        QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, Edition::Editor));
+        QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, FixtureEdition::Editor));
     } else if (qsInput == QLatin1String("broken")) {
         PackageFixture::XarOptions broken;
         broken.bBrokenSignature = true;
         QVERIFY(PackageFixture::WriteFile(
-            m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTree(Edition::Editor), broken)));
+            m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTree(FixtureEdition::Editor), broken)));
     } else if (qsInput == QLatin1String("untrusted")) {
         QVERIFY(m_identities.Clear());
     }
@@ -1051,9 +1052,10 @@ void tst_savepackage::statusLineNamesPackage()
 
     // Re-opening updates it: an unsigned package of another version.
     PackageFixture::PackageOptions options;
-    options.baPostinstall = PackageFixture::DefaultPostinstall(Edition::Editor).replace("2025.3.0.18450", "2026.1.0.1");
+    options.baPostinstall =
+        PackageFixture::DefaultPostinstall(FixtureEdition::Editor).replace("2025.3.0.18450", "2026.1.0.1");
     const QString qsOther = m_pDir->filePath(QStringLiteral("Other <b>Editor.pkg"));
-    QVERIFY(PackageFixture::BuildFlatPackage(qsOther, Edition::Editor, options));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsOther, FixtureEdition::Editor, options));
     QVERIFY(w.window.on_fileloaded(qsOther));
     QCOMPARE(w.status(), QStringLiteral("Orvex PDF Editor  \u00B7  package mode  \u00B7  Other <b>Editor.pkg  "
                                         "\u00B7  version 2026.1.0.1  \u00B7  unsigned"));

@@ -131,7 +131,7 @@ void tab_ribbonset_ribcate::parseXml(const QDomNode& node, QTreeWidgetItem* pare
     if (!node.isElement())
         return;
     const QDomElement element = node.toElement();
-    if (!CRibbonTemplate::IsInEdition(element, CCommon::GetZRKAppType() == APPTYPE_EDITOR))
+    if (!CRibbonTemplate::IsInEdition(element, Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
         return;
 
     auto* pItem = new QTreeWidgetItem(parent);

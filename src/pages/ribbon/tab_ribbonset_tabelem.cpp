@@ -46,7 +46,7 @@ QVector<QDomElement> ChildElements(const QDomElement& element, const QString& qs
     QVector<QDomElement> vecChildren;
     for (QDomElement child = element.firstChildElement(qsTag); !child.isNull();
          child = child.nextSiblingElement(qsTag)) {
-        if (CRibbonTemplate::IsInEdition(child, CCommon::GetZRKAppType() == APPTYPE_EDITOR))
+        if (CRibbonTemplate::IsInEdition(child, Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
             vecChildren.append(child);
     }
     return vecChildren;
@@ -106,7 +106,7 @@ void tab_ribbonset_tabelem::parseXml(const QDomNode& node, QTreeWidgetItem* pare
     if (!node.isElement())
         return;
     const QDomElement element = node.toElement();
-    if (!CRibbonTemplate::IsInEdition(element, CCommon::GetZRKAppType() == APPTYPE_EDITOR))
+    if (!CRibbonTemplate::IsInEdition(element, Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
         return;
 
     // Each group is filled detached from the view and then added in one step.
