@@ -1,10 +1,15 @@
 #include "profile/CProfileReader.h"
 
+#include "formats/CPropertyList.h"
+#include "platform/CInputFile.h"
 #include "platform/CLoggedReason.h"
+#include "platform/LogCategories.h"
 #include "platform/ToolLocations.h"
-#include "profile/CProfileGenerator.h"
+#include "profile/CProfileSigner.h"
+#include "profile/OrvexPDFConfigGenerator.h"
 
 #include <QFile>
+#include <QVariantList>
 
 namespace {
 
@@ -13,12 +18,66 @@ ProfileResult Result(bool bOk, ProfileResult::Failure failure, const QString& qs
     return ProfileResult{bOk, bOk ? ProfileResult::Failure::None : failure, bOk ? QString() : qsReason, false};
 }
 
+// Imports the profile file at qsPath into pData; false with the reason in *pqsReason.
+bool ImportFile(const QString& qsPath, Edition edition, EditorXmlData* pData, QString* pqsReason)
+{
+    const auto Fail = [pqsReason](const QString& qsReason) {
+        *pqsReason = qsReason;
+        return false;
+    };
+    if (!pData || qsPath.isEmpty()) {
+        qCWarning(lcProfile).noquote() << "Invalid filepath or EditorXmlData.";
+        return Fail(QStringLiteral("no file was given"));
+    }
+
+    // Read by the file's size, within the bound of the property-list reader; a
+    // fifo or a device in place of the file is refused instead of blocking.
+    CInputFile file;
+    if (!file.Open(qsPath, CInputFile::Links::Follow)) {
+        qCWarning(lcProfile).noquote() << "Failed to open file:" << file.ErrorString();
+        return Fail(QStringLiteral("it cannot be opened: %1").arg(file.ErrorString()));
+    }
+    QByteArray baContent;
+    if (!file.ReadAll(CPropertyList::kMaxInputSize, &baContent)) {
+        qCWarning(lcProfile).noquote() << "Failed to read file:" << file.ErrorString();
+        return Fail(QStringLiteral("it cannot be read: %1").arg(file.ErrorString()));
+    }
+
+    // The bytes go to the reader as they are, so the encoding the file declares
+    // (UTF-16, ISO-8859-1, ...) is the one it is read in.
+    QString qsError;
+    if (CProfileReader::IsSignedDataBytes(baContent) && !CProfileSigner::Decode(qsPath, &baContent, &qsError)) {
+        qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
+        return Fail(qsError);
+    }
+    const QVariant parsed = CPropertyList::Parse(baContent, &qsError);
+    if (parsed.isValid() && parsed.userType() != QMetaType::QVariantMap)
+        qsError = QStringLiteral("the property list holds no dictionary");
+    if (!qsError.isEmpty()) {
+        qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
+        return Fail(qsError);
+    }
+    const QVariantMap profile = parsed.toMap();
+
+    qCDebug(lcProfile).noquote().nospace() << "profile : " << profile << " ";
+    return OrvexPDFConfigGenerator::ImportProfile(pData, profile, edition.IsEditor(), pqsReason);
+}
+
+// The profiles the profiles tool lists as installed; empty, logged, when it fails or lists none.
+QList<QVariantMap> InstalledProfiles()
+{
+    const QList<QVariantMap> profiles = OrvexPDFConfigGenerator::loadSystemProfiles();
+    if (profiles.isEmpty())
+        qCWarning(lcProfile).noquote() << "Failed to load system profiles.";
+    return profiles;
+}
+
 } // namespace
 
 ProfileResult CProfileReader::ReadFile(const QString& qsPath, Edition edition, EditorXmlData* pData)
 {
     QString qsReason;
-    const bool bOk = CProfileGenerator::ImportProfile(qsPath, pData, edition.IsEditor(), &qsReason);
+    const bool bOk = ImportFile(qsPath, edition, pData, &qsReason);
     return Result(bOk, ProfileResult::Failure::BadInput, qsReason);
 }
 
@@ -48,9 +107,45 @@ ProfileResult CProfileReader::ReadInstalled(Edition edition, EditorXmlData* pDat
     if (!CheckToolPath(Tool::Profiles))
         return Result(false, ProfileResult::Failure::WorkFailed, MissingToolReason(Tool::Profiles));
     const CLoggedReason reason;
-    const bool bOk = CProfileGenerator::ImportProfile(pData, edition.IsEditor());
+    const bool bOk = ImportInstalled(edition, pData);
     return Result(bOk, ProfileResult::Failure::BadInput,
                   reason.Reason(QStringLiteral("no installed profile is for the edition")));
+}
+
+bool CProfileReader::ImportInstalled(Edition edition, EditorXmlData* pData)
+{
+    if (!pData) {
+        qCWarning(lcProfile).noquote() << "Invalid EditorXmlData.";
+        return false;
+    }
+    const QList<QVariantMap> profiles = InstalledProfiles();
+    return !profiles.isEmpty() && OrvexPDFConfigGenerator::ImportProfiles(pData, profiles, edition.IsEditor());
+}
+
+QString CProfileReader::InstalledIdentifier(Edition edition, QString* pqsUuid)
+{
+    const QList<QVariantMap> profiles = InstalledProfiles();
+    if (profiles.isEmpty())
+        return QString();
+
+    const QString qsBundleId = edition.BundleIdentifier();
+    for (const QVariantMap& profile : profiles) {
+        const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
+        for (const QVariant& item : items) {
+            if (item.toMap().value(QStringLiteral("PayloadIdentifier")).toString() != qsBundleId)
+                continue;
+            *pqsUuid = profile.value(QStringLiteral("ProfileUUID")).toString();
+            // A profile without a UUID cannot be installed again under it.
+            if (pqsUuid->isEmpty())
+                *pqsUuid = OrvexPDFConfigGenerator::NewUUID();
+            const QString qsIdentifier = profile.value(QStringLiteral("ProfileIdentifier")).toString();
+            if (!qsIdentifier.isEmpty())
+                return qsIdentifier;
+        }
+    }
+
+    qCWarning(lcProfile).noquote() << "No matching profile identifier found for bundle ID:" << qsBundleId;
+    return QString();
 }
 
 bool CProfileReader::IsSignedData(const QString& qsPath)

@@ -8,8 +8,10 @@
 
 struct EditorXmlData;
 
-// Reads a configuration profile into a settings model, through the import of
-// CProfileGenerator, and says why when it cannot. On failure the model is unchanged.
+// Reads configuration profiles into a settings model: a profile file (signed ones are
+// decoded and checked by CProfileSigner), or the installed profiles the profiles tool
+// lists; the settings of a profile go into the model through OrvexPDFConfigGenerator.
+// On failure the model is unchanged and the reason is logged.
 class CProfileReader
 {
 public:
@@ -19,11 +21,16 @@ public:
     static ProfileResult ReadFile(const QString& qsPath, Edition edition, EditorXmlData* pData);
     // The same when the edition is not known: the file's payload decides, *pEdition tells which.
     static ProfileResult ReadFileOfEitherEdition(const QString& qsPath, EditorXmlData* pData, Edition* pEdition);
-    // The first installed profile for the edition.
+    // The first installed profile for the edition, with the reason for a failure.
     static ProfileResult ReadInstalled(Edition edition, EditorXmlData* pData);
+    // The same as a bare answer: false when the listing fails or holds no profile for the edition.
+    static bool ImportInstalled(Edition edition, EditorXmlData* pData);
+    // The identifier of the first installed profile for the edition, with its UUID in
+    // *pqsUuid (a new one when it has none); empty when none is installed or the listing fails.
+    static QString InstalledIdentifier(Edition edition, QString* pqsUuid);
 
     // True when the file is wrapped as CMS signed data (DER), as a signed profile is;
-    // whether the signature verifies is CProfileGenerator::CheckProfileSign.
+    // whether the signature verifies is CProfileSigner::Verify.
     static bool IsSignedData(const QString& qsPath);
     // The same for the bytes of a file.
     static bool IsSignedDataBytes(const QByteArray& baContent);

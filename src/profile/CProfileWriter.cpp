@@ -4,7 +4,7 @@
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
-#include "profile/CProfileGenerator.h"
+#include "profile/CProfileSigner.h"
 #include "profile/OrvexPDFConfigGenerator.h"
 
 #include <QFile>
@@ -33,7 +33,7 @@ ProfileResult Sign(const QByteArray& baProfile, const QString& qsIdentity, QByte
     unsignedFile.close();
 
     const CLoggedReason reason;
-    if (!CProfileGenerator::SignProfile(unsignedFile.fileName(), qsIdentity))
+    if (!CProfileSigner::Sign(unsignedFile.fileName(), qsIdentity))
         return Failure(ProfileResult::Failure::WorkFailed, reason.Reason(QStringLiteral("the signing failed")));
     QFile signedFile(unsignedFile.fileName());
     if (!signedFile.open(QIODevice::ReadOnly))

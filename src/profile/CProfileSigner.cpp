@@ -1,4 +1,4 @@
-#include "profile/CProfileGenerator.h"
+#include "profile/CProfileSigner.h"
 
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
@@ -36,7 +36,7 @@ bool ReplaceWithSigned(const QString& qsPath, const QString& qsSignedPath, QStri
 
 } // namespace
 
-CSignIdentities CProfileGenerator::ListSignIdentities()
+CSignIdentities CProfileSigner::ListIdentities()
 {
     const CommandResult result = RunFindIdentity();
     if (!result.bSuccess) {
@@ -49,17 +49,9 @@ CSignIdentities CProfileGenerator::ListSignIdentities()
     return identities;
 }
 
-QStringList CProfileGenerator::GetSignIDs()
+bool CProfileSigner::Sign(const QString& qsPath, const QString& qsIdentity)
 {
-    QStringList qslSignIDs;
-    for (const CSignIdentities::Identity& identity : ListSignIdentities().Offered())
-        qslSignIDs << identity.m_qsName;
-    return qslSignIDs;
-}
-
-bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
-{
-    if (path.isEmpty() || signID.isEmpty()) {
+    if (qsPath.isEmpty() || qsIdentity.isEmpty()) {
         qCWarning(lcProfile) << "Invalid filepath or signID.";
         return false;
     }
@@ -73,13 +65,13 @@ bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
                                        << FailureText(listing);
         return false;
     }
-    const int nSameName = CSignIdentities::Parse(listing.baStdOut, listing.baStdErr).CountNamed(signID);
+    const int nSameName = CSignIdentities::Parse(listing.baStdOut, listing.baStdErr).CountNamed(qsIdentity);
     if (nSameName > 1) {
         qCWarning(lcProfile).noquote()
             << QStringLiteral("Failed to sign profile: %1 identities are named \"%2\", and the security tool "
                               "picks the signer by name; remove the ones not to be used from the keychain")
                    .arg(nSameName)
-                   .arg(signID);
+                   .arg(qsIdentity);
         return false;
     }
 
@@ -100,19 +92,20 @@ bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
     }
     signedFile.close();
 
-    const CommandResult result = RunSecurity({QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"), signID,
-                                              QStringLiteral("-i"), path, QStringLiteral("-o"), signedFile.fileName()});
+    const CommandResult result =
+        RunSecurity({QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"), qsIdentity,
+                     QStringLiteral("-i"), qsPath, QStringLiteral("-o"), signedFile.fileName()});
     if (!result.bSuccess) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << FailureText(result);
         return false;
     }
 
-    if (!CheckProfileSign(signedFile.fileName())) {
+    if (!Verify(signedFile.fileName())) {
         qCWarning(lcProfile) << "Profile signing failed.";
         return false;
     }
 
-    if (!ReplaceWithSigned(path, signedFile.fileName(), qsError)) {
+    if (!ReplaceWithSigned(qsPath, signedFile.fileName(), qsError)) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << qsError;
         return false;
     }
@@ -121,17 +114,32 @@ bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
     return true;
 }
 
-bool CProfileGenerator::CheckProfileSign(const QString& path)
+bool CProfileSigner::Verify(const QString& qsPath)
 {
-    if (path.isEmpty()) {
+    if (qsPath.isEmpty()) {
         qCWarning(lcProfile) << "Invalid filepath.";
         return false;
     }
 
-    const CommandResult result = RunSecurity({QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), path});
+    const CommandResult result =
+        RunSecurity({QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), qsPath});
     if (!result.bSuccess) {
         qCWarning(lcProfile).noquote() << "Profile is not signed or invalid:" << FailureText(result);
         return false;
     }
+    return true;
+}
+
+bool CProfileSigner::Decode(const QString& qsPath, QByteArray* pbaProfile, QString* pqsReason)
+{
+    // The security tool decodes the message and checks its signature in one run.
+    const CommandResult result =
+        RunSecurity({QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), qsPath});
+    if (!result.bSuccess) {
+        *pqsReason =
+            QStringLiteral("the profile is signed, and its signature does not verify: %1").arg(FailureText(result));
+        return false;
+    }
+    *pbaProfile = result.baStdOut;
     return true;
 }
