@@ -68,8 +68,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     // for leftovers and removed.
     const QString qsTempDir = PrivateTempDir();
     if (qsTempDir.isEmpty())
-        return Failure("qsUnPkgFile exist and remove fail!",
-                       QStringLiteral("the private temporary folder is unusable"));
+        return Failure("PrivateTempDir fail!", QStringLiteral("the private temporary folder is unusable"));
     RemoveLeftoverFolders(qsTempDir, QStringLiteral("build-"));
     CHeldFolder holdWork;
     QTemporaryDir work(qsTempDir + QStringLiteral("/build-XXXXXX"));
@@ -112,7 +111,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     if (!staging.isValid()) {
         qCWarning(lcPackage).noquote() << "cannot make a staging folder beside" << request.qsOutputPackage << ":"
                                        << staging.errorString();
-        return Failure("FlattenUnPkg fail!", QStringLiteral("cannot write beside the output package"));
+        return Failure("staging folder fail!", QStringLiteral("cannot write beside the output package"));
     }
     holdStaging.Hold(staging.path());
     const QString qsStaged = staging.filePath(output.fileName());
@@ -126,6 +125,6 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     // copy goes with the staging folder.
     const bool bChanged = !FilesHaveSameContent(qsStaged, request.qsOutputPackage);
     if (bChanged && !ReplaceFile(qsStaged, request.qsOutputPackage))
-        return Failure("FlattenUnPkg fail!", QStringLiteral("the output package cannot be replaced"));
+        return Failure("ReplaceFile fail!", QStringLiteral("the output package cannot be replaced"));
     return PackageBuildResult::Succeeded(bChanged);
 }
