@@ -26,7 +26,7 @@ namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
 
-// "Dropped file:" lines written to the application category.
+// "Dropped file:" lines written to the pages category.
 QStringList& DroppedLines()
 {
     static QStringList lines;
@@ -35,7 +35,7 @@ QStringList& DroppedLines()
 
 void CaptureDroppedLines(QtMsgType type, const QMessageLogContext& context, const QString& qsMessage)
 {
-    if (qstrcmp(context.category, "orvex.app") == 0 && qsMessage.startsWith(QLatin1String("Dropped file:")))
+    if (qstrcmp(context.category, "orvex.pages") == 0 && qsMessage.startsWith(QLatin1String("Dropped file:")))
         DroppedLines().append(qsMessage);
     g_previousHandler(type, context, qsMessage);
 }

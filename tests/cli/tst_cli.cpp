@@ -146,6 +146,7 @@ private slots:
     void linksNoWidgetLibrary();
     void usage_data();
     void usage();
+    void verboseLogsTheCommand();
     void packageIsReadByIndependentReaders();
     void sourceDateEpochGivesSameBytes();
     void progressOnlyOnTerminal();
@@ -255,6 +256,17 @@ void tst_cli::usage()
         QVERIFY2(run.baErr.startsWith("orvex-customize: ") && run.baErr.contains(output.toUtf8()),
                  run.baErr.constData());
     }
+}
+
+// --verbose shows the log, the command line's own lines among it; without it nothing.
+void tst_cli::verboseLogsTheCommand()
+{
+    const CliRun verbose = RunCli({QStringLiteral("inspect"), QStringLiteral("--verbose"), m_qsSettings});
+    QCOMPARE(verbose.nStatus, 0);
+    QVERIFY2(verbose.baErr.contains("[orvex.cli] inspect ended with exit status 0"), verbose.baErr.constData());
+    const CliRun quiet = RunCli({QStringLiteral("inspect"), m_qsSettings});
+    QCOMPARE(quiet.nStatus, 0);
+    QVERIFY2(quiet.baErr.isEmpty(), quiet.baErr.constData());
 }
 
 // package does what Save does in package mode; inspect reads back what it carries.

@@ -37,13 +37,13 @@ void CDropFileStartPage::dropEvent(QDropEvent* event)
             return;
         for (const QUrl& url : urls) {
             qsPath = url.toLocalFile();
-            qCDebug(lcApp).noquote() << "Dropped file:" << qsPath;
+            qCDebug(lcPages).noquote() << "Dropped file:" << qsPath;
         }
     } else {
         qsPath = FirstLocalFileWithSuffix(event->mimeData(), m_qsSuffix);
         if (qsPath.isEmpty())
             return;
-        qCDebug(lcApp).noquote() << "Dropped file:" << qsPath;
+        qCDebug(lcPages).noquote() << "Dropped file:" << qsPath;
     }
     event->acceptProposedAction();
     FileChosen(qsPath);
