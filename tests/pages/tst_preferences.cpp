@@ -1,7 +1,7 @@
 #include "app/DlgCustomizationTool_v2.h"
 #include "common/IPreferenceHandler.h"
 #include "pages/preference/CHandler_InstallOption.h"
-#include "pages/preference/CHandler_Prefer_StartPage.h"
+#include "pages/preference/CPreferSubPages.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/preference/tab_installoption.h"
 #include "pages/preference/tab_preference.h"

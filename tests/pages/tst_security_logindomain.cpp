@@ -1,7 +1,7 @@
 #include "common/GetWidgetProperty.h"
 #include "common/prompts/CPrompts.h"
 #include "pages/preference/CHandler_Prefer_LoginDomain.h"
-#include "pages/preference/CHandler_Prefer_Security.h"
+#include "pages/preference/CPreferSubPages.h"
 #include "pages/preference/tab_prefer_login_domain.h"
 #include "settings/EditorXmlData.h"
 
