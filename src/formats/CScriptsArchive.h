@@ -8,7 +8,16 @@ class CConfinedDir;
 class CInflateBudget;
 
 // The install-scripts archive ("Scripts") of a component package: a gzip-compressed
-// cpio archive in the "odc" format, through libarchive. Packing writes the entries
+// cpio archive in the "odc" format (POSIX.1 portable), read and written through
+// libarchive. Each entry is a 76-byte header of octal ASCII fields (the magic "070707",
+// device, inode, mode with the file type, owner, group, link count, device number,
+// modification time, length of the name with its NUL, length of the data), the name,
+// and the data; a symbolic link's data is its target; the entry "TRAILER!!!" ends the
+// archive. Unpacking takes folders, files and symbolic links only (a hard link, a
+// device, a fifo or a socket is refused, so nothing outside the unpacked tree is named
+// or made), puts every name through CConfinedDir (relative, no "..", never through a
+// link) and counts what the archive inflates to against the budget, so a small archive
+// cannot fill the disk. Packing writes the entries
 // "." and "./name" (as installer packages carry them) with their modes, so scripts stay
 // executable, owner 0 and group 80, with no time in the gzip header and, with
 // SOURCE_DATE_EPOCH set, no entry later than it, so the same folder packs to the same

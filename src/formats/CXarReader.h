@@ -15,6 +15,43 @@ class CConfinedDir;
 class CDigest;
 class CInflateBudget;
 
+// The xar archive: a flat installer package is one.
+//
+// Header, 28 bytes, big-endian (XarFormat.h):
+//    0  4  "xar!"
+//    4  2  size of the header (28; larger when an algorithm name follows)
+//    6  2  version, 1
+//    8  8  size of the table of contents, compressed
+//   16  8  size of the table of contents, inflated
+//   24  4  checksum algorithm of the table: 0 none, 1 SHA-1, 2 MD5, 3 named in the 36
+//          bytes that follow the fixed header (a NUL-padded name such as "sha256")
+// Then the table of contents, zlib-compressed XML, and then the heap to the end of the
+// file; every offset below counts from the start of the heap.
+//
+// The table of contents: <xar><toc>, with <checksum style="sha1"> giving <offset> and
+// <size> of the checksum of the compressed table as stored (the first bytes of the heap,
+// as writers put it), and the entries as nested <file> elements, a folder's entries
+// inside it: <name>, <type> (file, directory or symlink), <mode> (octal), <link> for a
+// symbolic link, and for a file with data <data> holding <offset> and <length> (the
+// archived bytes in the heap), <size> (the extracted bytes), <encoding style=...>
+// ("application/octet-stream" stored, "application/x-gzip" zlib) and
+// <archived-checksum> and <extracted-checksum> with their style, in hexadecimal. A
+// signed package has <signature style="RSA"> and <x-signature style="CMS"> in the <toc>:
+// the <offset> and <size> in the heap of a signature over the checksum of the table, and
+// in <KeyInfo><X509Data> the signer's certificates (base64 DER, the signer first).
+//
+// What is checked, and why: a package comes from outside and may be hostile, so the
+// header must say version 1, a header size between 28 bytes and 4 KiB, an algorithm
+// that is known (the table needs one: it is what a signature covers) and sizes that fit
+// the file; the inflated table may have at most 16 MiB and must inflate to exactly its
+// declared size, and its checksum in the heap must match, so a changed table is told
+// apart as damage (IsDamaged) from one that is merely refused; the XML may hold no
+// document type declaration (no entities) and no nesting deeper than 128 folders. Every
+// entry's name must be relative, without "." or ".." parts, and unique; a hard link or an
+// unknown type is refused; its data must lie inside the heap, a stored entry's sizes must
+// agree and a compressed one may not claim more than deflate can give (1032 to 1). Data
+// is checked against both checksums as it is read; nothing in the table is followed.
+//
 // Reads a xar archive (a flat installer package) from disk. Open reads only the
 // header and the table of contents, verifies the table's checksum and checks every
 // declared size against the file, so its cost does not grow with the data. Entry data

@@ -7,6 +7,14 @@ class CConfinedDir;
 class CInflateBudget;
 class CXarReader;
 
+// A flat package is a xar archive (CXarReader.h) whose entries are either a product
+// archive: Distribution (the installer script with the title, the choices and the
+// references to the component packages), Resources/ and one folder "<name>.pkg" for each
+// component package; or one component package at the top. A component package holds
+// PackageInfo (its identifier, version and install location), Bom (the list of the
+// files it installs), Payload (those files, as an archive this tool never unpacks) and
+// Scripts (its install scripts, a gzip-compressed cpio archive: CScriptsArchive.h).
+//
 // The install scripts of a flat package's component packages, as pkgutil --expand
 // unpacks them: the "Scripts" entry of the package itself when it holds PackageInfo,
 // and of each top-level "*.pkg" folder that holds PackageInfo.

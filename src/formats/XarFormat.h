@@ -6,11 +6,8 @@
 
 #include <cstdint>
 
-// Layout of a xar archive (a flat installer package): a 28-byte big-endian header
-// ("xar!", header size, version 1, compressed and inflated sizes of the table of
-// contents, checksum algorithm), the zlib-compressed XML table of contents, and the
-// heap, which starts with the checksum of the compressed table of contents and then
-// holds the data of the files at the offsets the table of contents gives.
+// The constants and entries of a xar archive (a flat installer package), shared by its
+// reader and writers; the layout is explained at the top of CXarReader.h.
 namespace Xar {
 constexpr int kHeaderSize = 28;
 constexpr quint16 kVersion = 1;
