@@ -77,8 +77,8 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
     m_nDefaultTabId = configType == CONFIGTYPE_PROFILE ? 3 : 1;
 
     m_pAboutMenu = new QMenu(this);
-    QAction* pUserGuide = new QAction(tr("User Guide"), this);
-    QAction* pAboutQMX = new QAction(tr("About QMX"), this);
+    auto* pUserGuide = new QAction(tr("User Guide"), this);
+    auto* pAboutQMX = new QAction(tr("About QMX"), this);
     m_pAboutMenu->addAction(pUserGuide);
     m_pAboutMenu->addAction(pAboutQMX);
     m_ui->tb_about->setMenu(m_pAboutMenu);

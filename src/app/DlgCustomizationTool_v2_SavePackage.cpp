@@ -85,7 +85,7 @@ bool DlgCustomizationTool_v2::AcceptInputSignature()
         qsQuestion = tr("The package \"%1\" is not signed: nothing shows who made it or that it has not been changed.")
                          .arg(qsName);
     else if (signature.signature.status == PackageSignature::Status::Expired)
-        qsQuestion = tr("The package \"%1\" is signed by \"%2\", but a certificate of its signature has expired.")
+        qsQuestion = tr(R"(The package "%1" is signed by "%2", but a certificate of its signature has expired.)")
                          .arg(qsName, signature.Signer());
     else
         qsQuestion = tr("The package \"%1\" is signed by \"%2\", but its certificate chain does not end at a root "

@@ -5,12 +5,12 @@
 #include "cli/CliSupport.h"
 #include "cli/SettingsReport.h"
 #include "cli/SignatureReport.h"
+#include "formats/CXarReader.h"
 #include "package/CPackageInspector.h"
 #include "package/VendorSignature.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -24,12 +24,6 @@ QString YesNo(bool bYes)
 QJsonValue TextOrNull(const QString& qsText)
 {
     return qsText.isEmpty() ? QJsonValue() : QJsonValue(qsText);
-}
-
-bool IsFlatPackage(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "xar!";
 }
 
 // The report of a package; false with the reason when it cannot be read.
@@ -201,8 +195,8 @@ int CInspectCommand::Run(const CCommandLine& line, CCliOutput& output) const
     QJsonObject json;
     QStringList qslLines;
     QString qsError;
-    const bool bRead = IsFlatPackage(qsPath) ? InspectPackage(qsPath, &json, &qslLines, &qsError)
-                                             : InspectSettings(qsPath, &json, &qslLines, &qsError);
+    const bool bRead = CXarReader::StartsAsXar(qsPath) ? InspectPackage(qsPath, &json, &qslLines, &qsError)
+                                                       : InspectSettings(qsPath, &json, &qslLines, &qsError);
     if (!bRead)
         return Fail(output, kStatusBadInput, qsPath, qsError);
     json.insert(QStringLiteral("file"), info.absoluteFilePath());

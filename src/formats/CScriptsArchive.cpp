@@ -159,7 +159,7 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
                 if (!writeHeader(baArchiveName, stOpen, QByteArray()))
                     return false;
                 // The header promised st_size bytes: exactly that many follow.
-                std::uint64_t nLeft = std::uint64_t(stOpen.st_size);
+                auto nLeft = std::uint64_t(stOpen.st_size);
                 while (nLeft > 0) {
                     const ssize_t nRead =
                         ::read(file.Get(), buffer.data(), std::min<std::uint64_t>(buffer.size(), nLeft));

@@ -356,7 +356,7 @@ bool CXarReader::Open(const QString& qsPath)
         return Fail(QStringLiteral("%1 is not a flat package: it is too short for a xar header").arg(qsPath));
     if (!ReadAt(0, aHeader, Xar::kHeaderSize, QStringLiteral("the header")))
         return false;
-    if (std::memcmp(aHeader, "xar!", 4) != 0)
+    if (std::memcmp(aHeader, Xar::kMagic, Xar::kMagicSize) != 0)
         return Fail(QStringLiteral("%1 is not a flat package: it does not start with a xar header").arg(qsPath));
     const quint16 nHeaderSize = BigEndian16(aHeader + 4);
     const quint16 nVersion = BigEndian16(aHeader + 6);
@@ -434,6 +434,12 @@ bool CXarReader::Open(const QString& qsPath)
     m_baToc = baToc;
     m_baTocChecksum = baStored;
     return true;
+}
+
+bool CXarReader::StartsAsXar(const QString& qsPath)
+{
+    QFile file(qsPath);
+    return file.open(QIODevice::ReadOnly) && file.read(Xar::kMagicSize) == QByteArray(Xar::kMagic, Xar::kMagicSize);
 }
 
 const XarEntry* CXarReader::Find(const QString& qsPath) const

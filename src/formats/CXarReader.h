@@ -62,6 +62,9 @@ class CInflateBudget;
 class CXarReader
 {
 public:
+    // True when the file starts as a xar archive does; nothing else of it is read.
+    static bool StartsAsXar(const QString& qsPath);
+
     bool Open(const QString& qsPath);
 
     // In the order of the table of contents; a folder comes before what it holds.

@@ -72,7 +72,7 @@ QString WrappedBase64(const QByteArray& baDer)
 
 QByteArray Header(std::uint64_t nTocCompressed, std::uint64_t nTocInflated)
 {
-    QByteArray baHeader("xar!");
+    QByteArray baHeader(Xar::kMagic, Xar::kMagicSize);
     const auto append = [&baHeader](std::uint64_t nValue, int nBytes) {
         for (int nShift = 8 * (nBytes - 1); nShift >= 0; nShift -= 8)
             baHeader += char((nValue >> nShift) & 0xff);
@@ -341,7 +341,7 @@ bool CXarSignedWriter::Compress(const QByteArray& baXml, QByteArray* pbaCompress
 bool CXarSignedWriter::WriteAt(int nFd, const QByteArray& baData, std::uint64_t nOffset)
 {
     const char* p = baData.constData();
-    std::size_t nSize = std::size_t(baData.size());
+    auto nSize = std::size_t(baData.size());
     while (nSize > 0) {
         const ssize_t nDone = ::pwrite(nFd, p, nSize, off_t(nOffset));
         if (nDone < 0 && errno == EINTR)

@@ -122,7 +122,7 @@ bool CXarWriter::Write(const QVector<XarWriteItem>& items, int nFd)
         return Fail(QStringLiteral("Cannot compute the checksum of the table of contents"));
 
     unsigned char aHeader[Xar::kHeaderSize];
-    std::memcpy(aHeader, "xar!", 4);
+    std::memcpy(aHeader, Xar::kMagic, Xar::kMagicSize);
     PutBigEndian(aHeader + 4, Xar::kHeaderSize, 2);
     PutBigEndian(aHeader + 6, Xar::kVersion, 2);
     PutBigEndian(aHeader + 8, nReserved, 8);
@@ -252,7 +252,7 @@ bool CXarWriter::WriteData(const XarWriteItem& item, int nFd, std::uint64_t nPos
         return Fail(QStringLiteral("Cannot start the SHA-1 checksum"));
     CPipelinedCopy copy;
     copy.SetStartWriteback(m_bStartWriteback);
-    const std::uint64_t nSize = std::uint64_t(st.st_size);
+    const auto nSize = std::uint64_t(st.st_size);
     if (!copy.Copy(source.Get(), 0, nFd, nPosition, nSize, {&digest}))
         return Fail(QStringLiteral("Cannot archive %1: %2").arg(item.qsSourceFile, copy.ErrorString()));
     pRecord->nLength = pRecord->nSize = nSize;
@@ -345,7 +345,7 @@ bool CXarWriter::CompressToc(const QByteArray& baXml, std::uint64_t nReserved, Q
     const QByteArray baSpaces(int(kMaxStoredBlock), ' ');
     std::uint64_t nPadding = 0;
     std::uint64_t nRemaining = nReserved - nUsed - 4;
-    unsigned char* pOut = reinterpret_cast<unsigned char*>(baCompressed.data());
+    auto* pOut = reinterpret_cast<unsigned char*>(baCompressed.data());
     while (nRemaining > 0) {
         std::uint64_t nBlock = std::min(nRemaining - 5, kMaxStoredBlock);
         // What is left after this block must be empty or have room for a block header.

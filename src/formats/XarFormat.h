@@ -9,6 +9,9 @@
 // The constants and entries of a xar archive (a flat installer package), shared by its
 // reader and writers; the layout is explained at the top of CXarReader.h.
 namespace Xar {
+// The first four bytes of every xar archive (no NUL follows them in the file).
+constexpr char kMagic[] = "xar!";
+constexpr int kMagicSize = 4;
 constexpr int kHeaderSize = 28;
 constexpr quint16 kVersion = 1;
 constexpr quint32 kChecksumNone = 0;

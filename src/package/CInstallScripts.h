@@ -31,7 +31,7 @@ public:
     bool Remove(const QString& qsName);
 
     // Vendor install scripts are a few kilobytes; this bounds what one read may take.
-    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxFileSize = qint64(16) * 1024 * 1024;
 
     QString ErrorString() const { return m_qsError; }
 

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace {
 
 PackageBuildResult Failure(const char* pszDebugLine, const QString& qsReason,
@@ -39,8 +41,8 @@ bool CopySettingsFile(const QString& qsFrom, const QString& qsTo)
 class CRemovedAtEnd
 {
 public:
-    explicit CRemovedAtEnd(const QString& qsPath)
-        : m_qsPath(qsPath)
+    explicit CRemovedAtEnd(QString qsPath)
+        : m_qsPath(std::move(qsPath))
     {}
     ~CRemovedAtEnd()
     {

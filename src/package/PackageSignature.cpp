@@ -57,7 +57,7 @@ PackageSignature PackageSignature::Parse(const QByteArray& baOutput)
             signature.qsTimestamp = qsLine.mid(36).trimmed();
         } else if (qsLine == QLatin1String("Certificate Chain:")) {
             bInChain = true;
-        } else if (!bInChain) {
+        } else if (!bInChain) { // NOLINT(bugprone-branch-clone): skipped like those before the first certificate
             continue;
         } else if (const QRegularExpressionMatch match = reCertificate.match(qsLine); match.hasMatch()) {
             if (signature.chain.size() >= kMaxCertificates)

@@ -10,7 +10,7 @@ namespace {
 
 // A template lists a few dozen plugins in a few kilobytes; a file far larger
 // than that is not a template and is not read into memory.
-constexpr qint64 kMaxTemplateSize = 1024 * 1024;
+constexpr qint64 kMaxTemplateSize = qint64(1024) * 1024;
 
 } // namespace
 

@@ -20,7 +20,7 @@ const QString kStatusNotValidYet = QStringLiteral("CSSMERR_TP_CERT_NOT_VALID_YET
 namespace {
 
 // Identity and certificate files are small; anything larger is not one.
-constexpr qint64 kMaxIdentityFileBytes = 1024 * 1024;
+constexpr qint64 kMaxIdentityFileBytes = qint64(1024) * 1024;
 
 // How many certificates an identity's file may carry above the signer.
 constexpr int kMaxChainLength = 8;
@@ -172,7 +172,7 @@ std::vector<X509Ptr> ReadTrustedCertificates(const QByteArray& baContent)
         certs.emplace_back(pCert);
     ERR_clear_error();
     if (certs.empty()) {
-        const unsigned char* pCursor = reinterpret_cast<const unsigned char*>(baContent.constData());
+        const auto* pCursor = reinterpret_cast<const unsigned char*>(baContent.constData());
         if (X509* pCert = d2i_X509(nullptr, &pCursor, baContent.size()))
             certs.emplace_back(pCert);
         ERR_clear_error();

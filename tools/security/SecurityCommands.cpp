@@ -15,7 +15,7 @@ namespace {
 
 // Profiles are small; the limit keeps a wrong or hostile input from
 // exhausting memory.
-constexpr qint64 kMaxMessageBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxMessageBytes = qint64(64) * 1024 * 1024;
 
 int Fail(const QString& qsReason)
 {

@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <utility>
+
 namespace {
 
 const QString kTabElements = QStringLiteral("TabElements");
@@ -65,11 +67,10 @@ Qt::CheckState StateFromHidden(const QDomElement& element)
 
 } // namespace
 
-tab_ribbonset_ribcate::tab_ribbonset_ribcate(QWidget* parent, const QString& qsTemplatePath)
+tab_ribbonset_ribcate::tab_ribbonset_ribcate(QWidget* parent, QString qsTemplatePath)
     : QWidget(parent)
     , m_ui(new Ui::tab_ribbonset_ribcate)
-    , m_qsTemplatePath(qsTemplatePath)
-    , m_bUpdating(false)
+    , m_qsTemplatePath(std::move(qsTemplatePath))
 {
     m_ui->setupUi(this);
     InitCommonActions();

@@ -29,8 +29,7 @@ public:
     // Item data role of a paired common action: a pointer to its partner item.
     static constexpr int PartnerRole = Qt::UserRole + 1;
 
-    explicit tab_ribbonset_ribcate(QWidget* parent = nullptr,
-                                   const QString& qsTemplatePath = CRibbonTemplate::DefaultPath());
+    explicit tab_ribbonset_ribcate(QWidget* parent = nullptr, QString qsTemplatePath = CRibbonTemplate::DefaultPath());
     ~tab_ribbonset_ribcate() override;
 
     void InitCommonActions();
@@ -63,5 +62,5 @@ private:
     QScopedPointer<Ui::tab_ribbonset_ribcate> m_ui;
     QString m_qsTemplatePath;
     QStringList m_vecCommonActions;
-    bool m_bUpdating;
+    bool m_bUpdating = false;
 };

@@ -10,6 +10,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVector>
 
+#include <utility>
+
 namespace {
 
 const QString kTabElements = QStringLiteral("TabElements");
@@ -72,10 +74,10 @@ bool FitsPlace(const QTreeWidgetItem* pItem, const QString& qsPage, const QStrin
 
 } // namespace
 
-tab_ribbonset_tabelem::tab_ribbonset_tabelem(QWidget* parent, const QString& qsTemplatePath)
+tab_ribbonset_tabelem::tab_ribbonset_tabelem(QWidget* parent, QString qsTemplatePath)
     : QWidget(parent)
     , m_ui(new Ui::tab_ribbonset_tabelem)
-    , m_qsTemplatePath(qsTemplatePath)
+    , m_qsTemplatePath(std::move(qsTemplatePath))
 {
     m_ui->setupUi(this);
     BuildRibbonsetTree();

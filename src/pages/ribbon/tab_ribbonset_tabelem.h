@@ -25,8 +25,7 @@ public:
     // Item data role of a command under a tab: the Name of the panel holding it.
     static constexpr int PanelRole = Qt::UserRole + 1;
 
-    explicit tab_ribbonset_tabelem(QWidget* parent = nullptr,
-                                   const QString& qsTemplatePath = CRibbonTemplate::DefaultPath());
+    explicit tab_ribbonset_tabelem(QWidget* parent = nullptr, QString qsTemplatePath = CRibbonTemplate::DefaultPath());
     ~tab_ribbonset_tabelem() override;
 
     // Rebuilds the tree from the template; an unreadable template leaves it empty.

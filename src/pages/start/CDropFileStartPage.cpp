@@ -8,9 +8,11 @@
 #include <QMimeData>
 #include <QUrl>
 
-CDropFileStartPage::CDropFileStartPage(const QString& qsSuffix, QWidget* parent)
+#include <utility>
+
+CDropFileStartPage::CDropFileStartPage(QString qsSuffix, QWidget* parent)
     : CTabWidget(parent)
-    , m_qsSuffix(qsSuffix)
+    , m_qsSuffix(std::move(qsSuffix))
 {}
 
 void CDropFileStartPage::ChooseFile(const QString& qsFilter)
