@@ -4,10 +4,10 @@
 //   fuzz_make_seeds OUT SETTINGS_FIXTURE
 // fuzz/make-seeds adds listings, identities and a signed profile made by other programs.
 #include "FuzzSupport.h"
-#include "settings/CSettingsFile.h"
-#include "settings/Edition.h"
 #include "formats/CPropertyList.h"
 #include "profile/CProfileGenerator.h"
+#include "settings/CSettingsFile.h"
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
 

@@ -1,9 +1,9 @@
 #include "app/DlgCustomizationTool_v2.h"
 
+#include "common/dlg_sign_profile.h"
 #include "common/prompts/CPrompts.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
-#include "common/dlg_sign_profile.h"
 #include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 

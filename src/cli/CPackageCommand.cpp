@@ -6,9 +6,9 @@
 #include "cli/CliSupport.h"
 #include "cli/SignatureReport.h"
 #include "package/CPackageBuilder.h"
-#include "package/CPackageTools.h"
 #include "package/CPackageInspector.h"
 #include "package/CPackageSigning.h"
+#include "package/CPackageTools.h"
 #include "package/VendorSignature.h"
 #include "platform/ToolLocations.h"
 

@@ -3,8 +3,8 @@
 
 #include "common/CCommon.h"
 
-#include "package/CPackageTools.h"
 #include "package/CPackageEdits.h"
+#include "package/CPackageTools.h"
 #include "platform/PrivateTempDir.h"
 #include "settings/CPluginsTemplate.h"
 #include "settings/EditorXmlData.h"

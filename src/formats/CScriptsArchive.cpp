@@ -1,11 +1,11 @@
 #include "formats/CScriptsArchive.h"
 
-#include "platform/CConfinedDir.h"
 #include "formats/CInflateBudget.h"
+#include "formats/XarFormat.h"
+#include "platform/CConfinedDir.h"
 #include "platform/CScopedFd.h"
 #include "platform/LogCategories.h"
 #include "platform/SourceDateEpoch.h"
-#include "formats/XarFormat.h"
 
 #include <QByteArrayList>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "formats/CXarReader.h"
 
+#include "formats/CInflateBudget.h"
 #include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
-#include "formats/CInflateBudget.h"
 #include "platform/CPipelinedCopy.h"
 #include "platform/LogCategories.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CScopedFd.h"
 #include "formats/XarFormat.h"
+#include "platform/CScopedFd.h"
 
 #include <QByteArray>
 #include <QHash>

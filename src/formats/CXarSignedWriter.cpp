@@ -1,9 +1,9 @@
 #include "formats/CXarSignedWriter.h"
 
-#include "platform/CDigest.h"
 #include "formats/CXarReader.h"
-#include "platform/LogCategories.h"
 #include "formats/XarFormat.h"
+#include "platform/CDigest.h"
+#include "platform/LogCategories.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>

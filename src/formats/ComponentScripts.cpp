@@ -1,8 +1,8 @@
 #include "formats/ComponentScripts.h"
 
-#include "platform/CConfinedDir.h"
 #include "formats/CScriptsArchive.h"
 #include "formats/CXarReader.h"
+#include "platform/CConfinedDir.h"
 
 namespace {
 

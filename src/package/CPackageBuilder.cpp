@@ -1,7 +1,7 @@
 #include "package/CPackageBuilder.h"
 
-#include "package/CPackageTools.h"
 #include "package/CPackageEdits.h"
+#include "package/CPackageTools.h"
 #include "package/PackageLayout.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"

@@ -1,9 +1,9 @@
 #include "package/VendorSignature.h"
 
-#include "package/CPackageSigning.h"
 #include "formats/CXarReader.h"
-#include "signing/CertificateFacts.h"
+#include "package/CPackageSigning.h"
 #include "platform/LogCategories.h"
+#include "signing/CertificateFacts.h"
 
 #include <QRegularExpression>
 

@@ -13,10 +13,10 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTextCodec>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 
 #include <limits>
 #include <sys/stat.h>

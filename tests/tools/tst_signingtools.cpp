@@ -1,12 +1,12 @@
-#include "package/PackageSignature.h"
 #include "formats/CXarReader.h"
+#include "package/PackageSignature.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
 #include "signing/CSignIdentities.h"
 #include "support/PackageFixture.h"
-#include "support/TestSupport.h"
 #include "support/TestIdentities.h"
+#include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>

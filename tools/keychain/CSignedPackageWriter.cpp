@@ -2,8 +2,8 @@
 
 #include "formats/CXarReader.h"
 #include "formats/CXarSignedWriter.h"
-#include "platform/FileOperations.h"
 #include "keychain/IdentityStore.h"
+#include "platform/FileOperations.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>

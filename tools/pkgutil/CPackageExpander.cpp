@@ -1,9 +1,9 @@
 #include "pkgutil/CPackageExpander.h"
 
-#include "platform/CConfinedDir.h"
 #include "formats/CInflateBudget.h"
-#include "formats/ComponentScripts.h"
 #include "formats/CXarReader.h"
+#include "formats/ComponentScripts.h"
+#include "platform/CConfinedDir.h"
 #include "platform/LogCategories.h"
 
 #include <QFile>

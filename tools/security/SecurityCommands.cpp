@@ -1,10 +1,10 @@
 #include "SecurityCommands.h"
 
 #include "StandInMessages.h"
+#include "keychain/IdentityStore.h"
 #include "platform/CInputFile.h"
 #include "platform/FileOperations.h"
 #include "signing/CSignIdentities.h"
-#include "keychain/IdentityStore.h"
 
 #include <openssl/cms.h>
 #include <openssl/objects.h>

@@ -1,8 +1,8 @@
 #include "pages/plugins/CHandler_Plugins.h"
 
 #include "common/widgets/CSwitchCheckBox.h"
-#include "settings/EditorXmlData.h"
 #include "pages/plugins/tab_plugins.h"
+#include "settings/EditorXmlData.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
