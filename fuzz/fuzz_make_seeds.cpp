@@ -40,15 +40,16 @@ void WritePackages(const QString& qsOut)
     // The editor's package carries a signature element, which the expansion passes over.
     XarOptions brokenSignature;
     brokenSignature.bBrokenSignature = true;
-    Write(qsXar + QStringLiteral("editor.pkg"), XarArchive(FlatTree(Edition::Editor), brokenSignature));
-    Write(qsXar + QStringLiteral("reader.pkg"), XarArchive(FlatTree(Edition::Reader)));
-    Write(qsXar + QStringLiteral("component.pkg"), XarArchive(FlatTree(Edition::Reader, component)));
-    Write(qsXar + QStringLiteral("link.pkg"), XarArchive(FlatTree(Edition::Editor) + linked));
+    Write(qsXar + QStringLiteral("editor.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Editor), brokenSignature));
+    Write(qsXar + QStringLiteral("reader.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Reader)));
+    Write(qsXar + QStringLiteral("component.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Reader, component)));
+    Write(qsXar + QStringLiteral("link.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Editor) + linked));
 
     const QString qsCpio = qsOut + QStringLiteral("/fuzz_scripts_cpio/");
     const Tree scripts{
         {QStringLiteral("."), TreeItem::Kind::Directory, 0755, QByteArray()},
-        {QStringLiteral("./postinstall"), TreeItem::Kind::File, 0755, DefaultPostinstall(Edition::Reader)},
+        {QStringLiteral("./postinstall"), TreeItem::Kind::File, 0755,
+         DefaultPostinstall(PackageFixture::Edition::Reader)},
         {QStringLiteral("./lib"), TreeItem::Kind::Directory, 0700, QByteArray()},
         {QStringLiteral("./lib/helper"), TreeItem::Kind::File, 0644, "#!/bin/sh\nexit 0\n"},
         {QStringLiteral("./lib/link"), TreeItem::Kind::Symlink, 0777, "helper"},
@@ -66,7 +67,7 @@ void WriteSettingsAndProfiles(const QString& qsOut, const QString& qsFixture)
             g_bOk = false;
             return;
         }
-        const QString qsEdition = Edition::FromIsEditor(bIsEditor).Name();
+        const QString qsEdition = ::Edition::FromIsEditor(bIsEditor).Name();
         const QString qsProfile = qsOut + QStringLiteral("/fuzz_profile_file/%1.mobileconfig").arg(qsEdition);
         if (!QDir().mkpath(QFileInfo(qsProfile).path()) ||
             !CProfileGenerator::CreateProfile(g_editorXmlData, qsProfile, bIsEditor)) {
