@@ -50,12 +50,13 @@ QString CPackageCommand::Help() const
 {
     return QStringLiteral(
         "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE]\n"
-        "                               [--sign NAME] [--json] IN.pkg OUT.pkg\n"
+        "                               [--sign NAME] [--via-pkgutil] [--json] IN.pkg OUT.pkg\n"
         "\n"
         "Builds OUT.pkg from the vendor's package IN.pkg with the settings of FILE, as Save does in\n"
         "package mode: ProfStore.xml goes into the install scripts, the install-script flags are switched\n"
-        "on, and the package is flattened again. An existing OUT.pkg is replaced only by a complete\n"
-        "package, and is not rewritten when it already has the new bytes.\n"
+        "on, and the package is written again. Only the install scripts are unpacked: every other\n"
+        "part of IN.pkg is copied as it is stored, once its checksums verify. An existing OUT.pkg is\n"
+        "replaced only by a complete package, and is not rewritten when it already has the new bytes.\n"
         "\n"
         "  --settings FILE       a settings file (ProfStore.xml) or a configuration profile\n"
         "  --edition E           editor or reader; by default the package and FILE decide, and must agree\n"
@@ -63,6 +64,7 @@ QString CPackageCommand::Help() const
         "  --sign NAME           sign OUT.pkg with the installer identity NAME (security find-identity -v\n"
         "                        -p basic lists them); it is replaced by the signed package only when\n"
         "                        pkgutil --check-signature accepts that, and stays unsigned otherwise\n"
+        "  --via-pkgutil         expand IN.pkg whole and flatten it again with pkgutil, as the window does\n"
         "  --json                print the result as one JSON object\n"
         "  --quiet               print only errors\n"
         "  --verbose             print the engine's log and the tools' messages on standard error\n"
@@ -76,7 +78,8 @@ QVector<CCommandLine::Option> CPackageCommand::Options() const
     return {{QStringLiteral("settings"), true},
             {QStringLiteral("edition"), true},
             {QStringLiteral("save-settings"), true},
-            {QStringLiteral("sign"), true}};
+            {QStringLiteral("sign"), true},
+            {QStringLiteral("via-pkgutil"), false}};
 }
 
 int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
@@ -144,6 +147,8 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
                            .arg(qsInput);
 
     PackageBuildRequest request;
+    request.method = line.IsSet(QStringLiteral("via-pkgutil")) ? PackageBuildRequest::Method::Pkgutil
+                                                               : PackageBuildRequest::Method::PassThrough;
     request.qsInputPackage = qsInput;
     request.qsOutputPackage = qsOutput;
     request.qsSettingsCopy = qsCopy;
@@ -172,7 +177,9 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         output.StepFinished();
     }
 
-    QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, bSign, result.bChanged || bSign, qslWarnings);
+    // Signing rewrote the package the build hashed.
+    QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, bSign, result.bChanged || bSign, qslWarnings,
+                                   bSign ? QString() : result.qsSha256);
     json.insert(QStringLiteral("input"), input.absoluteFilePath());
     json.insert(QStringLiteral("settingsCopy"),
                 qsCopy.isEmpty() ? QJsonValue() : QJsonValue(QFileInfo(qsCopy).absoluteFilePath()));

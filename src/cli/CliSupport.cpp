@@ -118,11 +118,11 @@ QString Sha256OfFile(const QString& qsPath)
 }
 
 QJsonObject WriteReport(const QString& qsOutput, bool bIsEditor, const QString& qsVersion, bool bSigned, bool bChanged,
-                        const QStringList& qslWarnings)
+                        const QStringList& qslWarnings, const QString& qsSha256)
 {
     return QJsonObject{
         {QStringLiteral("output"), QFileInfo(qsOutput).absoluteFilePath()},
-        {QStringLiteral("sha256"), Sha256OfFile(qsOutput)},
+        {QStringLiteral("sha256"), qsSha256.isEmpty() ? Sha256OfFile(qsOutput) : qsSha256},
         {QStringLiteral("edition"), EditionWord(bIsEditor)},
         {QStringLiteral("version"), qsVersion.isEmpty() ? QJsonValue() : QJsonValue(qsVersion)},
         {QStringLiteral("signed"), bSigned},

@@ -58,10 +58,11 @@ bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QStr
 // The SHA-256 of a file in lower-case hexadecimal, read in pieces; empty when it cannot be read.
 QString Sha256OfFile(const QString& qsPath);
 
-// What every writing command reports: output, sha256, edition, version (null when
-// empty), signed, changed and warnings.
+// What every writing command reports: output, sha256 (qsSha256 when the work computed it
+// as it wrote the output, else read from the output), edition, version (null when empty),
+// signed, changed and warnings.
 QJsonObject WriteReport(const QString& qsOutput, bool bIsEditor, const QString& qsVersion, bool bSigned, bool bChanged,
-                        const QStringList& qslWarnings);
+                        const QStringList& qslWarnings, const QString& qsSha256 = QString());
 // The same as a few lines for a person.
 QStringList WriteSummary(const QJsonObject& report);
 

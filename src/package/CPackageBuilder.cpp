@@ -2,6 +2,7 @@
 
 #include "package/CPackageCommands.h"
 #include "package/CPackageEdits.h"
+#include "package/CPassThroughPackage.h"
 #include "package/PackageLayout.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
@@ -99,10 +100,17 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
             request.progress(step, bFinished);
     };
 
+    const bool bPassThrough = request.method == PackageBuildRequest::Method::PassThrough;
+    CPassThroughPackage passThrough;
     report(PackageBuildStep::Expanding, false);
-    if (!CPackageCommands::ExpandPkg(request.qsInputPackage, qsUnPkgFile))
+    if (bPassThrough) {
+        const PackageBuildResult unpacked = passThrough.Unpack(request.qsInputPackage, qsUnPkgFile);
+        if (!unpacked.bOk)
+            return Failure("ExpandPkg fail!", unpacked.qsReason, unpacked.failure);
+    } else if (!CPackageCommands::ExpandPkg(request.qsInputPackage, qsUnPkgFile)) {
         return Failure("ExpandPkg fail!", QStringLiteral("the package cannot be expanded"),
                        PackageBuildResult::Failure::BadInput);
+    }
     report(PackageBuildStep::Expanding, true);
 
     const QString qsPkgPath = qsUnPkgFile + QLatin1Char('/') + ProductPackageName(request.bIsEditor);
@@ -146,8 +154,14 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     holdStaging.Hold(staging.path());
     const QString qsStaged = staging.filePath(output.fileName());
     report(PackageBuildStep::Flattening, false);
-    if (!CPackageCommands::FlattenUnPkg(qsUnPkgFile, qsStaged))
+    PackageBuildResult written = PackageBuildResult::Succeeded();
+    if (bPassThrough) {
+        written = passThrough.Write(ProductPackageName(request.bIsEditor), qsStaged);
+        if (!written.bOk)
+            return Failure("FlattenUnPkg fail!", written.qsReason, written.failure);
+    } else if (!CPackageCommands::FlattenUnPkg(qsUnPkgFile, qsStaged)) {
         return Failure("FlattenUnPkg fail!", QStringLiteral("the package cannot be flattened"));
+    }
     report(PackageBuildStep::Flattening, true);
     if (!request.qsSettingsCopy.isEmpty() && !CopySettingsFile(qsSettingsFile, request.qsSettingsCopy))
         return Failure("copy ProfStore.xml fail!", QStringLiteral("the settings copy cannot be written"));
@@ -156,5 +170,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     const bool bChanged = !FilesHaveSameContent(qsStaged, request.qsOutputPackage);
     if (bChanged && !ReplaceFile(qsStaged, request.qsOutputPackage))
         return Failure("FlattenUnPkg fail!", QStringLiteral("the output package cannot be replaced"));
-    return PackageBuildResult::Succeeded(bChanged);
+    PackageBuildResult built = PackageBuildResult::Succeeded(bChanged);
+    built.qsSha256 = written.qsSha256;
+    return built;
 }

@@ -19,6 +19,17 @@ enum class PackageBuildStep
 // the settings to carry, and optionally where to keep a copy of the settings file.
 struct PackageBuildRequest
 {
+    // How the package is taken apart and put together again: expanded whole and
+    // flattened by pkgutil (the window, on macOS Apple's tool), or passed through
+    // (CPassThroughPackage, the command line): only the install scripts are unpacked and
+    // everything else is copied as it is stored.
+    enum class Method
+    {
+        Pkgutil,
+        PassThrough,
+    };
+
+    Method method = Method::Pkgutil;
     QString qsInputPackage;
     QString qsOutputPackage;
     QString qsSettingsCopy;
@@ -32,7 +43,8 @@ struct PackageBuildRequest
 // Builds a customized package: expands the input into a work folder of its own in the
 // private temporary folder, writes ProfStore.xml and the install-script edits into the
 // product package, flattens the result beside the output and moves it over the output
-// only when complete. A package this tool customized before takes the new settings as
+// only when complete. Passed through, the work folder holds the install scripts only,
+// and the result carries the output's SHA-256. A package this tool customized before takes the new settings as
 // the vendor's package would. An existing output and settings copy are replaced only by
 // whole files, and an output that already has the new bytes is not rewritten; the input
 // is never written; the work and staging folders are removed on every path, and those a

@@ -2,6 +2,7 @@
 
 #include "platform/CDigest.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -34,13 +35,17 @@ bool IsRefusal(int nErrno)
     return nErrno == EXDEV || nErrno == EINVAL || nErrno == ENOSYS || nErrno == EOPNOTSUPP;
 }
 
-// What the copier (the calling thread), the read-back and the hasher share. Reading back
-// from the page cache costs about as much as hashing here, so the two run apart: chunk i
-// is read into slot i % kSlotCount once the copy has passed it and the hasher is done
-// with the chunk kSlotCount before.
+// What the copier (the calling thread), the read-back and the hashers share. Reading back
+// from the page cache costs about as much as hashing here, so they all run apart, one
+// hasher for each digest: chunk i is read into slot i % kSlotCount once the copy has
+// passed it and every hasher is done with the chunk kSlotCount before.
 class CProgress
 {
 public:
+    explicit CProgress(int nHashers)
+        : m_hashed(std::size_t(nHashers), 0)
+    {}
+
     std::vector<std::vector<char>> slots = std::vector<std::vector<char>>(kSlotCount);
     std::vector<std::size_t> sizes = std::vector<std::size_t>(kSlotCount, 0);
 
@@ -60,9 +65,9 @@ public:
     {
         Update([&] { m_bReadFinished = true; });
     }
-    void ChunkHashed()
+    void ChunkHashed(std::size_t nHasher)
     {
-        Update([&] { ++m_nHashed; });
+        Update([&] { ++m_hashed[nHasher]; });
     }
 
     // The first failure wins; every thread stops at its next step.
@@ -95,7 +100,7 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] {
             return m_bFailed || (m_bCopyFinished && m_nCopied <= nPosition) ||
-                   (m_nCopied > nPosition && m_nHashed + kSlotCount > nIndex);
+                   (m_nCopied > nPosition && SlowestHashed() + kSlotCount > nIndex);
         });
         return m_bFailed ? nPosition : m_nCopied;
     }
@@ -109,6 +114,9 @@ public:
     }
 
 private:
+    // Chunks every hasher is done with; called with the mutex held.
+    std::uint64_t SlowestHashed() const { return *std::min_element(m_hashed.begin(), m_hashed.end()); }
+
     template <typename Change>
     void Update(Change change)
     {
@@ -121,7 +129,7 @@ private:
     std::condition_variable m_changed;
     std::uint64_t m_nCopied = 0;
     std::uint64_t m_nRead = 0;
-    std::uint64_t m_nHashed = 0;
+    std::vector<std::uint64_t> m_hashed;
     bool m_bCopyFinished = false;
     bool m_bReadFinished = false;
     bool m_bFailed = false;
@@ -189,13 +197,13 @@ void ReadBackCopiedBytes(int nTargetFd, std::uint64_t nTargetOffset, CProgress* 
     pProgress->ReadFinished();
 }
 
-void HashReadChunks(const QVector<CDigest*>& digests, CProgress* pProgress)
+// One digest over the chunks as the read-back brings them.
+void HashReadChunks(CDigest* pDigest, std::size_t nHasher, CProgress* pProgress)
 {
     for (std::uint64_t nIndex = 0; pProgress->WaitToHash(nIndex); ++nIndex) {
         const std::size_t nSlot = nIndex % kSlotCount;
-        for (CDigest* pDigest : digests)
-            pDigest->Update(pProgress->slots[nSlot].data(), pProgress->sizes[nSlot]);
-        pProgress->ChunkHashed();
+        pDigest->Update(pProgress->slots[nSlot].data(), pProgress->sizes[nSlot]);
+        pProgress->ChunkHashed(nHasher);
     }
 }
 
@@ -214,12 +222,13 @@ CPipelinedCopy::CPipelinedCopy(KernelCopy kernelCopy)
 bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTargetFd, std::uint64_t nTargetOffset,
                           std::uint64_t nLength, const QVector<CDigest*>& digests)
 {
-    CProgress progress;
+    CProgress progress(std::max(1, digests.size()));
     std::thread readBack;
-    std::thread hasher;
+    std::vector<std::thread> hashers;
     if (!digests.isEmpty()) {
         readBack = std::thread(ReadBackCopiedBytes, nTargetFd, nTargetOffset, &progress);
-        hasher = std::thread(HashReadChunks, std::cref(digests), &progress);
+        for (int i = 0; i < digests.size(); ++i)
+            hashers.emplace_back(HashReadChunks, digests.at(i), std::size_t(i), &progress);
     }
 
     const auto startWriteback = [&](std::uint64_t nOffset, std::uint64_t nSize) {
@@ -273,7 +282,7 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
     progress.CopyFinished();
     if (readBack.joinable())
         readBack.join();
-    if (hasher.joinable())
+    for (std::thread& hasher : hashers)
         hasher.join();
 
     if (progress.Failed()) {

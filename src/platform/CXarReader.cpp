@@ -496,7 +496,7 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
     });
 }
 
-bool CXarReader::ExtractAll(CConfinedDir& target, CInflateBudget& budget)
+bool CXarReader::TakeInflatedSizes(CInflateBudget& budget)
 {
     // Stored entries are bounded by the file; what zlib entries inflate to is their
     // declared size, since inflating beyond it fails.
@@ -504,6 +504,13 @@ bool CXarReader::ExtractAll(CConfinedDir& target, CInflateBudget& budget)
         if (entry.bHasData && entry.encoding == XarEntry::Encoding::Zlib && !budget.Take(entry.nSize))
             return Fail(budget.ExceededReason(QStringLiteral("%1 (at its entry %2)").arg(m_qsPath, entry.qsPath)));
     }
+    return true;
+}
+
+bool CXarReader::ExtractAll(CConfinedDir& target, CInflateBudget& budget)
+{
+    if (!TakeInflatedSizes(budget))
+        return false;
     for (const XarEntry& entry : m_entries) {
         switch (entry.type) {
         case XarEntry::Type::Directory:

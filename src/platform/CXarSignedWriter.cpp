@@ -2,6 +2,7 @@
 
 #include "platform/CDigest.h"
 #include "platform/CXarReader.h"
+#include "platform/CXarTocWriter.h"
 #include "platform/LogCategories.h"
 #include "platform/XarFormat.h"
 
@@ -70,21 +71,6 @@ QString WrappedBase64(const QByteArray& baDer)
     return qslLines.join(QStringLiteral("\r\n"));
 }
 
-QByteArray Header(std::uint64_t nTocCompressed, std::uint64_t nTocInflated)
-{
-    QByteArray baHeader("xar!");
-    const auto append = [&baHeader](std::uint64_t nValue, int nBytes) {
-        for (int nShift = 8 * (nBytes - 1); nShift >= 0; nShift -= 8)
-            baHeader += char((nValue >> nShift) & 0xff);
-    };
-    append(Xar::kHeaderSize, 2);
-    append(Xar::kVersion, 2);
-    append(nTocCompressed, 8);
-    append(nTocInflated, 8);
-    append(Xar::kChecksumSha1, 4);
-    return baHeader;
-}
-
 } // namespace
 
 bool CXarSignedWriter::Write(CXarReader& reader, const QVector<XarSignatureSlot>& places, const Signer& sign, int nFd)
@@ -116,7 +102,7 @@ bool CXarSignedWriter::Write(CXarReader& reader, const QVector<XarSignatureSlot>
         return Fail(QStringLiteral("%1 signatures were made for %2 places").arg(signatures.size()).arg(places.size()));
 
     const std::uint64_t nHeapStart = Xar::kHeaderSize + std::uint64_t(baCompressed.size());
-    if (!WriteAt(nFd, Header(std::uint64_t(baCompressed.size()), std::uint64_t(baXml.size())), 0) ||
+    if (!WriteAt(nFd, CXarTocWriter::Header(std::uint64_t(baCompressed.size()), std::uint64_t(baXml.size())), 0) ||
         !WriteAt(nFd, baCompressed, Xar::kHeaderSize) || !WriteAt(nFd, baChecksum, nHeapStart))
         return false;
     std::uint64_t nPosition = nHeapStart + kChecksumSize;

@@ -22,6 +22,9 @@ struct WorkResult
     QString qsReason;
     // False when the output already held exactly the bytes of this work and was left alone.
     bool bChanged = false;
+    // The SHA-256 of the output in hexadecimal, when the work computed it as it wrote the
+    // output; empty otherwise.
+    QString qsSha256{};
 
     static WorkResult Succeeded(bool bChanged = true) { return WorkResult{true, Failure::None, QString(), bChanged}; }
     static WorkResult BadInput(const QString& qsReason) { return WorkResult{false, Failure::BadInput, qsReason}; }

@@ -424,7 +424,8 @@ void tst_cli::failureLeavesOutput_data()
                                         << QStringList() << 2 << "broken.xml";
     QTest::newRow("missing settings") << QStringList{"package", "--settings", "@DIR@/none.xml", "@PKG@", "@OUT@"}
                                       << QStringList() << 2 << "none.xml";
-    QTest::newRow("flattening fails") << qslPackage << QStringList{"ORVEX_TOOL_PKGUTIL=@STUB@"} << 1 << "@OUT@";
+    QTest::newRow("flattening fails") << (qslPackage + QStringList{"--via-pkgutil"})
+                                      << QStringList{"ORVEX_TOOL_PKGUTIL=@STUB@"} << 1 << "@OUT@";
     QTest::newRow("profile from malformed settings")
         << QStringList{"profile", "--settings", "@DIR@/broken.xml", "@OUT@"} << QStringList() << 2 << "broken.xml";
     QTest::newRow("profile signed by nobody")

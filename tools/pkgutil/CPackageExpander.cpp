@@ -4,6 +4,7 @@
 #include "platform/CInflateBudget.h"
 #include "platform/CScriptsArchive.h"
 #include "platform/CXarReader.h"
+#include "platform/FlatPackageLayout.h"
 #include "platform/LogCategories.h"
 
 #include <QFile>
@@ -16,23 +17,9 @@
 
 namespace {
 
-// What one expansion may inflate in all: the zlib entries of the package and the content
-// of its Scripts archives together. A vendor's install scripts and metadata (Distribution,
-// PackageInfo, Bom, Resources) come to a few MiB; the Payload, the one large part, is
-// stored and so bounded by the package file itself. 64 MiB leaves room for the Bom of
-// an application of a hundred thousand files, and refuses a package of a kilobyte that
-// inflates through both layers to hundreds of megabytes.
-constexpr std::uint64_t kMaxInflatedBytes = 64 << 20;
-
 QString ErrnoText(int nErrno)
 {
     return QString::fromLocal8Bit(std::strerror(nErrno));
-}
-
-bool IsFile(const CXarReader& reader, const QString& qsPath)
-{
-    const XarEntry* pEntry = reader.Find(qsPath);
-    return pEntry && pEntry->type == XarEntry::Type::File;
 }
 
 } // namespace
@@ -58,7 +45,7 @@ bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
         return false;
     }
     CConfinedDir target;
-    CInflateBudget budget(kMaxInflatedBytes);
+    CInflateBudget budget(CInflateBudget::kPackageLimit);
     const bool bOpened = target.Open(qsFolder);
     if (bOpened && reader.ExtractAll(target, budget) && UnpackScripts(reader, target, budget) &&
         target.ApplyDirectoryModes())
@@ -80,20 +67,7 @@ bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
 
 bool CPackageExpander::UnpackScripts(const CXarReader& reader, CConfinedDir& target, CInflateBudget& budget)
 {
-    QStringList qslComponents;
-    if (IsFile(reader, QStringLiteral("PackageInfo")))
-        qslComponents << QString();
-    for (const XarEntry& entry : reader.Entries()) {
-        if (entry.type == XarEntry::Type::Directory && !entry.qsPath.contains(QLatin1Char('/')) &&
-            entry.qsPath.endsWith(QLatin1String(".pkg")) &&
-            IsFile(reader, entry.qsPath + QStringLiteral("/PackageInfo")))
-            qslComponents << entry.qsPath + QLatin1Char('/');
-    }
-
-    for (const QString& qsComponent : qslComponents) {
-        const QString qsScripts = qsComponent + QStringLiteral("Scripts");
-        if (!IsFile(reader, qsScripts))
-            continue;
+    for (const QString& qsScripts : ComponentScriptsArchives(reader)) {
         // The archive stays readable through its descriptor while its name becomes the folder.
         const CScopedFd archive = target.TakeFile(qsScripts);
         if (!archive.IsValid())
