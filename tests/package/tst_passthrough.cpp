@@ -245,6 +245,9 @@ void tst_passthrough::bothBuildsRefuse_data()
         << EditorTreeWith(QStringLiteral("Orvex_PDF_Editor.pkg/Scripts"),
                           PackageFixture::InflatingScriptsArchive(QStringLiteral("postinstall"), 80 << 20))
         << PackageFixture::XarOptions();
+    QTest::newRow("compressed entry that inflates beyond the bound")
+        << EditorTreeWith(QStringLiteral("Resources/en.lproj/License.rtf"), QByteArray(65 << 20, ' '))
+        << PackageFixture::XarOptions();
     // Another component's install scripts are checked as the product package's are.
     QTest::newRow("hostile install scripts of another component")
         << (editor +
