@@ -151,6 +151,8 @@ void tst_passthrough::bothBuildsGiveTheSameTree_data()
     QTest::newRow("signed vendor package") << "signed" << true;
     // Larger than one step of the direct copy: the kernel copy and its hashing threads.
     QTest::newRow("payload of some mebibytes") << "large" << true;
+    // An expansion drops set-id and sticky bits; so does the pass-through.
+    QTest::newRow("entries with set-id and sticky bits") << "set-id" << true;
 }
 
 void tst_passthrough::bothBuildsGiveTheSameTree()
@@ -163,6 +165,12 @@ void tst_passthrough::bothBuildsGiveTheSameTree()
     if (qsInput == QLatin1String("large"))
         options.nPayloadFillBytes = 5 << 20;
     QVERIFY(PackageFixture::BuildFlatPackage(qsVendor, bIsEditor ? Edition::Editor : Edition::Reader, options));
+    if (qsInput == QLatin1String("set-id"))
+        QVERIFY(PackageFixture::WriteFile(
+            qsVendor,
+            PackageFixture::XarArchive(PackageFixture::FlatTree(Edition::Editor) +
+                                       Tree{{QStringLiteral("Resources/tool"), TreeItem::Kind::File, 06755, "x"},
+                                            {QStringLiteral("Shared"), TreeItem::Kind::Directory, 01777, {}}})));
     QString qsPackage = qsVendor;
     if (qsInput == QLatin1String("customized")) {
         qsPackage = Path(QStringLiteral("Customized.pkg"));
