@@ -19,8 +19,6 @@
 #include "settings/EditionNames.h"
 #include "settings/EditorXmlData.h"
 #include "webview/IWebViewHandler.h"
-#include "webview/WebViewInQt.h"
-#include "webview/tab_userguide.h"
 
 #include <QButtonGroup>
 #include <QCursor>
