@@ -9,6 +9,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 QString CProfileCommand::Name() const
 {
     return QStringLiteral("profile");
@@ -64,10 +66,15 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     if (line.IsSet(QStringLiteral("uuid")) && uuid.isNull())
         return Fail(output, kStatusBadInput, QString(),
                     QStringLiteral("--uuid \"%1\" is not a UUID").arg(line.Value(QStringLiteral("uuid"))));
+    // Listed once: the signing checks the name against this listing too.
+    CSignIdentities identities;
     if (line.IsSet(QStringLiteral("sign"))) {
         if (!CheckToolPath(Tool::Security))
             return Fail(output, kStatusWorkFailed, ToolPath(Tool::Security), MissingToolReason(Tool::Security));
-        if (!CProfileGenerator::GetSignIDs().contains(qsIdentity))
+        identities = CProfileGenerator::ListSignIdentities();
+        const QList<CSignIdentities::Identity> offered = identities.Offered();
+        if (std::none_of(offered.begin(), offered.end(),
+                         [&](const CSignIdentities::Identity& identity) { return identity.m_qsName == qsIdentity; }))
             return Fail(output, kStatusBadInput, QString(),
                         QStringLiteral("no valid code-signing identity is named \"%1\"").arg(qsIdentity));
     }
@@ -101,6 +108,7 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     request.pData = &source.data;
     request.bIsEditor = bIsEditor;
     request.qsSignIdentity = qsIdentity;
+    request.pSignIdentities = &identities;
     const ProfileResult result = CProfileWriter::Write(request);
     if (!result.bOk)
         return Fail(output, result, qsSettings, qsOutput);

@@ -63,17 +63,26 @@ bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
         qCWarning(lcProfile) << "Invalid filepath or signID.";
         return false;
     }
-
-    // cms -S finds its signer by name alone (its -Z takes a subject key ID, which
-    // find-identity does not print), so with two identities of one name, such as
-    // a renewed certificate beside the old one, it could sign with either.
     const CommandResult listing = RunFindIdentity();
     if (!listing.bSuccess) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile: cannot list the signing identities:"
                                        << FailureText(listing);
         return false;
     }
-    const int nSameName = CSignIdentities::Parse(listing.baStdOut, listing.baStdErr).CountNamed(signID);
+    return SignProfile(path, signID, CSignIdentities::Parse(listing.baStdOut, listing.baStdErr));
+}
+
+bool CProfileGenerator::SignProfile(const QString& path, const QString& signID, const CSignIdentities& identities)
+{
+    if (path.isEmpty() || signID.isEmpty()) {
+        qCWarning(lcProfile) << "Invalid filepath or signID.";
+        return false;
+    }
+
+    // cms -S finds its signer by name alone (its -Z takes a subject key ID, which
+    // find-identity does not print), so with two identities of one name, such as
+    // a renewed certificate beside the old one, it could sign with either.
+    const int nSameName = identities.CountNamed(signID);
     if (nSameName > 1) {
         qCWarning(lcProfile).noquote()
             << QStringLiteral("Failed to sign profile: %1 identities are named \"%2\", and the security tool "

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class CSignIdentities;
 struct EditorXmlData;
 
 // What one profile write needs: where it goes, the settings and the edition, and
@@ -15,6 +16,9 @@ struct ProfileWriteRequest
     bool bIsEditor = true;
     // The name of a code-signing identity as the security tool lists it; empty: unsigned.
     QString qsSignIdentity;
+    // The listing that identity was chosen from, so that signing does not list the
+    // identities again; null: signing lists them itself.
+    const CSignIdentities* pSignIdentities = nullptr;
 };
 
 // Writes the configuration profile of a settings model: builds the property list,

@@ -557,14 +557,27 @@ void tst_cli::signedProfile()
     QVERIFY(QFile::setPermissions(qsCert, QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(QFile::setPermissions(qsKey, QFile::ReadOwner | QFile::WriteOwner));
 
+    // The security tool, with each of its commands recorded.
+    const QString qsSecurity = Path(QStringLiteral("security-stub"));
+    QVERIFY(PackageFixture::WriteFile(
+        qsSecurity, "#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(Path(QStringLiteral("security.log"))) +
+                        "'\nexec '" + QFile::encodeName(StandInDirectory() + QStringLiteral("/security")) +
+                        "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(qsSecurity, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
     const QString qsProfile = Path(QStringLiteral("Signed.mobileconfig"));
     const CliRun run =
         RunCli({QStringLiteral("profile"), QStringLiteral("--settings"), m_qsSettings, QStringLiteral("--sign"),
-                QStringLiteral("Orvex Test Signer"), QStringLiteral("--json"), qsProfile});
+                QStringLiteral("Orvex Test Signer"), QStringLiteral("--json"), qsProfile},
+               {QStringLiteral("ORVEX_TOOL_SECURITY=") + qsSecurity});
     QFile::remove(qsCert);
     QFile::remove(qsKey);
     QVERIFY2(run.nStatus == 0, run.baErr.constData());
     QVERIFY(run.baOut.contains("\"signed\": true"));
+    // The identities are listed once: the name check and the signing share the listing.
+    QCOMPARE(
+        QString::fromUtf8(ReadAll(Path(QStringLiteral("security.log")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({"find-identity", "cms", "cms"}));
 
     const QString qsContent = Path(QStringLiteral("content.plist"));
     const CommandResult verify =
