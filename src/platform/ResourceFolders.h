@@ -16,6 +16,6 @@ QString HelpFolderPath(const QString& qsExecutableFolder);
 QString TranslationsFolderPath(const QString& qsExecutableFolder);
 
 // The web view library the tool loads when it first shows help:
-// "<folder>/../lib/orvex-customization-tool/liborvex-webview.so" in the build tree and an
+// "<folder>/../lib/orvex-customization-tool/plugins/liborvex-webview.so" in the build tree and an
 // installation, "<folder>/../PlugIns/liborvex-webview.dylib" in the application bundle.
 QString WebViewLibraryPath(const QString& qsExecutableFolder);
