@@ -1,6 +1,7 @@
 #include "platform/CPipelinedCopy.h"
 
 #include "platform/CDigest.h"
+#include "platform/PositionalIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -136,44 +137,6 @@ private:
     QString m_qsError;
 };
 
-// Reads exactly nSize bytes at nOffset; a file that ends before is a failure.
-bool ReadAll(int nFd, char* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError)
-{
-    std::size_t nHave = 0;
-    while (nHave < nSize) {
-        const ssize_t nDone = ::pread(nFd, pData + nHave, nSize - nHave, off_t(nOffset + nHave));
-        if (nDone < 0 && errno == EINTR)
-            continue;
-        if (nDone < 0) {
-            *pqsError = QStringLiteral("Cannot read: %1").arg(ErrnoText(errno));
-            return false;
-        }
-        if (nDone == 0) {
-            *pqsError = QStringLiteral("The data ends %1 bytes early").arg(nSize - nHave);
-            return false;
-        }
-        nHave += std::size_t(nDone);
-    }
-    return true;
-}
-
-bool WriteAll(int nFd, const char* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError)
-{
-    while (nSize > 0) {
-        const ssize_t nDone = ::pwrite(nFd, pData, nSize, off_t(nOffset));
-        if (nDone < 0) {
-            if (errno == EINTR)
-                continue;
-            *pqsError = QStringLiteral("Cannot write: %1").arg(ErrnoText(errno));
-            return false;
-        }
-        pData += nDone;
-        nSize -= std::size_t(nDone);
-        nOffset += std::uint64_t(nDone);
-    }
-    return true;
-}
-
 // Reads the target's bytes from nTargetOffset back into the ring as the copy makes them.
 void ReadBackCopiedBytes(int nTargetFd, std::uint64_t nTargetOffset, CProgress* pProgress)
 {
@@ -186,7 +149,7 @@ void ReadBackCopiedBytes(int nTargetFd, std::uint64_t nTargetOffset, CProgress* 
         const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, nCopied - nPosition));
         pProgress->slots[nSlot].resize(kChunkSize);
         QString qsError;
-        if (!ReadAll(nTargetFd, pProgress->slots[nSlot].data(), nWant, nTargetOffset + nPosition, &qsError)) {
+        if (!ReadAllAt(nTargetFd, pProgress->slots[nSlot].data(), nWant, nTargetOffset + nPosition, &qsError)) {
             pProgress->Fail(QStringLiteral("Cannot read back the copy: %1").arg(qsError));
             break;
         }
@@ -269,8 +232,8 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
         buffer.resize(kChunkSize);
         const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, nLength - nCopied));
         QString qsError;
-        if (!ReadAll(nSourceFd, buffer.data(), nWant, nSourceOffset + nCopied, &qsError) ||
-            !WriteAll(nTargetFd, buffer.data(), nWant, nTargetOffset + nCopied, &qsError)) {
+        if (!ReadAllAt(nSourceFd, buffer.data(), nWant, nSourceOffset + nCopied, &qsError) ||
+            !WriteAllAt(nTargetFd, buffer.data(), nWant, nTargetOffset + nCopied, &qsError)) {
             progress.Fail(qsError);
             break;
         }

@@ -3,6 +3,7 @@
 #include "platform/CPipelinedCopy.h"
 #include "platform/CXarReader.h"
 #include "platform/LogCategories.h"
+#include "platform/PositionalIo.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace {
 
@@ -28,22 +28,6 @@ constexpr quint32 kPermissionBits = 0777;
 QString ErrnoText(int nErrno)
 {
     return QString::fromLocal8Bit(std::strerror(nErrno));
-}
-
-bool ReadAll(int nFd, char* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError)
-{
-    std::size_t nHave = 0;
-    while (nHave < nSize) {
-        const ssize_t nDone = ::pread(nFd, pData + nHave, nSize - nHave, off_t(nOffset + nHave));
-        if (nDone < 0 && errno == EINTR)
-            continue;
-        if (nDone <= 0) {
-            *pqsError = nDone < 0 ? ErrnoText(errno) : QStringLiteral("the data ends early");
-            return false;
-        }
-        nHave += std::size_t(nDone);
-    }
-    return true;
 }
 
 } // namespace
@@ -64,12 +48,9 @@ bool CXarPassThroughWriter::Write(CXarReader& reader, const QVector<Replacement>
     const QByteArray baXml = toc.Xml(m_records);
     if (std::uint64_t(baXml.size()) > Xar::kMaxTocSize)
         return Fail(QStringLiteral("The table of contents would be larger than %1 bytes").arg(Xar::kMaxTocSize), true);
-    uLongf nCompressed = compressBound(uLong(baXml.size()));
-    QByteArray baCompressed(int(nCompressed), '\0');
-    if (compress2(reinterpret_cast<Bytef*>(baCompressed.data()), &nCompressed,
-                  reinterpret_cast<const Bytef*>(baXml.constData()), uLong(baXml.size()), Z_BEST_COMPRESSION) != Z_OK)
+    QByteArray baCompressed;
+    if (!CXarTocWriter::Compress(baXml, &baCompressed))
         return Fail(QStringLiteral("Cannot compress the table of contents"));
-    baCompressed.truncate(int(nCompressed));
     CDigest tocDigest;
     if (!tocDigest.Init(QStringLiteral("sha1")))
         return Fail(QStringLiteral("Cannot start the SHA-1 checksum"));
@@ -163,8 +144,8 @@ bool CXarPassThroughWriter::DescribeReplacement(const QString& qsSourceFile, Xar
         const std::size_t nWant =
             std::size_t(std::min<std::uint64_t>(buffer.size(), std::uint64_t(st.st_size) - nRead));
         QString qsError;
-        if (!ReadAll(source.Get(), buffer.data(), nWant, nRead, &qsError))
-            return Fail(QStringLiteral("Cannot read %1: %2").arg(qsSourceFile, qsError));
+        if (!ReadAllAt(source.Get(), buffer.data(), nWant, nRead, &qsError))
+            return Fail(QStringLiteral("%1: %2").arg(qsSourceFile, qsError));
         digest.Update(buffer.data(), nWant);
         nRead += nWant;
     }
@@ -241,8 +222,8 @@ bool CXarPassThroughWriter::CopyData(const Source& source, std::uint64_t nLength
     }
     QByteArray baData(int(nLength), '\0');
     QString qsError;
-    if (!ReadAll(source.nFd, baData.data(), std::size_t(nLength), source.nOffset, &qsError))
-        return Fail(QStringLiteral("Cannot read %1: %2").arg(qsWhat, qsError));
+    if (!ReadAllAt(source.nFd, baData.data(), std::size_t(nLength), source.nOffset, &qsError))
+        return Fail(QStringLiteral("%1: %2").arg(qsWhat, qsError));
     for (CDigest* pDigest : qAsConst(checks))
         pDigest->Update(baData.constData(), std::size_t(nLength));
     return WriteAt(nFd, baData, nPosition);
@@ -251,18 +232,9 @@ bool CXarPassThroughWriter::CopyData(const Source& source, std::uint64_t nLength
 bool CXarPassThroughWriter::WriteAt(int nFd, const QByteArray& baData, std::uint64_t nPosition)
 {
     m_sha256.Update(baData.constData(), std::size_t(baData.size()));
-    const char* p = baData.constData();
-    std::size_t nSize = std::size_t(baData.size());
-    while (nSize > 0) {
-        const ssize_t nDone = ::pwrite(nFd, p, nSize, off_t(nPosition));
-        if (nDone < 0 && errno == EINTR)
-            continue;
-        if (nDone < 0)
-            return Fail(QStringLiteral("Cannot write the archive: %1").arg(ErrnoText(errno)));
-        p += nDone;
-        nSize -= std::size_t(nDone);
-        nPosition += std::uint64_t(nDone);
-    }
+    QString qsError;
+    if (!WriteAllAt(nFd, baData.constData(), std::size_t(baData.size()), nPosition, &qsError))
+        return Fail(QStringLiteral("The archive: %1").arg(qsError));
     return true;
 }
 

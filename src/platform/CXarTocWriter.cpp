@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <zlib.h>
+
 namespace {
 
 // Latest time the fixed-width time format can carry (9999-12-31T23:59:59Z).
@@ -157,6 +159,18 @@ QByteArray CXarTocWriter::Header(std::uint64_t nCompressed, std::uint64_t nInfla
     append(nInflated, 8);
     append(Xar::kChecksumSha1, 4);
     return baHeader;
+}
+
+bool CXarTocWriter::Compress(const QByteArray& baXml, QByteArray* pbaCompressed)
+{
+    uLongf nCompressed = compressBound(uLong(baXml.size()));
+    QByteArray baCompressed(int(nCompressed), '\0');
+    if (compress2(reinterpret_cast<Bytef*>(baCompressed.data()), &nCompressed,
+                  reinterpret_cast<const Bytef*>(baXml.constData()), uLong(baXml.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    baCompressed.truncate(int(nCompressed));
+    *pbaCompressed = baCompressed;
+    return true;
 }
 
 bool CXarTocWriter::Fail(const QString& qsReason)

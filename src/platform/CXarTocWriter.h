@@ -52,6 +52,8 @@ public:
     // The fixed 28-byte header of an archive whose table of contents is nCompressed
     // bytes long, nInflated bytes when inflated, with a SHA-1 checksum.
     static QByteArray Header(std::uint64_t nCompressed, std::uint64_t nInflated);
+    // The table of contents compressed as the header expects it (zlib, best compression).
+    static bool Compress(const QByteArray& baXml, QByteArray* pbaCompressed);
 
     QString ErrorString() const { return m_qsError; }
 

@@ -4,6 +4,7 @@
 #include "platform/CPipelinedCopy.h"
 #include "platform/CScopedFd.h"
 #include "platform/LogCategories.h"
+#include "platform/PositionalIo.h"
 
 #include <QFile>
 
@@ -238,17 +239,9 @@ bool CXarWriter::CompressToc(const QByteArray& baXml, std::uint64_t nReserved, Q
 
 bool CXarWriter::WriteAt(int nFd, const void* pData, std::size_t nSize, std::uint64_t nOffset)
 {
-    const char* p = static_cast<const char*>(pData);
-    while (nSize > 0) {
-        const ssize_t nDone = ::pwrite(nFd, p, nSize, off_t(nOffset));
-        if (nDone < 0 && errno == EINTR)
-            continue;
-        if (nDone < 0)
-            return Fail(QStringLiteral("Cannot write the archive: %1").arg(ErrnoText(errno)));
-        p += nDone;
-        nSize -= std::size_t(nDone);
-        nOffset += std::uint64_t(nDone);
-    }
+    QString qsError;
+    if (!WriteAllAt(nFd, pData, nSize, nOffset, &qsError))
+        return Fail(QStringLiteral("The archive: %1").arg(qsError));
     return true;
 }
 
