@@ -7,6 +7,7 @@
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
+#include "support/PackageReaders.h"
 #include "support/TestIdentities.h"
 #include "support/TestSupport.h"
 
@@ -132,6 +133,7 @@ private slots:
     void usage();
     void packageIsReadByIndependentReaders();
     void sourceDateEpochGivesSameBytes();
+    void packagePassesThroughWithoutPkgutil();
     void progressOnlyOnTerminal();
     void failureLeavesOutput_data();
     void failureLeavesOutput();
@@ -367,6 +369,36 @@ void tst_cli::sourceDateEpochGivesSameBytes()
                                    "assert a['sha256'] == b['sha256'], (a, b)\n"),
                     {Path(QStringLiteral("first.json")), Path(QStringLiteral("second.json"))}, &baPython),
              baPython.constData());
+}
+
+// package passes the vendor's package through without pkgutil (a pkgutil that cannot
+// flatten does not matter), and gives a package that expands to what --via-pkgutil's does.
+void tst_cli::packagePassesThroughWithoutPkgutil()
+{
+    const QString qsStub = FailingFlattenStub(m_pDir->path());
+    QVERIFY(!qsStub.isEmpty());
+    const QString qsPassedThrough = Path(QStringLiteral("PassedThrough.pkg"));
+    const QString qsViaPkgutil = Path(QStringLiteral("ViaPkgutil.pkg"));
+    const QString qsEpoch = QStringLiteral("SOURCE_DATE_EPOCH=") + QString::fromLatin1(kEpoch);
+    const CliRun passedThrough = RunCli(
+        {QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, m_qsEditorPackage, qsPassedThrough},
+        {qsEpoch, QStringLiteral("ORVEX_TOOL_PKGUTIL=") + qsStub});
+    QVERIFY2(passedThrough.nStatus == 0, passedThrough.baErr.constData());
+    const CliRun viaPkgutil = RunCli({QStringLiteral("package"), QStringLiteral("--via-pkgutil"),
+                                      QStringLiteral("--settings"), m_qsSettings, m_qsEditorPackage, qsViaPkgutil},
+                                     {qsEpoch});
+    QVERIFY2(viaPkgutil.nStatus == 0, viaPkgutil.baErr.constData());
+
+    PackageFixture::Tree passedTree;
+    PackageFixture::Tree viaTree;
+    QString qsError;
+    QVERIFY2(PackageReaders::Expand(QStringLiteral("pkgutil"), qsPassedThrough, Path(QStringLiteral("passed")),
+                                    &passedTree, &qsError),
+             qPrintable(qsError));
+    QVERIFY2(PackageReaders::Expand(QStringLiteral("pkgutil"), qsViaPkgutil, Path(QStringLiteral("via")), &viaTree,
+                                    &qsError),
+             qPrintable(qsError));
+    QCOMPARE(PackageFixture::Describe(passedTree), PackageFixture::Describe(viaTree));
 }
 
 // On a terminal the long steps print their time; --quiet and a pipe see none of it.
