@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/ProfileError.h"
+#include "profile/ProfileFrame.h"
 
 #include <QList>
 #include <QString>
@@ -18,12 +19,18 @@ public:
     // Bundle identifier of the edition, the payload identifier a profile for it carries.
     static QString TargetBundleIdentifier(bool bIsEditor);
 
+    // The PayloadType of the edition's settings payload, and of the profile itself.
+    static QString PayloadType(bool bIsEditor);
+    static QString ProfilePayloadType();
+
     // A new random UUID in the form every UUID of a profile has: upper case, no braces.
     static QString NewUUID();
 
-    // The profile of data as XML property-list text; empty when it cannot be
-    // serialised (for instance a text of the model holds a character XML forbids).
-    static QString generateProfile(const EditorXmlData& data, bool bIsEditor);
+    // The profile of data as XML property-list text, in the frame given (by default the
+    // window's); empty when it cannot be serialised (for instance a text of the model
+    // holds a character XML forbids).
+    static QString generateProfile(const EditorXmlData& data, bool bIsEditor,
+                                   const ProfileFrame& frame = ProfileFrame());
 
     // The profile dictionaries of a listing of installed profiles (the arrays and
     // dictionaries under its top-level keys); empty with error set when xml is no
