@@ -2,41 +2,36 @@
 
 #include "cli/CCliOutput.h"
 #include "cli/CSettingsSource.h"
+#include "cli/CStandardOutputPackage.h"
 #include "cli/CTemplateCheck.h"
 #include "cli/CliSupport.h"
 #include "cli/SignatureReport.h"
 #include "package/CPackageBuilder.h"
 #include "package/CPackageCommands.h"
 #include "package/CPackageInspector.h"
+#include "package/CMunkiPkginfo.h"
 #include "package/CPackageSigning.h"
+#include "platform/CPropertyList.h"
+#include "platform/FileOperations.h"
 #include "platform/ToolLocations.h"
 
 #include <QFileInfo>
 
 namespace {
 
-// True when the installer identity is one the tool may sign with; otherwise the reason,
-// with why the identity is not offered when it is listed at all.
-bool IsOfferedIdentity(const QString& qsIdentity, QString* pqsError)
+// Writes the Munki pkginfo of the package built at qsPackage to qsPkginfo; an existing
+// pkginfo that already has these bytes is left alone.
+bool WritePkginfo(const QString& qsPackage, const QString& qsSha256, bool bIsEditor, const QString& qsPkginfo,
+                  QString* pqsError)
 {
-    const CSignIdentities identities = CPackageSigning::ListIdentities();
-    const int nSameName = identities.CountNamed(qsIdentity);
-    if (nSameName > 1) {
-        *pqsError = QStringLiteral("%1 installer identities are named \"%2\"; remove the ones not to be used")
-                        .arg(nSameName)
-                        .arg(qsIdentity);
+    QVariantMap pkginfo;
+    if (!CMunkiPkginfo::Build(qsPackage, qsSha256, bIsEditor, &pkginfo, pqsError))
         return false;
-    }
-    for (const CSignIdentities::Identity& identity : identities.Offered()) {
-        if (identity.m_qsName == qsIdentity)
-            return true;
-    }
-    *pqsError = QStringLiteral("no valid installer identity is named \"%1\"").arg(qsIdentity);
-    for (const QString& qsSkipped : identities.Skipped()) {
-        if (qsSkipped.startsWith(QLatin1Char('"') + qsIdentity + QLatin1Char('"')))
-            *pqsError += QStringLiteral(" (%1)").arg(qsSkipped);
-    }
-    return false;
+    const QByteArray baPkginfo = CPropertyList::Serialize(pkginfo, pqsError);
+    if (baPkginfo.isEmpty())
+        return false;
+    return FileHasContent(qsPkginfo, baPkginfo) ||
+           WriteFileAtomically(qsPkginfo, baPkginfo, pqsError) == WriteResult::Written;
 }
 
 } // namespace
@@ -50,21 +45,28 @@ QString CPackageCommand::Help() const
 {
     return QStringLiteral(
         "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE]\n"
-        "                               [--sign NAME] [--json] IN.pkg OUT.pkg\n"
+        "                               [--sign NAME|SHA1] [--pkginfo FILE] [--progress] [--json] IN.pkg OUT.pkg|-\n"
         "\n"
         "Builds OUT.pkg from the vendor's package IN.pkg with the settings of FILE, as Save does in\n"
         "package mode: ProfStore.xml goes into the install scripts, the install-script flags are switched\n"
         "on, and the package is flattened again. An existing OUT.pkg is replaced only by a complete\n"
-        "package, and is not rewritten when it already has the new bytes.\n"
+        "package, and is not rewritten when it already has the new bytes. With - as OUT the package goes\n"
+        "to standard output, once it is complete, and nothing else does.\n"
         "\n"
-        "  --settings FILE       a settings file (ProfStore.xml) or a configuration profile\n"
+        "  --settings FILE       a settings file (ProfStore.xml), a configuration profile, or a package\n"
+        "                        customized by this tool: a new vendor release is then customized as that\n"
+        "                        one was (its settings, default viewer and iManage login method)\n"
         "  --edition E           editor or reader; by default the package and FILE decide, and must agree\n"
         "  --save-settings FILE  also write the settings file that goes into the package to FILE\n"
-        "  --sign NAME           sign OUT.pkg with the installer identity NAME (security find-identity -v\n"
-        "                        -p basic lists them); it is replaced by the signed package only when\n"
-        "                        pkgutil --check-signature accepts that, and stays unsigned otherwise\n"
+        "  --sign NAME|SHA1      sign OUT.pkg with the installer identity of this name or SHA-1\n"
+        "                        (orvex-customize identities lists them); it is replaced by the signed\n"
+        "                        package only when pkgutil --check-signature accepts that, and stays\n"
+        "                        unsigned otherwise\n"
+        "  --pkginfo FILE        also write a Munki pkginfo of OUT.pkg to FILE\n"
+        "  --progress            show the steps on standard error also when it is no terminal\n"
         "  --json                print the result as one JSON object\n"
         "  --quiet               print only errors\n"
+        "  --strict              a warning is a failure (exit 2), and nothing is written\n"
         "  --verbose             print the engine's log and the tools' messages on standard error\n"
         "\n"
         "With SOURCE_DATE_EPOCH set, the same inputs give the same bytes (without --sign: a signature\n"
@@ -73,10 +75,9 @@ QString CPackageCommand::Help() const
 
 QVector<CCommandLine::Option> CPackageCommand::Options() const
 {
-    return {{QStringLiteral("settings"), true},
-            {QStringLiteral("edition"), true},
-            {QStringLiteral("save-settings"), true},
-            {QStringLiteral("sign"), true}};
+    return {{QStringLiteral("settings"), true},      {QStringLiteral("edition"), true},
+            {QStringLiteral("save-settings"), true}, {QStringLiteral("sign"), true},
+            {QStringLiteral("pkginfo"), true},       {QStringLiteral("progress"), false}};
 }
 
 int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
@@ -89,13 +90,21 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     const QString qsOutput = line.Operands().at(1);
     const QString qsSettings = line.Value(QStringLiteral("settings"));
     const QString qsCopy = line.Value(QStringLiteral("save-settings"));
+    const QString qsPkginfo = line.Value(QStringLiteral("pkginfo"));
+    const bool bToStandardOutput = IsStandardOutput(qsOutput);
     QString qsError;
     CEditionChoice edition;
     if (!edition.AddOption(line, &qsError))
         return Fail(output, kStatusBadInput, QString(), qsError);
-    if (!CheckOutputPath(qsOutput, {qsInput, qsSettings}, &qsError) ||
+    if (bToStandardOutput && line.IsSet(QStringLiteral("pkginfo")))
+        return Fail(output, kStatusBadInput, QString(),
+                    QStringLiteral("--pkginfo names the package's file, which - as OUT does not have"));
+    if ((bToStandardOutput ? !CheckStandardOutputAllowed(line, &qsError)
+                           : !CheckOutputPath(qsOutput, {qsInput, qsSettings}, &qsError)) ||
         (line.IsSet(QStringLiteral("save-settings")) &&
-         !CheckOutputPath(qsCopy, {qsInput, qsSettings, qsOutput}, &qsError)))
+         !CheckOutputPath(qsCopy, {qsInput, qsSettings, qsOutput}, &qsError)) ||
+        (line.IsSet(QStringLiteral("pkginfo")) &&
+         !CheckOutputPath(qsPkginfo, {qsInput, qsSettings, qsOutput, qsCopy}, &qsError)))
         return Fail(output, kStatusBadInput, QString(), qsError);
     const bool bSign = line.IsSet(QStringLiteral("sign"));
     const QString qsIdentity = line.Value(QStringLiteral("sign"));
@@ -106,7 +115,9 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         if (!CheckToolPath(tool))
             return Fail(output, kStatusWorkFailed, ToolPath(tool), MissingToolReason(tool));
     }
-    if (bSign && !IsOfferedIdentity(qsIdentity, &qsError))
+    CSignIdentities::Identity identity;
+    if (bSign &&
+        !CPackageSigning::ListIdentities().FindOffered(qsIdentity, QStringLiteral("installer"), &identity, &qsError))
         return Fail(output, kStatusBadInput, QString(), qsError);
 
     // The table of contents first: a file that is no package, is cut short or names
@@ -137,15 +148,22 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
 
     QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
     if (report.bSigned && bSign)
-        qslWarnings
-            << QStringLiteral("%1 is signed; its signature is replaced by one of \"%2\"").arg(qsInput, qsIdentity);
+        qslWarnings << QStringLiteral("%1 is signed; its signature is replaced by one of \"%2\"")
+                           .arg(qsInput, identity.m_qsName);
     else if (report.bSigned)
         qslWarnings << QStringLiteral("%1 is signed; its signature is removed: the customized package is unsigned")
                            .arg(qsInput);
+    if (const int nStatus = CheckWarnings(output, qslWarnings, qsSettings))
+        return nStatus;
 
+    CStandardOutputPackage standardOutput;
+    if (bToStandardOutput && !standardOutput.Make(QFileInfo(qsInput).fileName(), &qsError))
+        return Fail(output, kStatusWorkFailed, qsOutput, qsError);
+    const QString qsBuilt = bToStandardOutput ? standardOutput.Path() : qsOutput;
+    output.SetProgress(line.IsSet(QStringLiteral("progress")));
     PackageBuildRequest request;
     request.qsInputPackage = qsInput;
-    request.qsOutputPackage = qsOutput;
+    request.qsOutputPackage = qsBuilt;
     request.qsSettingsCopy = qsCopy;
     request.bIsEditor = bIsEditor;
     request.pData = &source.data;
@@ -164,12 +182,17 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     PackageSignature signature;
     if (bSign) {
         output.StepStarted(QStringLiteral("signing %1").arg(qsOutput));
-        const PackageBuildResult signing = CPackageSigning::Sign(qsOutput, qsIdentity, &signature);
+        const PackageBuildResult signing = CPackageSigning::Sign(qsBuilt, qsIdentity, &signature);
         if (!signing.bOk)
             return Fail(output,
                         signing.failure == PackageBuildResult::Failure::BadInput ? kStatusBadInput : kStatusWorkFailed,
                         qsOutput, QStringLiteral("written, but not signed: %1").arg(signing.qsReason));
         output.StepFinished();
+    }
+    if (bToStandardOutput) {
+        if (!standardOutput.Send(output, &qsError))
+            return Fail(output, kStatusWorkFailed, qsOutput, qsError);
+        return SentToStandardOutput(output, qslWarnings);
     }
 
     QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, bSign, result.bChanged || bSign, qslWarnings);
@@ -177,8 +200,16 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     json.insert(QStringLiteral("settingsCopy"),
                 qsCopy.isEmpty() ? QJsonValue() : QJsonValue(QFileInfo(qsCopy).absoluteFilePath()));
     json.insert(QStringLiteral("signature"), bSign ? QJsonValue(SignatureJson(signature)) : QJsonValue());
+    json.insert(QStringLiteral("pkginfo"),
+                qsPkginfo.isEmpty() ? QJsonValue() : QJsonValue(QFileInfo(qsPkginfo).absoluteFilePath()));
+    if (!qsPkginfo.isEmpty() &&
+        !WritePkginfo(qsOutput, json.value(QStringLiteral("sha256")).toString(), bIsEditor, qsPkginfo, &qsError))
+        return Fail(output, kStatusWorkFailed, qsPkginfo,
+                    QStringLiteral("the package is written, but not its pkginfo: %1").arg(qsError));
     QStringList qslSummary = WriteSummary(json);
     if (bSign)
         qslSummary << SignatureLines(SignatureJson(signature));
+    if (!qsPkginfo.isEmpty())
+        qslSummary << QStringLiteral("pkginfo %1").arg(json.value(QStringLiteral("pkginfo")).toString());
     return Succeed(output, line.IsSet(QStringLiteral("json")), json, qslSummary);
 }

@@ -16,6 +16,7 @@ enum CliStatus
 {
     kStatusSuccess = 0,
     kStatusWorkFailed = 1, // a tool or a write failed
+    kStatusDiffers = 1,    // diff: the settings differ
     kStatusBadInput = 2,   // usage error, or a file that is missing, malformed, hostile or of the wrong edition
 };
 
@@ -28,9 +29,15 @@ int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QStr
 // The same for the engine's failed work: bad input names qsInput (status 2), failed work
 // qsOutput (status 1).
 int Fail(CCliOutput& output, const WorkResult& result, const QString& qsInput, const QString& qsOutput);
-// Ends a command that succeeded: the warnings of the report (after the work, so a
-// failure stays one line), then the report as JSON with bJson, else the summary.
-int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary);
+// The warnings found before the work: noted for the JSON object of a failure, and with
+// --strict a failure themselves (status 2, about qsFile), so nothing is written. Gives
+// kStatusSuccess when the work may go on, else the status to end with.
+int CheckWarnings(CCliOutput& output, const QStringList& qslWarnings, const QString& qsFile);
+// Ends a command that ran to its end: the warnings of the report (after the work, so a
+// failure stays one line), then the report as JSON with bJson, else the summary; gives
+// nStatus. With --strict, warnings make it a failure instead (status 2).
+int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary,
+            int nStatus = kStatusSuccess);
 
 // The edition as the sources of a command give it. Every source must agree with the
 // ones before it; a contradiction names both.
@@ -52,7 +59,16 @@ private:
     QString m_qsSource;
 };
 
-// An output must be a file in an existing folder, and none of the inputs (which are never written).
+// "-" as OUT: the output goes to standard output, unstaged; only OUT may be "-".
+bool IsStandardOutput(const QString& qsOutput);
+// With "-" as OUT nothing else may go to standard output: false, with the reason, for --json.
+bool CheckStandardOutputAllowed(const CCommandLine& line, QString* pqsError);
+// Ends a command whose output went to standard output: its warnings on standard error.
+int SentToStandardOutput(CCliOutput& output, const QStringList& qslWarnings);
+// An output must be a file in an existing folder: nothing yet or a regular file (a
+// symbolic link, such as /dev/stdout, a folder, a device, a pipe or a socket is refused),
+// and none of the inputs (which are never written). "-" is refused: where standard output
+// is meant, the command checks IsStandardOutput first.
 bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QString* pqsError);
 
 // The SHA-256 of a file in lower-case hexadecimal, read in pieces; empty when it cannot be read.

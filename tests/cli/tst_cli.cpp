@@ -198,7 +198,7 @@ void tst_cli::usage_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");
 
-    QTest::newRow("help") << QStringList{"--help"} << QStringList() << 0 << "orvex-customize inspect  [--json] FILE";
+    QTest::newRow("help") << QStringList{"--help"} << QStringList() << 0 << "orvex-customize inspect    [--json] FILE";
     QTest::newRow("version") << QStringList{"--version"} << QStringList() << 0
                              << QStringLiteral("orvex-customize %1\n").arg(ToolVersion());
     QTest::newRow("command help") << QStringList{"package", "--help"} << QStringList() << 0 << "--save-settings FILE";
@@ -766,7 +766,8 @@ void tst_cli::signingRefused_data()
     // productsign could take either: refused before the build.
     QTest::newRow("two identities of the name")
         << "renewed" << QString() << 2
-        << "orvex-customize: 2 installer identities are named \"" + kInstaller + "\"; remove the ones not to be used"
+        << "orvex-customize: 2 installer identities are named \"" + kInstaller +
+               "\" (SHA-1 @SHA1@, @SHA1@); name the one to sign with by its SHA-1"
         << false;
     QTest::newRow("productsign missing") << kInstaller << "/nonexistent/productsign" << 1
                                          << "orvex-customize: /nonexistent/productsign: the program productsign is "
@@ -803,7 +804,11 @@ void tst_cli::signingRefused()
                qsProductsign.isEmpty() ? QStringList()
                                        : QStringList{QStringLiteral("ORVEX_TOOL_PRODUCTSIGN=") + qsProductsign});
     QCOMPARE(run.nStatus, nStatus);
-    QCOMPARE(ErrorLines(run).last(), QString(qsError).replace(QStringLiteral("OUT"), qsOutput));
+    // @SHA1@ stands for a hash of an identity made here.
+    const QString qsPattern = QRegularExpression::escape(QString(qsError).replace(QStringLiteral("OUT"), qsOutput))
+                                  .replace(QStringLiteral("\\@SHA1\\@"), QStringLiteral("[0-9A-F]{40}"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1$").arg(qsPattern)).match(ErrorLines(run).last()).hasMatch(),
+             qPrintable(ErrorLines(run).last()));
     QCOMPARE(QFileInfo::exists(qsOutput), bWritten);
     if (bWritten) {
         const CommandResult check =
