@@ -365,7 +365,9 @@ void tst_clipipeline::diff_data()
 
     // Placeholders: @SET@ the settings file, @CHANGED@ the settings with the row's change,
     // @PROFILE@ a profile of the settings, @OTHER@ the same profile under another
-    // identifier, @CUSTOM@ the editor package customized with the settings, @VENDOR@ the
+    // identifier, @CUSTOM@ the editor package customized with the settings, @NODUTI@ a
+    // package carrying the settings whose install script neither runs duti nor sets the
+    // iManage login method, @VENDOR@ the
     // vendor's package, @DEFAULTS@ a settings file of the defaults, @READER@ reader
     // settings, @BROKEN@ a malformed settings file.
     QTest::newRow("same settings file") << "@SET@"
@@ -413,6 +415,12 @@ void tst_clipipeline::diff_data()
                                                    << "@PROFILE@" << QString() << 0 << QStringList() << QStringList();
     QTest::newRow("customized package and its settings") << "@CUSTOM@"
                                                          << "@SET@" << QString() << 0 << QStringList() << QStringList();
+    // What the package does wins over what its ProfStore.xml says.
+    QTest::newRow("package whose install script sets neither the viewer nor the login method")
+        << "@NODUTI@"
+        << "@SET@" << QString() << 1
+        << QStringList{"preferences/iManage10loginMethod/UseOAuth2|0|1", "installation/setAsDefaultViewer|no|yes"}
+        << QStringList();
     QTest::newRow("vendor package and the defaults")
         << "@VENDOR@"
         << "@DEFAULTS@" << QString() << 0 << QStringList() << QStringList();
@@ -460,12 +468,26 @@ void tst_clipipeline::diff()
     }
     if (qsA == QLatin1String("@CUSTOM@") || qsB == QLatin1String("@CUSTOM@"))
         QVERIFY(BuildCustomized(Path(QStringLiteral("Custom.pkg")), Path(QStringLiteral("copy.xml"))));
+    if (qsA == QLatin1String("@NODUTI@")) {
+        PackageFixture::PackageOptions options;
+        options.baPostinstall =
+            PackageFixture::DefaultPostinstall(Edition::Editor).replace("editorXmlFileCopy=0", "editorXmlFileCopy=1");
+        const QByteArray baSettings =
+            CSettingsFile::Serialize(CSettingsFile::Build(EditorSettings(), true, QStringLiteral("2025.3.0.18450")));
+        QVERIFY(PackageFixture::WriteFile(
+            Path(QStringLiteral("NoDuti.pkg")),
+            PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(
+                Edition::Editor,
+                {{QStringLiteral("ProfStore.xml"), PackageFixture::TreeItem::Kind::File, 0644, baSettings}},
+                options))));
+    }
     const auto fill = [&](QString qsText) {
         return qsText.replace(QLatin1String("@SET@"), m_qsSettings)
             .replace(QLatin1String("@CHANGED@"), Path(QStringLiteral("changed.xml")))
             .replace(QLatin1String("@PROFILE@"), Path(QStringLiteral("a.mobileconfig")))
             .replace(QLatin1String("@OTHER@"), Path(QStringLiteral("b.mobileconfig")))
             .replace(QLatin1String("@CUSTOM@"), Path(QStringLiteral("Custom.pkg")))
+            .replace(QLatin1String("@NODUTI@"), Path(QStringLiteral("NoDuti.pkg")))
             .replace(QLatin1String("@VENDOR@"), m_qsEditorPackage)
             .replace(QLatin1String("@DEFAULTS@"), Path(QStringLiteral("defaults.xml")))
             .replace(QLatin1String("@READER@"), Path(QStringLiteral("reader.xml")))
@@ -722,7 +744,8 @@ void tst_clipipeline::progressWithoutTerminal()
 }
 
 // "-" as OUT writes the output, and nothing else, to standard output: the same bytes as
-// a file. /dev/stdout is a path like any other, and not a regular file.
+// a file. A path to standard output such as /dev/stdout is a path like any other, and no
+// regular file.
 void tst_clipipeline::standardOutput_data()
 {
     QTest::addColumn<QString>("qsCommand");
@@ -757,14 +780,18 @@ void tst_clipipeline::standardOutput()
     QCOMPARE(QDir(qsPrivate).entryList({QStringLiteral("stdout-*")}, QDir::AllEntries), QStringList());
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("-"))));
 
+    // A path to standard output, as /dev/stdout is: a link to /proc/self/fd/1. It is one of
+    // our own, so that a fault that writes through it replaces nothing but it.
+    const QString qsStdoutLink = Path(QStringLiteral("stdout"));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/fd/1"), qsStdoutLink));
     for (const QStringList& qslRefused :
-         {QStringList{QStringLiteral("/dev/stdout")}, QStringList{QStringLiteral("--json"), QStringLiteral("-")}}) {
+         {QStringList{qsStdoutLink}, QStringList{QStringLiteral("--json"), QStringLiteral("-")}}) {
         const CliRun refused = RunCli(qslArguments + qslRefused);
         QCOMPARE(refused.nStatus, 2);
         QCOMPARE(Lines(refused.baErr).size(), 1);
         QVERIFY2(refused.baErr.contains(qslRefused.contains(QStringLiteral("--json"))
                                             ? "--json and - as OUT both write to standard output"
-                                            : "/dev/stdout is not a regular file; refusing to replace it"),
+                                            : qsStdoutLink.toUtf8() + " is not a regular file; refusing to replace it"),
                  refused.baErr.constData());
         QVERIFY(!refused.baOut.contains("<?xml") && !refused.baOut.startsWith("xar!"));
     }
