@@ -104,6 +104,7 @@ private slots:
     void missingToolIsNamed();
     void brokenProfileWarns_data();
     void brokenProfileWarns();
+    void outputThatIsNoFileRefused();
 
 private:
     QScopedPointer<QTemporaryDir> m_pDir;
@@ -396,6 +397,27 @@ void tst_saveprofile::brokenProfileWarns()
         QStringLiteral("\n\"broken.mobileconfig\" is not a configuration profile of Orvex PDF Editor: ") + reason;
     QVERIFY2(messages.first().qsText.startsWith(qsStart), qPrintable(messages.first().qsText));
     QVERIFY(!pStartPage->isChecked());
+}
+
+// A profile is not saved through a link, even to a regular file: the save says so and
+// writes nothing.
+void tst_saveprofile::outputThatIsNoFileRefused()
+{
+    const QString qsKept = m_pDir->filePath(QStringLiteral("kept.mobileconfig"));
+    const QString qsLink = m_pDir->filePath(QStringLiteral("Orvex PDF Editor.mobileconfig"));
+    QVERIFY(WriteAll(qsKept, "kept"));
+    QVERIFY(QFile::link(qsKept, qsLink));
+    ProfileWindow w;
+    CPrompts::SetNextFileName(qsLink);
+    CPrompts::SetNextAnswer(0);
+    w.window.On_SaveProfile();
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(messages.first().qsText,
+             QStringLiteral("\nNothing was saved: %1 is a symbolic link; refusing to replace it.").arg(qsLink));
+    QCOMPARE(ReadAll(qsKept), QByteArray("kept"));
+    QVERIFY(QFileInfo(qsLink).isSymLink());
 }
 
 QTEST_MAIN(tst_saveprofile)

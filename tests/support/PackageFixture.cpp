@@ -536,9 +536,11 @@ QByteArray CpioOdcGzip(const Tree& tree)
     QByteArray baArchive;
     quint64 nInode = 0;
     for (const TreeItem& item : tree) {
-        const quint32 nType = item.kind == TreeItem::Kind::Directory ? S_IFDIR
-                              : item.kind == TreeItem::Kind::Symlink ? S_IFLNK
-                                                                     : S_IFREG;
+        // A mode that carries a type of its own (a named pipe, a device) keeps it.
+        const quint32 nType = (item.nMode & S_IFMT) != 0               ? 0
+                              : item.kind == TreeItem::Kind::Directory ? S_IFDIR
+                              : item.kind == TreeItem::Kind::Symlink   ? S_IFLNK
+                                                                       : S_IFREG;
         quint64 nItemInode = ++nInode;
         int nLinks = 1;
         QByteArray baData = item.kind == TreeItem::Kind::Directory ? QByteArray() : item.baData;

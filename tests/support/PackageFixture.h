@@ -42,8 +42,8 @@ struct TreeItem
     };
     QString qsPath;
     Kind kind = Kind::File;
-    quint32 nMode = 0644;
-    QByteArray baData; // file content, or the target of a link
+    quint32 nMode = 0644; // in a cpio archive, a type in it (S_IFIFO, S_IFCHR) makes a named pipe or a device
+    QByteArray baData;    // file content, or the target of a link
 };
 using Tree = QVector<TreeItem>;
 

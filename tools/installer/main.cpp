@@ -1,7 +1,9 @@
 // installer stand-in: the subset of the macOS command that the tool uses.
 //   installer -pkginfo -pkg PKG   prints the package's titles, one a line
+// A package it cannot read is refused with the status of platform/ToolStatus.h.
 #include "StandInMessages.h"
 #include "platform/CPackageTitles.h"
+#include "platform/ToolStatus.h"
 
 #include <QFile>
 #include <QStringList>
@@ -36,7 +38,7 @@ int main(int argc, char* argv[])
     QStringList qslTitles;
     if (!titles.Read(qsPackage, &qslTitles)) {
         PrintStandInMessage(QStringLiteral("Cannot read the package information of %1").arg(qsPackage));
-        return 1;
+        return ToolExitStatus(titles.FailureKind());
     }
     for (const QString& qsTitle : qslTitles)
         std::printf("%s\n", qsTitle.toLocal8Bit().constData());

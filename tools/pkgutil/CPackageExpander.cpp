@@ -39,30 +39,36 @@ bool IsFile(const CXarReader& reader, const QString& qsPath)
 
 bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
 {
+    m_failure = WorkResult::Failure::None;
     const QByteArray baFolder = QFile::encodeName(qsFolder);
     struct stat st;
-    if (::lstat(baFolder.constData(), &st) == 0 || errno != ENOENT) {
-        qCWarning(lcPackage).noquote()
-            << QStringLiteral("%1 exists already; a package is only expanded into a new folder").arg(qsFolder);
-        return false;
-    }
+    if (::lstat(baFolder.constData(), &st) == 0 || errno != ENOENT)
+        return Fail(QStringLiteral("%1 exists already; a package is only expanded into a new folder").arg(qsFolder),
+                    WorkResult::Failure::BadInput);
 
     // The package is read before anything is made, so a file that is no package leaves nothing behind.
     CXarReader reader;
-    if (!reader.Open(qsPackage))
+    if (!reader.Open(qsPackage)) {
+        m_failure = reader.FailureKind();
         return false;
+    }
 
     if (::mkdir(baFolder.constData(), 0755) != 0) {
-        qCWarning(lcPackage).noquote()
-            << QStringLiteral("Cannot make the folder %1: %2").arg(qsFolder, ErrnoText(errno));
-        return false;
+        const int nErrno = errno;
+        return Fail(QStringLiteral("Cannot make the folder %1: %2").arg(qsFolder, ErrnoText(nErrno)),
+                    FailureOfErrno(nErrno));
     }
     CConfinedDir target;
     CInflateBudget budget(kMaxInflatedBytes);
     const bool bOpened = target.Open(qsFolder);
-    if (bOpened && reader.ExtractAll(target, budget) && UnpackScripts(reader, target, budget) &&
-        target.ApplyDirectoryModes())
+    if (!bOpened)
+        m_failure = target.FailureKind();
+    else if (!reader.ExtractAll(target, budget))
+        m_failure = reader.FailureKind();
+    else if (UnpackScripts(reader, target, budget) && target.ApplyDirectoryModes())
         return true;
+    else if (m_failure == WorkResult::Failure::None)
+        m_failure = target.FailureKind();
 
     // Removal goes through the folder's descriptor and never follows a link out of it.
     if (bOpened && !target.RemoveContents(qsFolder)) {
@@ -75,6 +81,13 @@ bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
         return false;
     }
     qCWarning(lcPackage).noquote() << "Removed the half-expanded folder" << qsFolder;
+    return false;
+}
+
+bool CPackageExpander::Fail(const QString& qsReason, WorkResult::Failure failure)
+{
+    qCWarning(lcPackage).noquote() << qsReason;
+    m_failure = failure;
     return false;
 }
 
@@ -99,8 +112,10 @@ bool CPackageExpander::UnpackScripts(const CXarReader& reader, CConfinedDir& tar
         if (!archive.IsValid())
             return false;
         CScriptsArchive scripts;
-        if (!scripts.Unpack(archive.Get(), target, qsScripts, budget))
+        if (!scripts.Unpack(archive.Get(), target, qsScripts, budget)) {
+            m_failure = scripts.FailureKind();
             return false;
+        }
     }
     return true;
 }
