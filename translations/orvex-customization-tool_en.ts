@@ -316,6 +316,10 @@
         <source>The configure profile has been created, but it cannot be signed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Nothing was saved: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dlg_select_app_type</name>
