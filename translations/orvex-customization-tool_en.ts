@@ -396,6 +396,10 @@
         <source>signed by %1, trusted</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Nothing was saved: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dlg_select_app_type</name>

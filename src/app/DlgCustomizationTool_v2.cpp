@@ -13,6 +13,7 @@
 #include "common/widgets/DlgAbout.h"
 #include "package/CPackageCommands.h"
 #include "package/CPackageInspector.h"
+#include "platform/COutputFile.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/CProfileReader.h"
@@ -359,6 +360,15 @@ bool DlgCustomizationTool_v2::ToolsAvailable(std::initializer_list<Tool> tools)
     if (qsMissing.isEmpty())
         return true;
     CPrompts::ShowResult(this, QMessageBox::Warning, qsMissing);
+    return false;
+}
+
+bool DlgCustomizationTool_v2::OutputReplaceable(const QString& qsPath)
+{
+    QString qsReason;
+    if (COutputFile::CheckTarget(qsPath, &qsReason))
+        return true;
+    CPrompts::ShowResult(this, QMessageBox::Warning, tr("Nothing was saved: %1.").arg(qsReason));
     return false;
 }
 

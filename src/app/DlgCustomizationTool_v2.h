@@ -106,6 +106,9 @@ private:
     void SavePluginsAndPages();
     // True when every tool exists; otherwise one warning names the first missing program.
     bool ToolsAvailable(std::initializer_list<Tool> tools);
+    // True when a file may be saved at qsPath (nothing is there, or a regular file);
+    // otherwise one warning says what is there and that nothing was saved.
+    bool OutputReplaceable(const QString& qsPath);
     // The sentence naming the first of tools that is missing or cannot be run (its
     // path is logged), or an empty string when all are there.
     QString MissingTool(std::initializer_list<Tool> tools) const;

@@ -43,7 +43,7 @@ void DlgCustomizationTool_v2::On_SavePackage()
     const QString qsNewPkg =
         CPrompts::GetSaveFileNameWithOption(this, proposedOutputPackage(m_qsPkgPath), tr("Package files (*.pkg)"),
                                             tr("Save config file for future modification"), &bKeepSettings);
-    if (qsNewPkg.isEmpty())
+    if (qsNewPkg.isEmpty() || !OutputReplaceable(qsNewPkg))
         return;
     CProfileGenerator::SyncLastOpenDirectory(qsNewPkg);
 
@@ -51,11 +51,13 @@ void DlgCustomizationTool_v2::On_SavePackage()
     if (bKeepSettings) {
         qsXmlPath = QFileInfo(qsNewPkg).absoluteDir().filePath(QStringLiteral("ProfStore.xml"));
         qCDebug(lcPackage).noquote() << "[debug]==== qsXmlPath : " << qsXmlPath;
-        if (QFileInfo::exists(qsXmlPath)) {
+        if (QFileInfo::exists(qsXmlPath) || QFileInfo(qsXmlPath).isSymLink()) {
             qsXmlPath = CPrompts::GetSaveFileName(this, qsXmlPath, tr("xml files (*.xml)"));
             if (!qsXmlPath.isEmpty())
                 CProfileGenerator::SyncLastOpenDirectory(qsXmlPath);
         }
+        if (!qsXmlPath.isEmpty() && !OutputReplaceable(qsXmlPath))
+            return;
     }
 
     ReloadEditorXmlData();

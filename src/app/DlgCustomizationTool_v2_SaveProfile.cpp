@@ -12,7 +12,7 @@ void DlgCustomizationTool_v2::On_SaveProfile()
         CProfileGenerator::GetLastOpenDirectory() + (m_bEditor ? QStringLiteral("/Orvex PDF Editor.mobileconfig")
                                                                : QStringLiteral("/Orvex PDF Reader.mobileconfig"));
     const QString qsPath = CPrompts::GetSaveFileName(this, qsProposed, tr("profile (*.mobileconfig)"));
-    if (qsPath.isEmpty())
+    if (qsPath.isEmpty() || !OutputReplaceable(qsPath))
         return;
     CProfileGenerator::SyncLastOpenDirectory(qsPath);
 

@@ -67,8 +67,8 @@ QString CPackageCommand::Help() const
         "  --edition E           editor or reader; by default the package and FILE decide, and must agree\n"
         "  --save-settings FILE  also write the settings file that goes into the package to FILE\n"
         "  --sign NAME           sign OUT.pkg with the installer identity NAME (security find-identity -v\n"
-        "                        -p basic lists them); it is replaced by the signed package only when\n"
-        "                        pkgutil --check-signature accepts that, and stays unsigned otherwise\n"
+        "                        -p basic lists them); it is replaced only by a signed package that\n"
+        "                        pkgutil --check-signature accepts, and stays as it was otherwise\n"
         "  --expect-signer TEXT  IN.pkg must be signed by this signer, with a signature that verifies: its\n"
         "                        full name as pkgutil --check-signature prints it, team:ABCDE12345 (the\n"
         "                        team identifier of its certificate) or sha256:FINGERPRINT (of its\n"
@@ -173,36 +173,34 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         qslWarnings << QStringLiteral("%1 is signed; its signature is removed: the customized package is unsigned")
                            .arg(qsInput);
 
+    // Signed in the staging folder and verified there: the output is replaced once, by the
+    // signed package, or not at all.
+    PackageSignature signature;
     PackageBuildRequest request;
     request.qsInputPackage = qsInput;
     request.qsOutputPackage = qsOutput;
     request.qsSettingsCopy = qsCopy;
     request.bIsEditor = bIsEditor;
     request.pData = &source.data;
+    request.qsSignIdentity = qsIdentity;
+    request.pSignature = &signature;
+    request.bReportSha256 = true;
     request.progress = [&](PackageBuildStep step, bool bFinished) {
         if (bFinished)
             output.StepFinished();
         else if (step == PackageBuildStep::Expanding)
             output.StepStarted(QStringLiteral("expanding %1").arg(qsInput));
-        else
+        else if (step == PackageBuildStep::Flattening)
             output.StepStarted(QStringLiteral("flattening %1").arg(qsOutput));
+        else
+            output.StepStarted(QStringLiteral("signing %1").arg(qsOutput));
     };
     const PackageBuildResult result = CPackageBuilder::Build(request);
     if (!result.bOk)
         return Fail(output, result, qsInput, qsOutput);
 
-    PackageSignature signature;
-    if (bSign) {
-        output.StepStarted(QStringLiteral("signing %1").arg(qsOutput));
-        const PackageBuildResult signing = CPackageSigning::Sign(qsOutput, qsIdentity, &signature);
-        if (!signing.bOk)
-            return Fail(output,
-                        signing.failure == PackageBuildResult::Failure::BadInput ? kStatusBadInput : kStatusWorkFailed,
-                        qsOutput, QStringLiteral("written, but not signed: %1").arg(signing.qsReason));
-        output.StepFinished();
-    }
-
-    QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, bSign, result.bChanged || bSign, qslWarnings);
+    QJsonObject json =
+        WriteReport(qsOutput, result.qsSha256, bIsEditor, report.qsVersion, bSign, result.bChanged, qslWarnings);
     json.insert(QStringLiteral("input"), QJsonObject{{QStringLiteral("path"), input.absoluteFilePath()},
                                                      {QStringLiteral("signature"), SignatureJson(vendor.signature)}});
     json.insert(QStringLiteral("settingsCopy"),

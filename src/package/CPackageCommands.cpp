@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
+#include "platform/ToolStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,18 +94,11 @@ ScriptResult RunCheckScript(const QString& pkgPath, bool bIsEditor)
     return result.bSuccess ? ScriptResult::Passed : ScriptResult::Failed;
 }
 
-// The installer's first message line (from standard error, else standard output),
-// without its program prefix, in words about the file: a leading path becomes "it",
-// other mentions of it its file name.
+// The installer's reason in words about the file: a leading path becomes "it", other
+// mentions of it its file name.
 QString InstallerReason(const CommandResult& result, const QString& pkgPath)
 {
-    const QString qsPrefix = QFileInfo(ToolPath(Tool::Installer)).fileName() + QStringLiteral(": ");
-    QStringList lines = QString::fromLocal8Bit(result.baStdErr).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty())
-        lines = QString::fromLocal8Bit(result.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QString qsReason = lines.isEmpty() ? result.qsError : lines.first().trimmed();
-    if (qsReason.startsWith(qsPrefix))
-        qsReason = qsReason.mid(qsPrefix.size());
+    QString qsReason = ToolReason(result, Tool::Installer);
     if (qsReason.startsWith(pkgPath + QLatin1Char(' ')))
         qsReason = QStringLiteral("it") + qsReason.mid(pkgPath.size());
     return qsReason.replace(pkgPath, QFileInfo(pkgPath).fileName());
@@ -151,20 +145,34 @@ PackageCheck CPackageCommands::CheckPackage(const QString& pkgPath, bool bIsEdit
     return PackageCheck{PackageCheck::Verdict::Unreadable, qsReason};
 }
 
-bool CPackageCommands::ExpandPkg(const QString& pkgPath, const QString& destDir)
+namespace {
+
+// pkgutil's messages are kept for the result's reason, not passed on to the caller's streams.
+PackageBuildResult RunPkgutil(const QStringList& arguments, const QString& qsStep)
+{
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult result = RunCommand(ToolPath(Tool::Pkgutil), arguments, options);
+    return result.bSuccess ? PackageBuildResult::Succeeded() : ToolFailure(result, Tool::Pkgutil, qsStep);
+}
+
+} // namespace
+
+PackageBuildResult CPackageCommands::ExpandPkg(const QString& pkgPath, const QString& destDir)
 {
     const QStringList arguments = {QStringLiteral("--expand"), pkgPath, destDir};
     qCDebug(lcPackage) << "ExpandPkg qscmd:" << ToolPath(Tool::Pkgutil) << arguments;
-    const bool bOk = RunCommand(ToolPath(Tool::Pkgutil), arguments).bSuccess;
+    const PackageBuildResult result = RunPkgutil(arguments, QStringLiteral("the package cannot be expanded"));
     qCDebug(lcPackage) << "finish ExpandPkg";
-    return bOk;
+    return result;
 }
 
-bool CPackageCommands::FlattenUnPkg(const QString& srcDir, const QString& outPkg)
+PackageBuildResult CPackageCommands::FlattenUnPkg(const QString& srcDir, const QString& outPkg)
 {
-    const bool bOk = RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), srcDir, outPkg}).bSuccess;
+    const PackageBuildResult result =
+        RunPkgutil({QStringLiteral("--flatten"), srcDir, outPkg}, QStringLiteral("the package cannot be flattened"));
     qCDebug(lcPackage) << "finish FlattenUnPkg";
-    return bOk;
+    return result;
 }
 
 QString CPackageCommands::GetAppVersion(const QString& pkgPath, bool bIsEditor)

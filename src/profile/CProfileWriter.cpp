@@ -1,5 +1,6 @@
 #include "profile/CProfileWriter.h"
 
+#include "platform/CDigest.h"
 #include "platform/CLoggedReason.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
@@ -81,6 +82,8 @@ ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
     QString qsError;
     const WriteResult result =
         bChanged ? WriteFileAtomically(request.qsOutput, baProfile, &qsError) : WriteResult::Written;
+    if (result == WriteResult::Refused)
+        return Failure(ProfileResult::Failure::BadInput, qsError);
     if (result == WriteResult::OpenFailed) {
         qCWarning(lcProfile).noquote() << "can not access filepath : " + qsAbsolutePath;
         return Failure(ProfileResult::Failure::WorkFailed, qsError);
@@ -92,5 +95,7 @@ ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
     }
 
     qCDebug(lcProfile).noquote() << QStringLiteral("profile generated successfully \uFF1A%1...").arg(qsAbsolutePath);
-    return ProfileResult{true, ProfileResult::Failure::None, QString(), bChanged};
+    ProfileResult written{true, ProfileResult::Failure::None, QString(), bChanged};
+    written.qsSha256 = QString::fromLatin1(CDigest::Sha256Hex(baProfile));
+    return written;
 }

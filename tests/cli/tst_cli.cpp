@@ -22,6 +22,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using PackageFixture::Edition;
 
@@ -38,18 +40,25 @@ struct CliRun
 };
 
 // The command line runs as a pipeline runs it: without a display or a window system.
-CliRun RunCli(const QStringList& qslArguments, const QStringList& qslEnvironment = QStringList())
+QProcessEnvironment CliEnvironment(const QStringList& qslEnvironment)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* pszName : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SOURCE_DATE_EPOCH"})
         environment.remove(QString::fromLatin1(pszName));
     for (const QString& qsAssignment : qslEnvironment)
         environment.insert(qsAssignment.section(QLatin1Char('='), 0, 0), qsAssignment.section(QLatin1Char('='), 1));
-    CommandOptions options;
-    options.output = CommandOptions::Output::Capture;
-    options.environment = environment;
-    const CommandResult result = RunBounded(TestHelperPath(QStringLiteral("orvex-customize")), qslArguments, options);
-    return CliRun{result.bStarted ? result.nExitCode : -1, result.baStdOut, result.baStdErr};
+    return environment;
+}
+
+// A run that does not end (an output or input that blocks) fails the test instead of hanging it.
+CliRun RunCli(const QStringList& qslArguments, const QStringList& qslEnvironment = QStringList())
+{
+    const CommandResult result = RunCapturedWithin(TestHelperPath(QStringLiteral("orvex-customize")), qslArguments,
+                                                   kCommandTimeoutMs, CliEnvironment(qslEnvironment));
+    // A run that did not end normally (it could not start, was killed or took too long) says why.
+    const bool bEnded = result.bStarted && result.nExitCode >= 0;
+    return CliRun{bEnded ? result.nExitCode : -1, result.baStdOut,
+                  bEnded ? result.baStdErr : result.baStdErr + result.qsError.toUtf8()};
 }
 
 CommandResult Run(const QString& qsProgram, const QStringList& qslArguments)
@@ -117,18 +126,32 @@ QByteArray EditorPackage(const PackageFixture::Tree& extra, const PackageFixture
     return PackageFixture::XarArchive(PackageFixture::FlatTree(Edition::Editor) + extra, options);
 }
 
-// A pkgutil that expands and checks signatures with ours and fails to flatten, talking on
-// both streams.
-QString FailingFlattenStub(const QString& qsFolder)
+// A pkgutil (or productsign) that runs ours for every step but the one it fails with
+// baFailure, a piece of shell; empty when it cannot be written.
+QString FailingStub(const QString& qsPath, const QString& qsTool, const char* pszStep, const QByteArray& baFailure)
 {
-    const QString qsPath = qsFolder + QStringLiteral("/pkgutil-stub");
-    const QByteArray baScript = "#!/bin/sh\nif [ \"$1\" != --flatten ]; then exec \"" +
-                                QFile::encodeName(StandInDirectory() + QStringLiteral("/pkgutil")) +
-                                "\" \"$@\"; fi\necho noise on stdout\necho flatten failed >&2\nexit 1\n";
+    const QByteArray baScript = "#!/bin/sh\nif [ \"$1\" != " + QByteArray(pszStep) + " ]; then exec \"" +
+                                QFile::encodeName(StandInDirectory() + QLatin1Char('/') + qsTool) + "\" \"$@\"; fi\n" +
+                                baFailure + "\n";
     if (!PackageFixture::WriteFile(qsPath, baScript) ||
         !QFile::setPermissions(qsPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return QString();
     return qsPath;
+}
+
+// The editor package with its Scripts archive made of the default scripts and extra.
+QByteArray EditorPackageWithScripts(const PackageFixture::Tree& extra)
+{
+    PackageFixture::Tree scripts{{QStringLiteral("."), PackageFixture::TreeItem::Kind::Directory, 0755, {}}};
+    for (PackageFixture::TreeItem item : PackageFixture::ScriptsTree(Edition::Editor)) {
+        item.qsPath.prepend(QStringLiteral("./"));
+        scripts << item;
+    }
+    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    for (PackageFixture::TreeItem& item : tree)
+        if (item.qsPath.endsWith(QLatin1String("/Scripts")))
+            item.baData = PackageFixture::CpioOdcGzip(scripts + extra);
+    return PackageFixture::XarArchive(tree);
 }
 
 } // namespace
@@ -150,6 +173,9 @@ private slots:
     void progressOnlyOnTerminal();
     void failureLeavesOutput_data();
     void failureLeavesOutput();
+    void toolReasonToldOnce();
+    void failedWriteIsFailedWork_data();
+    void failedWriteIsFailedWork();
     void profileAndSettingsRoundTrip();
     void signedProfile();
     void unknownNamesAreWarnings();
@@ -455,21 +481,56 @@ void tst_cli::failureLeavesOutput_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<int>("status");
-    // The file the error line names.
+    // What the error line says: the file it names and the reason, as far as the row checks it.
     QTest::addColumn<QString>("named");
 
     // Placeholders, replaced in the test: @PKG@ the editor package, @SET@ the settings
-    // file, @DIR@ the test folder, @OUT@ the output, @STUB@ a pkgutil that cannot flatten.
+    // file, @DIR@ the test folder, @OUT@ the output, @LINK@ a link to it, @FIFO@ a named
+    // pipe, @DEV@ a character device; @FLATTEN@, @EXPAND@ and @KILLED@ pkgutils that fail
+    // to flatten, fail to expand and are killed while expanding.
     const QStringList qslPackage{"package", "--settings", "@SET@", "@PKG@", "@OUT@"};
     const auto package = [](const QString& qsInput) {
         return QStringList{"package", "--settings", "@SET@", qsInput, "@OUT@"};
     };
+    const auto packageTo = [](const QString& qsOutput) {
+        return QStringList{"package", "--settings", "@SET@", "@PKG@", qsOutput};
+    };
+    const auto settingsTo = [](const QString& qsOutput) {
+        return QStringList{"settings", "--from", "@SET@", qsOutput};
+    };
+    const auto profileTo = [](const QString& qsOutput) {
+        return QStringList{"profile", "--settings", "@SET@", qsOutput};
+    };
+    const QString qsExpand = QStringLiteral("@DIR@/%1.pkg: the package cannot be expanded: ");
+    // What the install scripts hold is checked before the build, as inspect checks it.
+    const QString qsRefused = QStringLiteral("@DIR@/%1.pkg: ");
+    const QString qsScripts = qsRefused + QStringLiteral("The scripts archive Orvex_PDF_Editor.pkg/Scripts");
     QTest::newRow("missing package") << package("@DIR@/missing.pkg") << QStringList() << 2 << "missing.pkg";
     QTest::newRow("not a package") << package("@DIR@/notes.txt") << QStringList() << 2 << "notes.txt";
     QTest::newRow("truncated package") << package("@DIR@/truncated.pkg") << QStringList() << 2 << "truncated.pkg";
     QTest::newRow("hostile entry name") << package("@DIR@/escape.pkg") << QStringList() << 2 << "escape.pkg";
     QTest::newRow("payload that fails its checksum")
-        << package("@DIR@/checksum.pkg") << QStringList() << 2 << "checksum.pkg";
+        << package("@DIR@/checksum.pkg") << QStringList() << 2
+        << qsExpand.arg("checksum") + "Orvex_PDF_Editor.pkg/Payload does not match its archived checksum";
+    QTest::newRow("named pipe in Scripts")
+        << package("@DIR@/scripts-fifo.pkg") << QStringList() << 2
+        << qsScripts.arg("scripts-fifo") + " holds pipe, which is neither a file, a folder nor a symbolic link";
+    QTest::newRow("device in Scripts") << package("@DIR@/scripts-device.pkg") << QStringList() << 2
+                                       << qsScripts.arg("scripts-device") +
+                                              " holds null, which is neither a file, a folder nor a symbolic link";
+    QTest::newRow("hard link in Scripts") << package("@DIR@/scripts-hardlink.pkg") << QStringList() << 2
+                                          << qsScripts.arg("scripts-hardlink") + " holds the hard link again";
+    QTest::newRow("name with .. in Scripts")
+        << package("@DIR@/scripts-dotdot.pkg") << QStringList() << 2
+        << qsScripts.arg("scripts-dotdot") + ": The entry \"../escape\" contains \"..\"";
+    QTest::newRow("absolute name in Scripts")
+        << package("@DIR@/scripts-absolute.pkg") << QStringList() << 2
+        << qsScripts.arg("scripts-absolute") + ": The entry \"@DIR@/escape\" has an absolute path";
+    QTest::newRow("Scripts inflating beyond 64 MiB")
+        << package("@DIR@/scripts-big.pkg") << QStringList() << 2
+        << qsRefused.arg("scripts-big") +
+               "Orvex_PDF_Editor.pkg/Scripts/filler, which declares 73400320 bytes, is refused: the compressed "
+               "entries and install-scripts archives of a package may inflate to at most 67108864 bytes";
     QTest::newRow("package of another product") << package("@DIR@/other.pkg") << QStringList() << 2 << "other.pkg";
     QTest::newRow("wrong edition") << package("@DIR@/reader.pkg") << QStringList() << 2 << "ProfStore.xml";
     QTest::newRow("install script the tool does not know")
@@ -480,7 +541,27 @@ void tst_cli::failureLeavesOutput_data()
                                         << QStringList() << 2 << "broken.xml";
     QTest::newRow("missing settings") << QStringList{"package", "--settings", "@DIR@/none.xml", "@PKG@", "@OUT@"}
                                       << QStringList() << 2 << "none.xml";
-    QTest::newRow("flattening fails") << qslPackage << QStringList{"ORVEX_TOOL_PKGUTIL=@STUB@"} << 1 << "@OUT@";
+    QTest::newRow("expansion fails") << qslPackage << QStringList{"ORVEX_TOOL_PKGUTIL=@EXPAND@"} << 1
+                                     << "@OUT@: the package cannot be expanded: cannot read the disk";
+    QTest::newRow("pkgutil killed while expanding") << qslPackage << QStringList{"ORVEX_TOOL_PKGUTIL=@KILLED@"} << 1
+                                                    << "@OUT@: the package cannot be expanded: @KILLED@ crashed";
+    QTest::newRow("flattening fails") << qslPackage << QStringList{"ORVEX_TOOL_PKGUTIL=@FLATTEN@"} << 1
+                                      << "@OUT@: the package cannot be flattened: flatten failed";
+    QTest::newRow("package OUT a symbolic link to a regular file")
+        << packageTo("@LINK@") << QStringList() << 2 << "@LINK@ is a symbolic link; refusing to replace it";
+    QTest::newRow("package --save-settings a symbolic link")
+        << (qslPackage + QStringList{"--save-settings", "@LINK@"}) << QStringList() << 2
+        << "@LINK@ is a symbolic link; refusing to replace it";
+    QTest::newRow("settings OUT a named pipe")
+        << settingsTo("@FIFO@") << QStringList() << 2 << "@FIFO@ is a named pipe; refusing to replace it";
+    QTest::newRow("settings OUT a character device")
+        << settingsTo("@DEV@") << QStringList() << 2 << "@DEV@ is a character device; refusing to replace it";
+    QTest::newRow("settings OUT a symbolic link to a regular file")
+        << settingsTo("@LINK@") << QStringList() << 2 << "@LINK@ is a symbolic link; refusing to replace it";
+    QTest::newRow("profile OUT a /proc/self/fd path") << profileTo("/proc/self/fd/1") << QStringList() << 2
+                                                      << "/proc/self/fd/1 is a symbolic link; refusing to replace it";
+    QTest::newRow("profile OUT a folder")
+        << profileTo("@DIR@") << QStringList() << 2 << "@DIR@ is a folder; refusing to replace it";
     QTest::newRow("profile from malformed settings")
         << QStringList{"profile", "--settings", "@DIR@/broken.xml", "@OUT@"} << QStringList() << 2 << "broken.xml";
     QTest::newRow("profile signed by nobody")
@@ -516,15 +597,27 @@ void tst_cli::failureLeavesOutput()
     QFETCH(QStringList, environment);
     QFETCH(int, status);
     QFETCH(QString, named);
+    if (arguments.contains(QStringLiteral("@DEV@")) && ::geteuid() != 0)
+        QSKIP("only root can make a device node");
 
+    using Kind = PackageFixture::TreeItem::Kind;
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("notes.txt")), "not a package\n"));
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("truncated.pkg")), ReadAll(m_qsEditorPackage).left(3000)));
-    QVERIFY(PackageFixture::WriteFile(
-        Path(QStringLiteral("escape.pkg")),
-        EditorPackage({{QStringLiteral("../escape"), PackageFixture::TreeItem::Kind::File, 0644, "x"}})));
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("escape.pkg")),
+                                      EditorPackage({{QStringLiteral("../escape"), Kind::File, 0644, "x"}})));
     PackageFixture::XarOptions wrongChecksum;
     wrongChecksum.qsWrongArchivedChecksum = QStringLiteral("Orvex_PDF_Editor.pkg/Payload");
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("checksum.pkg")), EditorPackage({}, wrongChecksum)));
+    const QVector<QPair<QString, PackageFixture::TreeItem>> hostileScripts{
+        {QStringLiteral("fifo"), {QStringLiteral("./pipe"), Kind::File, S_IFIFO | 0644, {}}},
+        {QStringLiteral("device"), {QStringLiteral("./null"), Kind::File, S_IFCHR | 0644, {}}},
+        {QStringLiteral("hardlink"), {QStringLiteral("./again"), Kind::Hardlink, 0755, "./postinstall"}},
+        {QStringLiteral("dotdot"), {QStringLiteral("../escape"), Kind::File, 0644, "x"}},
+        {QStringLiteral("absolute"), {m_pDir->path() + QStringLiteral("/escape"), Kind::File, 0644, "x"}},
+        {QStringLiteral("big"), {QStringLiteral("./filler"), Kind::File, 0644, QByteArray(70 << 20, ' ')}}};
+    for (const auto& hostile : hostileScripts)
+        QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("scripts-%1.pkg").arg(hostile.first)),
+                                          EditorPackageWithScripts({hostile.second})));
     PackageFixture::PackageOptions componentOnly;
     componentOnly.bComponentOnly = true;
     QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("other.pkg")), Edition::Editor, componentOnly));
@@ -534,8 +627,13 @@ void tst_cli::failureLeavesOutput()
     QVERIFY(
         PackageFixture::BuildFlatPackage(Path(QStringLiteral("unknown-script.pkg")), Edition::Editor, unknownScript));
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("broken.xml")), "<OrvexPDFEditor><Profstore>"));
-    const QString qsStub = FailingFlattenStub(m_pDir->path());
-    QVERIFY(!qsStub.isEmpty());
+    const QString qsFlatten = FailingStub(Path(QStringLiteral("pkgutil-flatten")), QStringLiteral("pkgutil"),
+                                          "--flatten", "echo noise on stdout\necho flatten failed >&2\nexit 1");
+    const QString qsExpand = FailingStub(Path(QStringLiteral("pkgutil-expand")), QStringLiteral("pkgutil"), "--expand",
+                                         "echo 'pkgutil: cannot read the disk' >&2\nexit 1");
+    const QString qsKilled = FailingStub(Path(QStringLiteral("pkgutil-killed")), QStringLiteral("pkgutil"), "--expand",
+                                         "echo 'pkgutil: about to die' >&2\nkill -KILL $$");
+    QVERIFY(!qsFlatten.isEmpty() && !qsExpand.isEmpty() && !qsKilled.isEmpty());
 
     QVERIFY(QFile::link(m_qsEditorPackage, Path(QStringLiteral("link.pkg"))));
     QVERIFY(QFile::link(m_qsSettings, Path(QStringLiteral("link.xml"))));
@@ -544,6 +642,15 @@ void tst_cli::failureLeavesOutput()
 
     const QString qsOutput = Path(QStringLiteral("Existing output"));
     QVERIFY(PackageFixture::WriteFile(qsOutput, kEarlierOutput));
+    const QString qsLink = Path(QStringLiteral("out-link"));
+    const QString qsFifo = Path(QStringLiteral("out-fifo"));
+    const QString qsDevice = Path(QStringLiteral("out-device"));
+    QVERIFY(QFile::link(qsOutput, qsLink));
+    QCOMPARE(::mkfifo(QFile::encodeName(qsFifo).constData(), 0600), 0);
+    if (::geteuid() == 0)
+        QCOMPARE(::mknod(QFile::encodeName(qsDevice).constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    const QStringList qslBefore =
+        QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const auto fill = [&](QString qsText) {
         return qsText.replace(QLatin1String("@PKG@"), m_qsEditorPackage)
             .replace(QLatin1String("@SET@"), m_qsSettings)
@@ -551,7 +658,12 @@ void tst_cli::failureLeavesOutput()
             .replace(QLatin1String("@LINKSET@"), Path(QStringLiteral("link.xml")))
             .replace(QLatin1String("@DIR@"), m_pDir->path())
             .replace(QLatin1String("@OUT@"), qsOutput)
-            .replace(QLatin1String("@STUB@"), qsStub);
+            .replace(QLatin1String("@LINK@"), qsLink)
+            .replace(QLatin1String("@FIFO@"), qsFifo)
+            .replace(QLatin1String("@DEV@"), qsDevice)
+            .replace(QLatin1String("@FLATTEN@"), qsFlatten)
+            .replace(QLatin1String("@EXPAND@"), qsExpand)
+            .replace(QLatin1String("@KILLED@"), qsKilled);
     };
     for (QString& qsArgument : arguments)
         qsArgument = fill(qsArgument);
@@ -568,10 +680,117 @@ void tst_cli::failureLeavesOutput()
     QCOMPARE(ReadAll(qsOutput), kEarlierOutput);
     QCOMPARE(ReadAll(m_qsEditorPackage), baPackage);
     QCOMPARE(ReadAll(m_qsSettings), baSettings);
-    // Nothing is left beside the output either.
-    QVERIFY(QDir(m_pDir->path())
-                .entryList({QStringLiteral(".orvex*"), QStringLiteral(".Existing*")}, QDir::AllEntries | QDir::Hidden)
-                .isEmpty());
+    // Nothing is left beside the output, and what stood in its place is as it was.
+    QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             qslBefore);
+    QVERIFY(QFileInfo(qsLink).isSymLink());
+    QVERIFY(QFileInfo(qsFifo).exists() && !QFileInfo(qsFifo).isFile());
+}
+
+// The reason of a tool is told once, in the error line; the tool's own lines do not reach
+// the terminal, not even with --verbose.
+void tst_cli::toolReasonToldOnce()
+{
+    PackageFixture::XarOptions wrongChecksum;
+    wrongChecksum.qsWrongArchivedChecksum = QStringLiteral("Orvex_PDF_Editor.pkg/Payload");
+    const QString qsPackage = Path(QStringLiteral("checksum.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsPackage, EditorPackage({}, wrongChecksum)));
+    const CliRun run = RunCli({QStringLiteral("package"), QStringLiteral("--verbose"), QStringLiteral("--settings"),
+                               m_qsSettings, qsPackage, Path(QStringLiteral("Out.pkg"))});
+    QCOMPARE(run.nStatus, 2);
+    const QStringList qslLines = ErrorLines(run);
+    QCOMPARE(qslLines.filter(QStringLiteral("does not match its archived checksum")).size(), 1);
+    QVERIFY2(qslLines.filter(QRegularExpression(QStringLiteral("^pkgutil: "))).isEmpty(), run.baErr.constData());
+    QVERIFY2(qslLines.last().startsWith(
+                 QStringLiteral("orvex-customize: %1: the package cannot be expanded: ").arg(qsPackage)),
+             qPrintable(qslLines.last()));
+}
+
+// A write the system refuses is failed work (status 1), with the system's reason; an
+// existing output stays. A full disk and a read-only one are small file systems of their
+// own; a read-only folder refuses only a user other than root.
+void tst_cli::failedWriteIsFailedWork_data()
+{
+    QTest::addColumn<QString>("qsCommand");
+    QTest::addColumn<QString>("qsDisk");
+    QTest::addColumn<QString>("qsReason");
+
+    QTest::newRow("package onto a full disk") << "package"
+                                              << "full"
+                                              << "No space left on device";
+    QTest::newRow("package expanded in a full temporary folder") << "package"
+                                                                 << "full temporary"
+                                                                 << "No space left on device";
+    QTest::newRow("package onto a read-only disk") << "package"
+                                                   << "read-only"
+                                                   << "Read-only file system";
+    QTest::newRow("settings onto a read-only disk") << "settings"
+                                                    << "read-only"
+                                                    << "Read-only file system";
+    QTest::newRow("profile into a read-only folder") << "profile"
+                                                     << "locked"
+                                                     << "Permission denied";
+    QTest::newRow("package into a read-only folder") << "package"
+                                                     << "locked"
+                                                     << "Permission denied";
+}
+
+void tst_cli::failedWriteIsFailedWork()
+{
+    QFETCH(QString, qsCommand);
+    QFETCH(QString, qsDisk);
+    QFETCH(QString, qsReason);
+    if (qsDisk == QLatin1String("locked") && ::geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    PackageFixture::PackageOptions large;
+    large.nPayloadFillBytes = 1 << 20;
+    QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, Edition::Editor, large));
+    const QString qsMount = Path(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(qsMount));
+    const QString qsEarlier = Path(QStringLiteral("Out"));
+    QVERIFY(PackageFixture::WriteFile(qsEarlier, kEarlierOutput));
+    const bool bTemporary = qsDisk == QLatin1String("full temporary");
+    // With the temporary folder on the small disk, the output is the earlier one outside it.
+    const QString qsOutput = bTemporary ? qsEarlier : qsMount + QStringLiteral("/Out");
+    QStringList qslArguments{qsCommand};
+    if (qsCommand == QLatin1String("package"))
+        qslArguments << QStringLiteral("--settings") << m_qsSettings << m_qsEditorPackage << qsOutput;
+    else if (qsCommand == QLatin1String("settings"))
+        qslArguments << QStringLiteral("--from") << m_qsSettings << qsOutput;
+    else
+        qslArguments << QStringLiteral("--settings") << m_qsSettings << qsOutput;
+
+    CliRun run;
+    QByteArray baLeft;
+    QStringList qslLeft;
+    if (qsDisk == QLatin1String("locked")) {
+        QVERIFY(QFile::copy(qsEarlier, qsOutput));
+        QCOMPARE(::chmod(QFile::encodeName(qsMount).constData(), 0555), 0);
+        run = RunCli(qslArguments);
+        ::chmod(QFile::encodeName(qsMount).constData(), 0755);
+        baLeft = ReadAll(qsOutput);
+        qslLeft = QDir(qsMount).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    } else {
+        const QStringList qslEnvironment =
+            bTemporary ? QStringList{QStringLiteral("TMPDIR=") + qsMount} : QStringList();
+        const SmallDiskRun small =
+            RunOnSmallDisk(qsMount, 256, qsDisk == QLatin1String("read-only"), bTemporary ? QString() : qsEarlier,
+                           QStringList{TestHelperPath(QStringLiteral("orvex-customize"))} + qslArguments,
+                           CliEnvironment(qslEnvironment));
+        if (!small.bSetUp)
+            QSKIP(qPrintable(small.qsWhyNot));
+        run = CliRun{small.result.nExitCode, small.result.baStdOut, small.result.baStdErr};
+        baLeft = bTemporary ? ReadAll(qsEarlier) : small.baSeed;
+        qslLeft = small.qslEntries;
+    }
+    QCOMPARE(run.nStatus, 1);
+    QVERIFY(run.baOut.isEmpty());
+    const QStringList qslLines = ErrorLines(run);
+    QVERIFY2(qslLines.size() == 1 && qslLines.first().contains(qsReason), run.baErr.constData());
+    QCOMPARE(baLeft, kEarlierOutput);
+    // Only the earlier output is left on the small disk (which the full temporary folder does not hold).
+    if (!bTemporary)
+        QCOMPARE(qslLeft, QStringList{QStringLiteral("Out")});
 }
 
 // A profile made from a settings file, made again from that profile, and turned back
@@ -603,10 +822,11 @@ void tst_cli::profileAndSettingsRoundTrip()
     QByteArray baPython;
     QVERIFY2(
         Python(QStringLiteral(
-                   "import json, plistlib, sys\n"
+                   "import hashlib, json, plistlib, sys\n"
                    "r = json.load(open(sys.argv[1]))\n"
                    "assert (r['identifier'], r['uuid'], r['edition']) == "
                    "('com.example.orvex', sys.argv[2], 'editor'), r\n"
+                   "assert r['sha256'] == hashlib.sha256(open(sys.argv[3], 'rb').read()).hexdigest(), r\n"
                    "for path in sys.argv[3:5]:\n"
                    "    p = plistlib.load(open(path, 'rb'))\n"
                    "    assert (p['PayloadIdentifier'], p['PayloadUUID']) == ('com.example.orvex', sys.argv[2])\n"
@@ -693,6 +913,11 @@ void tst_cli::unknownNamesAreWarnings()
                                  QStringLiteral("--from"), qsReaderSettings, qsOutput});
     QVERIFY2(quiet.nStatus == 0 && quiet.baErr.isEmpty(), quiet.baErr.constData());
     QVERIFY(quiet.baOut.contains("\"changed\": false"));
+    // The digest is of the bytes the output holds, also when they were there already.
+    QVERIFY2(quiet.baOut.contains("\"sha256\": \"" +
+                                  QCryptographicHash::hash(ReadAll(qsOutput), QCryptographicHash::Sha256).toHex() +
+                                  '"'),
+             quiet.baOut.constData());
     QVERIFY(quiet.baOut.contains("ovxBatesNumbering.dylib"));
 }
 
@@ -777,30 +1002,28 @@ void tst_cli::signedPackage()
              inspect.baOut.constData());
 }
 
-// A signing that cannot work is refused before anything is written; one that fails
-// after the build leaves the unsigned package and says so.
+// A signing that cannot work is refused before anything is written; one that fails or
+// does not verify after the build leaves an existing output byte for byte as it was.
 void tst_cli::signingRefused_data()
 {
     QTest::addColumn<QString>("qsIdentity");
     QTest::addColumn<QString>("qsProductsign");
     QTest::addColumn<int>("nStatus");
     QTest::addColumn<QString>("qsError");
-    QTest::addColumn<bool>("bWritten");
 
     QTest::newRow("unknown identity") << "Nobody" << QString() << 2
-                                      << "orvex-customize: no valid installer identity is named \"Nobody\"" << false;
+                                      << "orvex-customize: no valid installer identity is named \"Nobody\"";
     // productsign could take either: refused before the build.
     QTest::newRow("two identities of the name")
         << "renewed" << QString() << 2
-        << "orvex-customize: 2 installer identities are named \"" + kInstaller + "\"; remove the ones not to be used"
-        << false;
+        << "orvex-customize: 2 installer identities are named \"" + kInstaller + "\"; remove the ones not to be used";
     QTest::newRow("productsign missing") << kInstaller << "/nonexistent/productsign" << 1
                                          << "orvex-customize: /nonexistent/productsign: the program productsign is "
-                                            "missing or cannot be run"
-                                         << false;
-    QTest::newRow("productsign fails")
-        << kInstaller << "failing" << 1
-        << "orvex-customize: OUT: written, but not signed: productsign failed: productsign: error: refused" << true;
+                                            "missing or cannot be run";
+    QTest::newRow("productsign fails") << kInstaller << "failing" << 1
+                                       << "orvex-customize: OUT: the package cannot be signed: error: refused";
+    QTest::newRow("the signed copy does not verify")
+        << kInstaller << "copying" << 1 << "orvex-customize: OUT: the signed package does not verify: no signature";
 }
 
 void tst_cli::signingRefused()
@@ -809,20 +1032,24 @@ void tst_cli::signingRefused()
     QFETCH(QString, qsProductsign);
     QFETCH(int, nStatus);
     QFETCH(QString, qsError);
-    QFETCH(bool, bWritten);
     CTestIdentities identities;
     QString qsRoot;
     const bool bRenewed = qsIdentity == QLatin1String("renewed");
     if (bRenewed)
         qsIdentity = kInstaller;
     QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot, nullptr, bRenewed));
-    if (qsProductsign == QLatin1String("failing")) {
+    if (qsProductsign == QLatin1String("failing") || qsProductsign == QLatin1String("copying")) {
+        const QByteArray baStep = qsProductsign == QLatin1String("failing")
+                                      ? "echo 'productsign: error: refused' >&2\nexit 1\n"
+                                      : "cp \"$3\" \"$4\"\n";
         qsProductsign = Path(QStringLiteral("productsign-stub"));
-        QVERIFY(
-            PackageFixture::WriteFile(qsProductsign, "#!/bin/sh\necho 'productsign: error: refused' >&2\nexit 1\n"));
+        QVERIFY(PackageFixture::WriteFile(qsProductsign, "#!/bin/sh\n" + baStep));
         QVERIFY(QFile::setPermissions(qsProductsign, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     const QString qsOutput = Path(QStringLiteral("Refused.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsOutput, kEarlierOutput));
+    const QStringList qslBefore =
+        QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const CliRun run =
         RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, QStringLiteral("--sign"),
                 qsIdentity, m_qsEditorPackage, qsOutput},
@@ -830,12 +1057,8 @@ void tst_cli::signingRefused()
                                        : QStringList{QStringLiteral("ORVEX_TOOL_PRODUCTSIGN=") + qsProductsign});
     QCOMPARE(run.nStatus, nStatus);
     QCOMPARE(ErrorLines(run).last(), QString(qsError).replace(QStringLiteral("OUT"), qsOutput));
-    QCOMPARE(QFileInfo::exists(qsOutput), bWritten);
-    if (bWritten) {
-        const CommandResult check =
-            Run(StandInDirectory() + QStringLiteral("/pkgutil"), {QStringLiteral("--check-signature"), qsOutput});
-        QVERIFY2(check.baStdOut.contains("Status: no signature"), check.baStdOut.constData());
-    }
+    QCOMPARE(ReadAll(qsOutput), kEarlierOutput);
+    QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), qslBefore);
 }
 
 // inspect reads what Apple's productsign wrote.

@@ -39,6 +39,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using PackageFixture::Edition;
 
 namespace {
@@ -165,6 +167,8 @@ private slots:
     void invalidInputStopsAtOnce();
     void failedStepKeepsFiles_data();
     void failedStepKeepsFiles();
+    void outputThatIsNoFileRefused_data();
+    void outputThatIsNoFileRefused();
     void realSaveDialog_data();
     void realSaveDialog();
     void signingAfterBuild_data();
@@ -707,7 +711,7 @@ void tst_savepackage::failedStepKeepsFiles_data()
     QTest::newRow("settings file") << "settings";
     QTest::newRow("default viewer") << "duti";
     QTest::newRow("flatten") << "flatten";
-    // After a successful flatten: the copy's path is a folder.
+    // After a successful flatten the copy's path has become a folder.
     QTest::newRow("settings copy") << "copy";
 }
 
@@ -725,7 +729,13 @@ void tst_savepackage::failedStepKeepsFiles()
             m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(Edition::Editor, {vendorFile}))));
         QVERIFY(signAsVendor(m_qsInput));
     } else if (step == QLatin1String("copy")) {
-        QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("ProfStore.xml")));
+        const QString qsStub =
+            writeStub(m_pDir->path(),
+                      QStringLiteral("#!/bin/sh\n'%1' \"$@\" || exit\nif [ \"$1\" = --flatten ]; then mkdir '%2'; fi\n")
+                          .arg(ToolPath(Tool::Pkgutil), m_pDir->filePath(QStringLiteral("ProfStore.xml")))
+                          .toUtf8());
+        QVERIFY(!qsStub.isEmpty());
+        qputenv("ORVEX_TOOL_PKGUTIL", qsStub.toLocal8Bit());
     } else {
         const QString qsFailing =
             step == QLatin1String("expand") ? QStringLiteral("--expand") : QStringLiteral("--flatten");
@@ -747,9 +757,6 @@ void tst_savepackage::failedStepKeepsFiles()
 
     const QStringList privateBefore = privateEntries();
     CPrompts::SetNextFileName(qsOutput);
-    // Asked for another name for the copy, the administrator keeps the folder's.
-    if (step == QLatin1String("copy"))
-        CPrompts::SetNextFileName(m_pDir->filePath(QStringLiteral("ProfStore.xml")));
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextAnswer(0);
     const QVector<CPrompts::Message> messages = w.save();
@@ -765,6 +772,65 @@ void tst_savepackage::failedStepKeepsFiles()
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                  .filter(QStringLiteral(".orvex-package")),
              QStringList());
+}
+
+void tst_savepackage::outputThatIsNoFileRefused_data()
+{
+    QTest::addColumn<bool>("bCopy");
+    QTest::addColumn<QString>("qsKind");
+    QTest::addColumn<QString>("qsWord");
+
+    QTest::newRow("package: symbolic link to a file") << false << "link"
+                                                      << "a symbolic link";
+    QTest::newRow("package: named pipe") << false << "fifo"
+                                         << "a named pipe";
+    QTest::newRow("settings copy: folder") << true << "folder"
+                                           << "a folder";
+    QTest::newRow("settings copy: symbolic link to a file") << true << "link"
+                                                            << "a symbolic link";
+}
+
+// A save over something that is not a regular file is refused before anything is built,
+// with a message that says what is there; what is there stays as it was.
+void tst_savepackage::outputThatIsNoFileRefused()
+{
+    QFETCH(bool, bCopy);
+    QFETCH(QString, qsKind);
+    QFETCH(QString, qsWord);
+    const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    const QString qsCopy = m_pDir->filePath(QStringLiteral("ProfStore.xml"));
+    const QString qsTarget = bCopy ? qsCopy : qsOutput;
+    const QString qsKept = m_pDir->filePath(QStringLiteral("kept.txt"));
+    QVERIFY(PackageFixture::WriteFile(qsKept, "kept"));
+    if (qsKind == QLatin1String("link"))
+        QVERIFY(QFile::link(qsKept, qsTarget));
+    else if (qsKind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(qsTarget).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(qsTarget));
+    const QStringList qslBefore =
+        QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList privateBefore = privateEntries();
+
+    PackageWindow w(true);
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    CPrompts::SetNextFileName(qsOutput);
+    CPrompts::SetNextAnswer(bCopy ? 1 : 0);
+    // Asked for another name for the copy, the administrator keeps the folder's.
+    if (bCopy)
+        CPrompts::SetNextFileName(qsCopy);
+    CPrompts::SetNextAnswer(0);
+    QTest::mouseClick(w.button(QStringLiteral("tb_save")), Qt::LeftButton);
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(messages.first().qsText,
+             QStringLiteral("\nNothing was saved: %1 is %2; refusing to replace it.").arg(qsTarget, qsWord));
+    QVERIFY(w.window.isEnabled());
+    QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             qslBefore);
+    QCOMPARE(privateEntries(), privateBefore);
+    QCOMPARE(ReadAll(qsKept), QByteArray("kept"));
 }
 
 void tst_savepackage::realSaveDialog_data()
@@ -865,7 +931,7 @@ void tst_savepackage::signingAfterBuild_data()
         << "\nThe output package and configure file have been created successfully; the package is signed." << true;
     QTest::newRow("productsign fails")
         << true << "btnSign" << false << true
-        << "\nThe output package has been created, but it could not be signed: productsign failed: productsign: "
+        << "\nThe output package has been created, but it could not be signed: the package cannot be signed: "
            "error: refused. It is kept unsigned."
         << false;
 }

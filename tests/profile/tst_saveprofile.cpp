@@ -105,6 +105,7 @@ private slots:
     void brokenProfileWarns_data();
     void brokenProfileWarns();
     void statusLineNamesProfile();
+    void outputThatIsNoFileRefused();
 
 private:
     QScopedPointer<QTemporaryDir> m_pDir;
@@ -421,6 +422,27 @@ void tst_saveprofile::statusLineNamesProfile()
     CPrompts::SetNextAnswer(0);
     QVERIFY(!w.window.on_profileload(qsBroken));
     QVERIFY(status().endsWith(QStringLiteral("profile com.example.second")));
+}
+
+// A profile is not saved through a link, even to a regular file: the save says so and
+// writes nothing.
+void tst_saveprofile::outputThatIsNoFileRefused()
+{
+    const QString qsKept = m_pDir->filePath(QStringLiteral("kept.mobileconfig"));
+    const QString qsLink = m_pDir->filePath(QStringLiteral("Orvex PDF Editor.mobileconfig"));
+    QVERIFY(WriteAll(qsKept, "kept"));
+    QVERIFY(QFile::link(qsKept, qsLink));
+    ProfileWindow w;
+    CPrompts::SetNextFileName(qsLink);
+    CPrompts::SetNextAnswer(0);
+    w.window.On_SaveProfile();
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(messages.first().qsText,
+             QStringLiteral("\nNothing was saved: %1 is a symbolic link; refusing to replace it.").arg(qsLink));
+    QCOMPARE(ReadAll(qsKept), QByteArray("kept"));
+    QVERIFY(QFileInfo(qsLink).isSymLink());
 }
 
 QTEST_MAIN(tst_saveprofile)

@@ -2,6 +2,7 @@
 #include "platform/CXarReader.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
+#include "platform/ToolStatus.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/CSignIdentities.h"
 #include "support/PackageFixture.h"
@@ -14,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace PackageFixture;
 
@@ -453,28 +456,48 @@ void tst_signingtools::installerIdentities()
     QCOMPARE(code.baStdOut, "  1) " + baSha1 + " \"Profile Signer\"\n     1 valid identities found\n");
 }
 
+// A refused signing writes nothing, and says whether the input (or the output) was
+// refused or the work failed, in its exit status.
 void tst_signingtools::productsignRefuses_data()
 {
     QTest::addColumn<QStringList>("qslArguments");
+    QTest::addColumn<int>("nStatus");
     QTest::addColumn<QString>("qsMessage");
 
     const QString qsOut = QStringLiteral("OUT");
-    QTest::newRow("unknown identity") << QStringList{"--sign", "Nobody", "IN", qsOut} << "Could not find";
-    QTest::newRow("expired identity") << QStringList{"--sign", "Expired Installer", "IN", qsOut} << "Could not find";
-    QTest::newRow("code-signing identity") << QStringList{"--sign", "Profile Signer", "IN", qsOut} << "Could not find";
-    QTest::newRow("not a package") << QStringList{"--sign", kInstaller, "TEXT", qsOut} << "not a flat package";
-    QTest::newRow("missing input") << QStringList{"--sign", kInstaller, "MISSING", qsOut} << "Cannot open";
-    QTest::newRow("no output") << QStringList{"--sign", kInstaller, "IN"} << "usage";
+    QTest::newRow("unknown identity") << QStringList{"--sign", "Nobody", "IN", qsOut} << kToolWorkFailed
+                                      << "Could not find";
+    QTest::newRow("expired identity") << QStringList{"--sign", "Expired Installer", "IN", qsOut} << kToolWorkFailed
+                                      << "Could not find";
+    QTest::newRow("code-signing identity")
+        << QStringList{"--sign", "Profile Signer", "IN", qsOut} << kToolWorkFailed << "Could not find";
+    QTest::newRow("not a package") << QStringList{"--sign", kInstaller, "TEXT", qsOut} << kToolInputRefused
+                                   << "not a flat package";
+    QTest::newRow("missing input") << QStringList{"--sign", kInstaller, "MISSING", qsOut} << kToolInputRefused
+                                   << "Cannot open";
+    QTest::newRow("named pipe as input") << QStringList{"--sign", kInstaller, "FIFO", qsOut} << kToolInputRefused
+                                         << "is not a regular file";
+    QTest::newRow("output a symbolic link to a file")
+        << QStringList{"--sign", kInstaller, "IN", "LINK"} << kToolInputRefused
+        << "is a symbolic link; refusing to replace it";
+    QTest::newRow("output a named pipe") << QStringList{"--sign", kInstaller, "IN", "FIFO"} << kToolInputRefused
+                                         << "is a named pipe; refusing to replace it";
+    QTest::newRow("no output") << QStringList{"--sign", kInstaller, "IN"} << kToolWorkFailed << "usage";
 }
 
 void tst_signingtools::productsignRefuses()
 {
     QFETCH(QStringList, qslArguments);
+    QFETCH(int, nStatus);
     QFETCH(QString, qsMessage);
     const QString qsFolder = m_sandbox.filePath(QStringLiteral("refused"));
     QDir(qsFolder).removeRecursively();
     QVERIFY(QDir().mkpath(qsFolder));
     QVERIFY(WriteFile(qsFolder + QStringLiteral("/text.txt"), "not a package\n"));
+    QVERIFY(QFile::link(qsFolder + QStringLiteral("/text.txt"), qsFolder + QStringLiteral("/link.pkg")));
+    QCOMPARE(::mkfifo(QFile::encodeName(qsFolder + QStringLiteral("/fifo.pkg")).constData(), 0600), 0);
+    const QStringList qslBefore =
+        QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (QString& qsArgument : qslArguments) {
         if (qsArgument == QLatin1String("IN"))
             qsArgument = m_qsFixture;
@@ -484,14 +507,22 @@ void tst_signingtools::productsignRefuses()
             qsArgument = qsFolder + QStringLiteral("/text.txt");
         else if (qsArgument == QLatin1String("MISSING"))
             qsArgument = qsFolder + QStringLiteral("/missing.pkg");
+        else if (qsArgument == QLatin1String("LINK"))
+            qsArgument = qsFolder + QStringLiteral("/link.pkg");
+        else if (qsArgument == QLatin1String("FIFO"))
+            qsArgument = qsFolder + QStringLiteral("/fifo.pkg");
     }
 
-    const CommandResult result = RunCaptured(StandInPath(QStringLiteral("productsign")), qslArguments);
-    QCOMPARE(result.nExitCode, 1);
+    // A named pipe must be refused at once, not waited on.
+    const CommandResult result = RunCapturedWithin(StandInPath(QStringLiteral("productsign")), qslArguments, 20000);
+    QVERIFY2(result.qsError.isEmpty() || result.nExitCode > 0, qPrintable(result.qsError));
+    QCOMPARE(result.nExitCode, nStatus);
     QVERIFY2(result.baStdErr.contains(qsMessage.toUtf8()), result.baStdErr.constData());
-    // Nothing is written, not even a temporary file.
-    QCOMPARE(QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("text.txt")});
+    // Nothing is written, not even a temporary file, and what was there stays.
+    QCOMPARE(QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             qslBefore);
+    QCOMPARE(ReadAll(qsFolder + QStringLiteral("/text.txt")), QByteArray("not a package\n"));
+    QVERIFY(QFileInfo(qsFolder + QStringLiteral("/link.pkg")).isSymLink());
 }
 
 // security cms -S includes the identity's chain, so the profile verifies against the

@@ -2,8 +2,6 @@
 
 #include "platform/CXarReader.h"
 
-#include <QFile>
-
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/rsa.h>
@@ -29,12 +27,6 @@ struct TsVerifyCtxDeleter
 {
     void operator()(TS_VERIFY_CTX* pContext) const { TS_VERIFY_CTX_free(pContext); }
 };
-
-bool StartsLikeXar(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "xar!";
-}
 
 // The certificate, when the bytes are exactly one DER certificate.
 X509Ptr Certificate(const QByteArray& baDer)
@@ -120,7 +112,7 @@ void CPackageSignatureCheck::Check(const QString& qsPackage, X509_STORE* pStore)
     CXarReader reader;
     const auto unreadable = [&reader]() { return reader.IsDamaged() ? Status::Damaged : Status::Malformed; };
     if (!reader.Open(qsPackage))
-        return Finish(StartsLikeXar(qsPackage) ? unreadable() : Status::NotAPackage, reader.ErrorString());
+        return Finish(reader.HasXarMagic() ? unreadable() : Status::NotAPackage, reader.ErrorString());
     if (reader.Signatures().isEmpty())
         return Finish(Status::NoSignature);
     for (const XarEntry& entry : reader.Entries()) {
