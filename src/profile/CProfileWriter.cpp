@@ -65,7 +65,7 @@ ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
     }
 
     const QString qsAbsolutePath = QFileInfo(request.qsOutput).absoluteFilePath();
-    qCDebug(lcProfile).noquote() << "configData : " + qsProfile;
+    qCDebug(lcProfile).noquote() << "configData : " + SizeForLog(qsProfile);
     qCDebug(lcProfile).noquote() << "Absolute path:" + qsAbsolutePath;
 
     QByteArray baProfile = qsProfile.toUtf8();

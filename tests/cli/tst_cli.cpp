@@ -3,6 +3,7 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
+#include "profile/CProfileGenerator.h"
 #include "profile/ProfileTestHelpers.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
@@ -143,6 +144,8 @@ private slots:
     void signingRefused();
     void inspectGenuinePackages_data();
     void inspectGenuinePackages();
+    void logCarriesNoSettings_data();
+    void logCarriesNoSettings();
 
 private:
     QString Path(const QString& qsName) const { return m_pDir->filePath(qsName); }
@@ -778,4 +781,56 @@ void tst_cli::inspectGenuinePackages()
 }
 
 QTEST_GUILESS_MAIN(tst_cli)
+void tst_cli::logCarriesNoSettings_data()
+{
+    QTest::addColumn<QString>("qsCommand");
+    QTest::addColumn<bool>("bVerbose");
+
+    for (const char* pszCommand : {"package", "profile", "settings", "inspect"}) {
+        QTest::addRow("%s, --verbose and every debug line", pszCommand) << pszCommand << true;
+        QTest::addRow("%s, nothing asked for", pszCommand) << pszCommand << false;
+    }
+}
+
+// Every command reads or writes the settings; its log, even with every debug line on,
+// tells none of their values. Without --verbose no log line is printed at all.
+void tst_cli::logCarriesNoSettings()
+{
+    QFETCH(QString, qsCommand);
+    QFETCH(bool, bVerbose);
+    const QByteArray baSecret = "@inner-4b8e2a61.example";
+    EditorXmlData data = EditorSettings();
+    data.m_qsLoginDomainMode = QStringLiteral("1");
+    data.m_qsLoginDomainList = QString::fromLatin1(baSecret);
+    QVERIFY(WriteSettings(m_qsSettings, data, true));
+    const QString qsProfile = Path(QStringLiteral("Secret.mobileconfig"));
+    QVERIFY(CProfileGenerator::CreateProfile(data, qsProfile, true));
+
+    QStringList qslArguments{qsCommand};
+    if (qsCommand == QLatin1String("package"))
+        qslArguments << QStringLiteral("--settings") << qsProfile << m_qsEditorPackage << Path(QStringLiteral("o.pkg"));
+    else if (qsCommand == QLatin1String("profile"))
+        qslArguments << QStringLiteral("--settings") << m_qsSettings << Path(QStringLiteral("o.mobileconfig"));
+    else if (qsCommand == QLatin1String("settings"))
+        qslArguments << QStringLiteral("--from") << qsProfile << Path(QStringLiteral("o.xml"));
+    else
+        qslArguments << qsProfile;
+    const QStringList qslEnvironment =
+        bVerbose ? QStringList{QStringLiteral("QT_LOGGING_RULES=*.debug=true")} : QStringList();
+    if (bVerbose)
+        qslArguments << QStringLiteral("--verbose");
+
+    const CliRun run = RunCli(qslArguments, qslEnvironment);
+    QVERIFY2(run.nStatus == 0, run.baErr.constData());
+    QVERIFY2(!run.baErr.contains(baSecret), run.baErr.constData());
+    // The log was there to look at; or not at all.
+    QCOMPARE(run.baErr.contains("orvex-customize: [orvex."), bVerbose);
+    // What the command was asked for carries the settings.
+    const QString qsWritten = qslArguments.value(qslArguments.size() - (bVerbose ? 2 : 1));
+    if (qsCommand == QLatin1String("inspect"))
+        QVERIFY(run.baOut.contains(baSecret));
+    else if (qsCommand != QLatin1String("package"))
+        QVERIFY(ReadAll(qsWritten).contains(baSecret));
+}
+
 #include "tst_cli.moc"
