@@ -6,6 +6,7 @@
 #include "cli/CProfileCommand.h"
 #include "cli/CSettingsCommand.h"
 #include "cli/CliSupport.h"
+#include "platform/Interruption.h"
 #include "platform/SourceDateEpoch.h"
 
 #include <memory>
@@ -30,8 +31,9 @@ const QString kHelp = QStringLiteral(
     "\n"
     "Every command also takes --quiet (print only errors) and --verbose (print the engine's log).\n"
     "Exit status: 0 success, 1 the work failed (a tool or a write), 2 a usage error or bad input\n"
-    "(a file that is missing, unreadable, malformed or hostile, or of the wrong edition). A failure\n"
-    "prints one line on standard error and leaves an existing output as it was.\n");
+    "(a file that is missing, unreadable, malformed or hostile, or of the wrong edition), 128 plus\n"
+    "the signal when SIGINT, SIGTERM or SIGHUP stopped the work. A failure prints one line on\n"
+    "standard error and leaves an existing output as it was.\n");
 
 const QString kSeeHelp = QStringLiteral(" (see orvex-customize --help)");
 
@@ -49,6 +51,7 @@ std::vector<std::unique_ptr<CCliCommand>> Commands()
 
 int RunOrvexCustomize(const QStringList& qslArguments)
 {
+    InstallInterruptionHandlers();
     CCliOutput output;
     const QString qsFirst = qslArguments.value(1);
     if (qsFirst.isEmpty())

@@ -4,12 +4,13 @@
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
 #include "platform/ToolLocations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -64,9 +65,18 @@ ScriptResult RunCheckScript(const QString& pkgPath, bool bIsEditor)
         return ScriptResult::NotRun;
     }
 
+    // In a folder of its own, held while in use, so that the copy a killed run left is
+    // removed by a later one.
     const QString qsTempDir = PrivateTempDir();
-    QTemporaryFile scriptCopy(qsTempDir + QStringLiteral("/checkid-XXXXXX"));
-    if (qsTempDir.isEmpty() || !scriptCopy.open()) {
+    if (qsTempDir.isEmpty())
+        return ScriptResult::NotRun;
+    RemoveLeftoverFolders(qsTempDir, QStringLiteral("check-"));
+    CHeldFolder holdFolder;
+    QTemporaryDir folder(qsTempDir + QStringLiteral("/check-XXXXXX"));
+    if (folder.isValid())
+        holdFolder.Hold(folder.path());
+    QFile scriptCopy(folder.filePath(QStringLiteral("checkid")));
+    if (!folder.isValid() || !scriptCopy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         qCDebug(lcPackage) << "CheckPkg open tempfile fail";
         return ScriptResult::NotRun;
     }

@@ -8,6 +8,7 @@
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
 #include "settings/CSettingsFile.h"
 
 #include <QDir>
@@ -63,11 +64,15 @@ bool ReadScripts(CXarReader& reader, bool bIsEditor, PackageReport* pReport, QSt
     const QString qsTempDir = PrivateTempDir(pqsError);
     if (qsTempDir.isEmpty())
         return false;
+    // Held while it is in use, so that only those of killed runs are taken for leftovers.
+    RemoveLeftoverFolders(qsTempDir, QStringLiteral("inspect-"));
+    CHeldFolder holdWork;
     QTemporaryDir work(qsTempDir + QStringLiteral("/inspect-XXXXXX"));
     if (!work.isValid() || !QDir(work.path()).mkdir(QStringLiteral("Scripts"))) {
         *pqsError = QStringLiteral("cannot make a work folder in %1").arg(qsTempDir);
         return false;
     }
+    holdWork.Hold(work.path());
     const QString qsScripts = work.filePath(QStringLiteral("Scripts/"));
     if (files.contains(kPostinstall)) {
         if (WriteFileAtomically(qsScripts + kPostinstall, baPostinstall, pqsError) != WriteResult::Written)

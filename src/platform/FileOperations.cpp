@@ -2,6 +2,7 @@
 
 #include "platform/CConfinedDir.h"
 #include "platform/CScopedFd.h"
+#include "platform/Interruption.h"
 #include "platform/LogCategories.h"
 
 #include <QDir>
@@ -59,6 +60,9 @@ QString ErrnoText(int nErrno)
 
 bool ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError)
 {
+    // After a request to stop, an existing output stays as it was.
+    if (IsInterrupted())
+        return Failed(QStringLiteral("%1 is not replaced: %2").arg(qsTo, InterruptionReason()), pqsError);
     if (std::rename(QFile::encodeName(qsFrom).constData(), QFile::encodeName(qsTo).constData()) != 0)
         return Failed(QStringLiteral("cannot move %1 to %2: %3").arg(qsFrom, qsTo, ErrnoText(errno)), pqsError);
     const QString qsFolder = QFileInfo(qsTo).absolutePath();
@@ -92,6 +96,8 @@ WriteResult WriteFileAtomically(const QString& qsPath, const QByteArray& baConte
         qsError = QStringLiteral("cannot write %1: %2").arg(qsPath, file.errorString());
     } else if (pPermissions && !file.setPermissions(*pPermissions)) {
         qsError = QStringLiteral("cannot set the permissions of %1: %2").arg(qsPath, file.errorString());
+    } else if (IsInterrupted()) {
+        qsError = QStringLiteral("%1 is not replaced: %2").arg(qsPath, InterruptionReason());
     } else if (!file.commit()) {
         qsError = QStringLiteral("cannot save %1: %2").arg(qsPath, file.errorString());
     } else {

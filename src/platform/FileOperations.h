@@ -11,7 +11,8 @@ bool RemoveTree(const QString& qsPath);
 // Renames qsFrom over qsTo in one step, replacing an existing file; both must be
 // on the same file system. The folder of qsTo is flushed after the rename, so that the
 // new name survives a crash; qsFrom's data must have reached the disk before. The
-// reason of a failure goes to *pqsError and the log.
+// reason of a failure goes to *pqsError and the log. After a request to stop
+// (platform/Interruption.h) nothing is replaced.
 bool ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError = nullptr);
 
 // Puts the file written through nFd at qsFrom in place of qsTo for good: its data is
@@ -22,7 +23,8 @@ bool CommitFile(int nFd, const QString& qsFrom, const QString& qsTo, QString* pq
 // Writes baContent to qsPath through a temporary file beside it that is renamed
 // into place only when every byte reached the disk, so a failure leaves an earlier
 // file as it was. With pPermissions the new file gets these permissions. The
-// reason of a failure goes to *pqsError and the log.
+// reason of a failure goes to *pqsError and the log. After a request to stop
+// nothing is replaced.
 enum class WriteResult
 {
     Written,

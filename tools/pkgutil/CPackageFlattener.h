@@ -31,6 +31,6 @@ private:
     bool Fail(const QString& qsReason);
 
     QVector<XarWriteItem> m_items;
-    // The packed Scripts archives, removed when the flattening ends.
+    // The packed Scripts archives, open and unnamed: they go when the flattening ends.
     std::vector<std::unique_ptr<QTemporaryFile>> m_scriptArchives;
 };
