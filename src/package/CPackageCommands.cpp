@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -65,18 +64,13 @@ ScriptResult RunCheckScript(const QString& pkgPath, bool bIsEditor)
         return ScriptResult::NotRun;
     }
 
-    // In a folder of its own, held while in use, so that the copy a killed run left is
-    // removed by a later one.
+    // In a work folder, so that the copy a killed run left is removed by a later one.
     const QString qsTempDir = PrivateTempDir();
     if (qsTempDir.isEmpty())
         return ScriptResult::NotRun;
-    RemoveLeftoverFolders(qsTempDir, QStringLiteral("check-"));
-    CHeldFolder holdFolder;
-    QTemporaryDir folder(qsTempDir + QStringLiteral("/check-XXXXXX"));
-    if (folder.isValid())
-        holdFolder.Hold(folder.path());
-    QFile scriptCopy(folder.filePath(QStringLiteral("checkid")));
-    if (!folder.isValid() || !scriptCopy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    const CWorkFolder folder(qsTempDir, QStringLiteral("check-"));
+    QFile scriptCopy(folder.FilePath(QStringLiteral("checkid")));
+    if (!folder.IsValid() || !scriptCopy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         qCDebug(lcPackage) << "CheckPkg open tempfile fail";
         return ScriptResult::NotRun;
     }

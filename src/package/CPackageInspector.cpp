@@ -12,7 +12,6 @@
 #include "settings/CSettingsFile.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -64,20 +63,16 @@ bool ReadScripts(CXarReader& reader, bool bIsEditor, PackageReport* pReport, QSt
     const QString qsTempDir = PrivateTempDir(pqsError);
     if (qsTempDir.isEmpty())
         return false;
-    // Held while it is in use, so that only those of killed runs are taken for leftovers.
-    RemoveLeftoverFolders(qsTempDir, QStringLiteral("inspect-"));
-    CHeldFolder holdWork;
-    QTemporaryDir work(qsTempDir + QStringLiteral("/inspect-XXXXXX"));
-    if (!work.isValid() || !QDir(work.path()).mkdir(QStringLiteral("Scripts"))) {
+    const CWorkFolder work(qsTempDir, QStringLiteral("inspect-"));
+    if (!work.IsValid() || !QDir(work.Path()).mkdir(QStringLiteral("Scripts"))) {
         *pqsError = QStringLiteral("cannot make a work folder in %1").arg(qsTempDir);
         return false;
     }
-    holdWork.Hold(work.path());
-    const QString qsScripts = work.filePath(QStringLiteral("Scripts/"));
+    const QString qsScripts = work.FilePath(QStringLiteral("Scripts/"));
     if (files.contains(kPostinstall)) {
         if (WriteFileAtomically(qsScripts + kPostinstall, baPostinstall, pqsError) != WriteResult::Written)
             return false;
-        pReport->qsVersion = CPackageCommands::GetAppVersion(work.path(), bIsEditor);
+        pReport->qsVersion = CPackageCommands::GetAppVersion(work.Path(), bIsEditor);
     }
     if (pReport->bHasSettingsFile) {
         if (WriteFileAtomically(qsScripts + kSettingsFile, files.value(kSettingsFile), pqsError) !=

@@ -1002,10 +1002,14 @@ void tst_cli::killedBuildLeavesNothingRunning()
     QCOMPARE(qslLeft.size(), 1);
     QVERIFY2(qslLeft.first().startsWith(QLatin1String("build-")), qPrintable(qslLeft.first()));
     QCOMPARE(ReadAll(Path(QStringLiteral("out/Custom.pkg"))), kEarlierOutput);
-    // A folder of a killed build is taken for a leftover once it has not changed for a minute.
-    const QString qsLeft = PrivateTempDir() + QLatin1Char('/') + qslLeft.first();
+    // A folder of a killed build is taken for a leftover once it has not changed for a minute;
+    // so are those of the package's inspection and check, had it been killed there.
     const struct utimbuf old = {std::time(nullptr) - 120, std::time(nullptr) - 120};
-    QCOMPARE(::utime(QFile::encodeName(qsLeft).constData(), &old), 0);
+    for (const QString& qsLeft : {qslLeft.first(), QStringLiteral("inspect-Kill12"), QStringLiteral("check-Kill12")}) {
+        const QString qsPath = PrivateTempDir() + QLatin1Char('/') + qsLeft;
+        QVERIFY(QDir().mkpath(qsPath) && PackageFixture::WriteFile(qsPath + QStringLiteral("/left"), "left"));
+        QCOMPARE(::utime(QFile::encodeName(qsPath).constData(), &old), 0);
+    }
     const CliRun run = RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, m_qsEditorPackage,
                                Path("out/Custom.pkg")});
     QVERIFY2(run.nStatus == 0, run.baErr.constData());
