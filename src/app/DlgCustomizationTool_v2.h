@@ -86,6 +86,9 @@ protected:
     // Escape would reject the dialog, end the run and lose every edit; it does nothing
     // here. Closing the window still ends the run.
     void keyPressEvent(QKeyEvent* event) override;
+    // Closed during a build or a signing, the window stops it: its program is stopped, its
+    // folders go, an existing output stays as it was, and no result is shown.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void InitToolTips(ZRK_CONFIGTYPE configType);

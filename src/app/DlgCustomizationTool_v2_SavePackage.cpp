@@ -5,6 +5,7 @@
 #include "common/widgets/CWaitingIndicator.h"
 #include "package/CPackageBuilder.h"
 #include "package/CPackageSigning.h"
+#include "platform/Interruption.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/EditorXmlData.h"
@@ -116,9 +117,18 @@ void DlgCustomizationTool_v2::StartWorker(std::function<void()> work, std::funct
         if (m_pWaiting)
             m_pWaiting->stop();
         setEnabled(true);
-        finished();
+        // Stopped because the window was closed: there is nobody to tell.
+        if (!IsInterrupted())
+            finished();
     });
     m_pWorkThread->start();
+}
+
+void DlgCustomizationTool_v2::closeEvent(QCloseEvent* event)
+{
+    if (m_pWorkThread && m_pWorkThread->isRunning())
+        RequestInterruption();
+    QDialog::closeEvent(event);
 }
 
 void DlgCustomizationTool_v2::OnPackageBuilt(const QString& qsNewPkg, const QString& qsXmlPath)

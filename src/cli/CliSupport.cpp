@@ -3,6 +3,8 @@
 #include "cli/CCliOutput.h"
 #include "cli/CCommandLine.h"
 #include "platform/COutputFile.h"
+#include "platform/CDigest.h"
+#include "platform/Interruption.h"
 #include "platform/WorkResult.h"
 
 #include <QDir>
@@ -24,6 +26,11 @@ QString EditionWord(bool bIsEditor)
 
 int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QString& qsReason)
 {
+    // A failure after a request to stop is that stop, whatever step noticed it.
+    if (IsInterrupted()) {
+        output.Error(QString(), InterruptionReason());
+        return kStatusInterrupted + InterruptionSignal();
+    }
     output.Error(qsFile, qsReason);
     return status;
 }

@@ -15,15 +15,17 @@ struct WorkResult;
 enum CliStatus
 {
     kStatusSuccess = 0,
-    kStatusWorkFailed = 1, // a tool or a write failed
-    kStatusBadInput = 2,   // usage error, or a file that is missing, malformed, hostile or of the wrong edition
+    kStatusWorkFailed = 1,    // a tool or a write failed
+    kStatusBadInput = 2,      // usage error, or a file that is missing, malformed, hostile or of the wrong edition
+    kStatusInterrupted = 128, // plus the signal that stopped the work (SIGINT, SIGTERM, SIGHUP)
 };
 
 // "Orvex PDF Editor" or "Orvex PDF Reader"; "editor" or "reader".
 QString ProductName(bool bIsEditor);
 QString EditionWord(bool bIsEditor);
 
-// Prints the failure's line and gives its status, for "return Fail(...)".
+// Prints the failure's line and gives its status, for "return Fail(...)". After a request
+// to stop the line says so instead, and the status is kStatusInterrupted plus the signal.
 int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QString& qsReason);
 // The same for the engine's failed work: bad input names qsInput (status 2), failed work
 // qsOutput (status 1); a reason that starts with qsOutput (an output refused) names it.

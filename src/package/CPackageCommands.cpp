@@ -4,13 +4,13 @@
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
 #include "platform/ToolLocations.h"
 #include "platform/ToolStatus.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -65,9 +65,13 @@ ScriptResult RunCheckScript(const QString& pkgPath, bool bIsEditor)
         return ScriptResult::NotRun;
     }
 
+    // In a work folder, so that the copy a killed run left is removed by a later one.
     const QString qsTempDir = PrivateTempDir();
-    QTemporaryFile scriptCopy(qsTempDir + QStringLiteral("/checkid-XXXXXX"));
-    if (qsTempDir.isEmpty() || !scriptCopy.open()) {
+    if (qsTempDir.isEmpty())
+        return ScriptResult::NotRun;
+    const CWorkFolder folder(qsTempDir, QStringLiteral("check-"));
+    QFile scriptCopy(folder.FilePath(QStringLiteral("checkid")));
+    if (!folder.IsValid() || !scriptCopy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         qCDebug(lcPackage) << "CheckPkg open tempfile fail";
         return ScriptResult::NotRun;
     }

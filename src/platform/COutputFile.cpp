@@ -1,5 +1,6 @@
 #include "platform/COutputFile.h"
 
+#include "platform/Interruption.h"
 #include "platform/LogCategories.h"
 
 #include <QFile>
@@ -139,6 +140,10 @@ bool COutputFile::Commit(const FolderFlush& flush)
     }
     if (!CheckTargetInFolder())
         return false;
+    // After a request to stop, an existing output stays as it was.
+    if (IsInterrupted())
+        return Fail(QStringLiteral("%1 is not replaced: %2").arg(m_qsPath, InterruptionReason()),
+                    WorkResult::Failure::WorkFailed);
     if (::renameat(m_folder.Get(), m_baStagingName.constData(), m_folder.Get(), m_baName.constData()) != 0) {
         const int nErrno = errno;
         return FailErrno(QStringLiteral("cannot move %1 to %2").arg(StagingPath(), m_qsPath), nErrno);

@@ -44,8 +44,8 @@ public:
     // Gives the staging file the permission bits nMode instead.
     bool SetPermissions(mode_t nMode);
     // Flushes the data to disk, checks the target once more, renames the staging file over
-    // it and flushes the folder, so that the new name survives a crash. Tests pass a flush
-    // of their own.
+    // it and flushes the folder, so that the new name survives a crash. After a request to
+    // stop (platform/Interruption.h) nothing is replaced. Tests pass a flush of their own.
     bool Commit(const FolderFlush& flush = ::fsync);
 
     // Why the last step failed, naming the file; and whether it failed because the target

@@ -4,6 +4,7 @@
 #include "platform/CInputFile.h"
 #include "platform/COutputFile.h"
 #include "platform/CScopedFd.h"
+#include "platform/Interruption.h"
 #include "platform/LogCategories.h"
 
 #include <QDir>
@@ -80,6 +81,11 @@ WriteResult ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqs
     if (!COutputFile::CheckTarget(qsTo, &qsError)) {
         Failed(qsError, pqsError);
         return WriteResult::Refused;
+    }
+    // After a request to stop, an existing output stays as it was.
+    if (IsInterrupted()) {
+        Failed(QStringLiteral("%1 is not replaced: %2").arg(qsTo, InterruptionReason()), pqsError);
+        return WriteResult::WriteFailed;
     }
     if (std::rename(QFile::encodeName(qsFrom).constData(), QFile::encodeName(qsTo).constData()) != 0) {
         Failed(QStringLiteral("cannot move %1 to %2: %3").arg(qsFrom, qsTo, ErrnoText(errno)), pqsError);

@@ -26,7 +26,8 @@ enum class WriteResult
 // lstat right before, see COutputFile); both must be on the same file system. The folder
 // of qsTo is flushed after the rename, so that the new name survives a crash; qsFrom's
 // data must have reached the disk before. The reason of a failure goes to *pqsError and
-// the log. Tests pass a flush of their own.
+// the log. Tests pass a flush of their own. After a request to stop
+// (platform/Interruption.h) nothing is replaced.
 WriteResult ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError = nullptr,
                         const FolderFlush& flush = ::fsync);
 

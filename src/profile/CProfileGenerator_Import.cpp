@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "profile/CProfileReader.h"
 #include "profile/OrvexPDFConfigGenerator.h"
+#include "profile/ProfileLog.h"
 #include "profile/SecurityCommand.h"
 
 #include <QVariantList>
@@ -69,7 +70,9 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
     }
     const QVariantMap profile = parsed.toMap();
 
-    qCDebug(lcProfile).noquote().nospace() << "profile : " << profile << " ";
+    qCDebug(lcProfile).noquote().nospace()
+        << "profile : " << ProfileForLog(profile, QStringLiteral("PayloadIdentifier"), QStringLiteral("PayloadContent"))
+        << " ";
     return OrvexPDFConfigGenerator::ImportProfile(data, profile, bIsEditor, pqsReason);
 }
 

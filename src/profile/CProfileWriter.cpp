@@ -5,12 +5,12 @@
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/OrvexPDFConfigGenerator.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -26,8 +26,13 @@ ProfileResult Sign(const QByteArray& baProfile, const QString& qsIdentity, QByte
     const QString qsPrivateDir = PrivateTempDir(&qsError);
     if (qsPrivateDir.isEmpty())
         return Failure(ProfileResult::Failure::WorkFailed, qsError);
-    QTemporaryFile unsignedFile(qsPrivateDir + QStringLiteral("/unsigned-XXXXXX.mobileconfig"));
-    if (!unsignedFile.open() || unsignedFile.write(baProfile) != baProfile.size() || !unsignedFile.flush()) {
+    // In a work folder, so that the copy a killed run left is removed by a later one.
+    const CWorkFolder work(qsPrivateDir, QStringLiteral("sign-"));
+    if (!work.IsValid())
+        return Failure(ProfileResult::Failure::WorkFailed, work.ErrorString());
+    QFile unsignedFile(work.FilePath(QStringLiteral("unsigned.mobileconfig")));
+    if (!unsignedFile.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        unsignedFile.write(baProfile) != baProfile.size() || !unsignedFile.flush()) {
         qCWarning(lcProfile).noquote() << "cannot write the profile to sign:" << unsignedFile.errorString();
         return Failure(ProfileResult::Failure::WorkFailed, QStringLiteral("cannot write the profile to sign"));
     }
@@ -66,7 +71,7 @@ ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
     }
 
     const QString qsAbsolutePath = QFileInfo(request.qsOutput).absoluteFilePath();
-    qCDebug(lcProfile).noquote() << "configData : " + qsProfile;
+    qCDebug(lcProfile).noquote() << "configData : " + SizeForLog(qsProfile);
     qCDebug(lcProfile).noquote() << "Absolute path:" + qsAbsolutePath;
 
     QByteArray baProfile = qsProfile.toUtf8();

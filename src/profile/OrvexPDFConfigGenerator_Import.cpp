@@ -4,6 +4,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/ToolLocations.h"
+#include "profile/ProfileLog.h"
 #include "profile/PropertyListBridge.h"
 #include "settings/EditionNames.h"
 #include "settings/EditorXmlData.h"
@@ -104,11 +105,12 @@ void SetProfileInfo(EditorXmlProfileInfo& info, const QVariantMap& source, const
         info.m_qsUUID = OrvexPDFConfigGenerator::NewUUID();
     info.m_qsOrganization = StringOf(source.value(qsOrganizationKey));
     info.m_qsDescription = StringOf(source.value(qsDescriptionKey));
-    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Name: %1").arg(info.m_qsDisplayName);
+    // The identifier and the UUID name the profile; the three texts are told by their size.
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Name: %1").arg(SizeForLog(info.m_qsDisplayName));
     qCDebug(lcProfile).noquote() << QStringLiteral("Profile Identifier: %1").arg(info.m_qsIdentifier);
     qCDebug(lcProfile).noquote() << QStringLiteral("Profile UUID: %1").arg(info.m_qsUUID);
-    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Organization: %1").arg(info.m_qsOrganization);
-    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Description: %1").arg(info.m_qsDescription);
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Organization: %1").arg(SizeForLog(info.m_qsOrganization));
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Description: %1").arg(SizeForLog(info.m_qsDescription));
 }
 
 // Stores one value of a profile's Preference into the model.
@@ -188,7 +190,7 @@ QList<QVariantMap> OrvexPDFConfigGenerator::loadSystemProfiles()
     }
 
     const QString qsListing = QString::fromUtf8(result.baStdOut);
-    qCDebug(lcProfile).noquote() << QStringLiteral("profiles content:\n%1").arg(qsListing);
+    qCDebug(lcProfile).noquote() << QStringLiteral("profiles content: %1").arg(SizeForLog(result.baStdOut));
     ProfileError error;
     const QList<QVariantMap> profiles = parsePlistXML(qsListing, &error);
     if (profiles.isEmpty())
@@ -206,7 +208,9 @@ bool OrvexPDFConfigGenerator::ImportProfiles(EditorXmlData* data, const QList<QV
 
     const QString qsBundleId = TargetBundleIdentifier(bIsEditor);
     for (const QVariantMap& profile : profiles) {
-        qCDebug(lcProfile).noquote() << "profile in profiles :" << profile;
+        qCDebug(lcProfile).noquote() << "profile in profiles :"
+                                     << ProfileForLog(profile, QStringLiteral("ProfileIdentifier"),
+                                                      QStringLiteral("ProfileItems"));
         if (!HasPayloadFor(profile, qsBundleId))
             continue;
 

@@ -14,7 +14,6 @@
 #include <QDomNamedNodeMap>
 #include <QFile>
 #include <QStringList>
-#include <QTextStream>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -206,7 +205,8 @@ void CreateItem(QString qsTag, QStringList& items, QDomDocument& doc, QDomElemen
     qCDebug(lcSettings).noquote() << qsTag;
     QDomElement element = AppendElement(doc, parent, qsTag);
     for (const QString& qsItem : items) {
-        qCDebug(lcSettings).noquote() << qsItem;
+        // The attribute's name; its value is a setting.
+        qCDebug(lcSettings).noquote() << qsItem.section(QLatin1Char(':'), 0, 0);
         // An empty value is kept; an empty name is skipped, since QDom would write it
         // as an attribute without a name and so make the whole file unreadable.
         const QStringList parts = qsItem.split(QLatin1Char(':'));
@@ -360,11 +360,24 @@ bool CSettingsFile::WriteFile(const QDomDocument& doc, const QString& qsPath)
 
 void CSettingsFile::PrintDomElement(const QString& qsLabel, const QDomElement& element)
 {
-    QString qsText;
-    QTextStream stream(&qsText);
-    element.save(stream, 4);
-    stream.flush();
-    qCDebug(lcSettings).noquote().nospace() << qsLabel << " element:" << qsText;
+    if (!lcSettings().isDebugEnabled())
+        return;
+    // Every element below, in document order, without recursion (the trees come from outside).
+    int nBelow = 0;
+    QDomElement current = element.firstChildElement();
+    while (!current.isNull()) {
+        ++nBelow;
+        if (!current.firstChildElement().isNull()) {
+            current = current.firstChildElement();
+            continue;
+        }
+        while (current != element && current.nextSiblingElement().isNull())
+            current = current.parentNode().toElement();
+        current = current == element ? QDomElement() : current.nextSiblingElement();
+    }
+    qCDebug(lcSettings).noquote().nospace()
+        << qsLabel << " element:" << (element.isNull() ? QStringLiteral("(none)") : element.tagName())
+        << QStringLiteral(" with %1 elements").arg(nBelow);
 }
 
 bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* pqsReason, const QString& qsRootName)

@@ -41,7 +41,8 @@ public:
     // failure leaves any earlier file as it was.
     static bool WriteFile(const QDomDocument& doc, const QString& qsPath);
 
-    // Debug dump: the label, " element:" and the element indented by 4.
+    // Debug line: the label, " element:", the element's tag and how many elements it holds
+    // (not its attributes, which are settings).
     static void PrintDomElement(const QString& qsLabel, const QDomElement& element);
 
     // The root element of the edition's file: OrvexPDFEditor or OrvexPDFReader.

@@ -3,8 +3,11 @@
 
 #include "platform/CXarReader.h"
 #include "platform/CommandRunner.h"
+#include "platform/FileOperations.h"
+#include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
 #include "platform/ToolVersion.h"
+#include "profile/CProfileGenerator.h"
 #include "profile/ProfileTestHelpers.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
@@ -21,9 +24,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <ctime>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/types.h>
 #include <unistd.h>
+#include <utime.h>
 
 using PackageFixture::Edition;
 
@@ -154,6 +162,55 @@ QByteArray EditorPackageWithScripts(const PackageFixture::Tree& extra)
     return PackageFixture::XarArchive(tree);
 }
 
+// The command line started as a shell starts a command in the foreground: SIGINT, SIGTERM
+// and SIGHUP at their defaults and none blocked, whatever the test runner's are.
+class CCliProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        for (const int nSignal : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(nSignal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    }
+};
+
+// A pkgutil that stands in for a long step. When it reaches the step ORVEX_STUB_WHEN, it
+// writes its process id to ORVEX_STUB_PID and then
+//   expand-during, flatten-during  runs our pkgutil for the step (under that process id);
+//   expand-after                   runs our expansion first, then waits in a child of its own;
+//   flatten-wait                   waits in a child of its own instead of flattening;
+//   expand-killed                  runs our expansion first, then becomes the waiting program.
+// Other steps are our pkgutil's.
+QString LongStepStub(const QString& qsFolder)
+{
+    const QString qsPath = qsFolder + QStringLiteral("/pkgutil-long-step");
+    const QByteArray baScript =
+        "#!/bin/sh\n"
+        "real=\"" +
+        QFile::encodeName(StandInPath(QStringLiteral("pkgutil"))) +
+        "\"\n"
+        "record() { echo $$ > \"$ORVEX_STUB_PID.part\" && mv \"$ORVEX_STUB_PID.part\" \"$ORVEX_STUB_PID\"; }\n"
+        "case \"$1:$ORVEX_STUB_WHEN\" in\n"
+        "--expand:expand-during | --flatten:flatten-during) record; exec \"$real\" \"$@\" ;;\n"
+        "--expand:expand-after) \"$real\" \"$@\" || exit 1; record; sleep 60 & wait; exit 1 ;;\n"
+        "--flatten:flatten-wait) record; sleep 60 & wait; exit 1 ;;\n"
+        "--expand:expand-killed) \"$real\" \"$@\" || exit 1; record; exec sleep 60 ;;\n"
+        "esac\n"
+        "exec \"$real\" \"$@\"\n";
+    if (!PackageFixture::WriteFile(qsPath, baScript) ||
+        !QFile::setPermissions(qsPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return qsPath;
+}
+
+QStringList EntriesOf(const QString& qsFolder)
+{
+    return QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 } // namespace
 
 class tst_cli : public QObject
@@ -188,9 +245,21 @@ private slots:
     void vendorSignatureIsAGate();
     void inspectSaysWhatBuildRefuses_data();
     void inspectSaysWhatBuildRefuses();
+    void logCarriesNoSettings_data();
+    void logCarriesNoSettings();
+    void interruptedBuild_data();
+    void interruptedBuild();
+    void killedBuildLeavesNothingRunning();
 
 private:
     QString Path(const QString& qsName) const { return m_pDir->filePath(qsName); }
+    // The editor package with 32 MiB more of payload, made once.
+    QString LargePackage();
+    // Starts package with the long-step stub for pkgutil, the earlier output in place;
+    // false when it did not reach the step.
+    bool StartAtLongStep(CCliProcess& cli, const QString& qsWhen, const QString& qsInput, qint64* pnStep);
+
+    QTemporaryDir m_large;
 
     QTemporaryDir* m_pDir = nullptr;
     QString m_qsEditorPackage;
@@ -211,6 +280,38 @@ void tst_cli::init()
     QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, Edition::Editor));
     m_qsSettings = Path(QStringLiteral("ProfStore.xml"));
     QVERIFY(WriteSettings(m_qsSettings, EditorSettings(), true));
+}
+
+QString tst_cli::LargePackage()
+{
+    const QString qsPath = m_large.filePath(QStringLiteral("Large Editor.pkg"));
+    PackageFixture::PackageOptions large;
+    large.nPayloadFillBytes = 32 << 20;
+    if (!QFileInfo::exists(qsPath) && !PackageFixture::BuildFlatPackage(qsPath, Edition::Editor, large))
+        return QString();
+    return qsPath;
+}
+
+bool tst_cli::StartAtLongStep(CCliProcess& cli, const QString& qsWhen, const QString& qsInput, qint64* pnStep)
+{
+    // What the private temporary folder holds at the end is this build's.
+    for (const QString& qsEntry : EntriesOf(PrivateTempDir()))
+        RemoveTree(PrivateTempDir() + QLatin1Char('/') + qsEntry);
+    const QString qsStub = LongStepStub(m_pDir->path());
+    const QString qsPid = Path(QStringLiteral("step.pid"));
+    if (qsStub.isEmpty() || !QDir().mkpath(Path(QStringLiteral("out"))) ||
+        !PackageFixture::WriteFile(Path(QStringLiteral("out/Custom.pkg")), kEarlierOutput))
+        return false;
+    cli.setProcessEnvironment(
+        CliEnvironment({QStringLiteral("ORVEX_TOOL_PKGUTIL=") + qsStub, QStringLiteral("ORVEX_STUB_WHEN=") + qsWhen,
+                        QStringLiteral("ORVEX_STUB_PID=") + qsPid}));
+    cli.start(TestHelperPath(QStringLiteral("orvex-customize")),
+              {QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, qsInput,
+               Path(QStringLiteral("out/Custom.pkg"))});
+    bool bOk = false;
+    WaitUntil([&]() { return QFileInfo::exists(qsPid) || cli.state() == QProcess::NotRunning; });
+    *pnStep = ReadAll(qsPid).trimmed().toLongLong(&bOk);
+    return bOk;
 }
 
 void tst_cli::cleanup()
@@ -1332,4 +1433,135 @@ void tst_cli::inspectSaysWhatBuildRefuses()
 }
 
 QTEST_GUILESS_MAIN(tst_cli)
+void tst_cli::logCarriesNoSettings_data()
+{
+    QTest::addColumn<QString>("qsCommand");
+    QTest::addColumn<bool>("bVerbose");
+
+    for (const char* pszCommand : {"package", "profile", "settings", "inspect"}) {
+        QTest::addRow("%s, --verbose and every debug line", pszCommand) << pszCommand << true;
+        QTest::addRow("%s, nothing asked for", pszCommand) << pszCommand << false;
+    }
+}
+
+// Every command reads or writes the settings; its log, even with every debug line on,
+// tells none of their values. Without --verbose no log line is printed at all.
+void tst_cli::logCarriesNoSettings()
+{
+    QFETCH(QString, qsCommand);
+    QFETCH(bool, bVerbose);
+    const QByteArray baSecret = "@inner-4b8e2a61.example";
+    EditorXmlData data = EditorSettings();
+    data.m_qsLoginDomainMode = QStringLiteral("1");
+    data.m_qsLoginDomainList = QString::fromLatin1(baSecret);
+    QVERIFY(WriteSettings(m_qsSettings, data, true));
+    const QString qsProfile = Path(QStringLiteral("Secret.mobileconfig"));
+    QVERIFY(CProfileGenerator::CreateProfile(data, qsProfile, true));
+
+    QStringList qslArguments{qsCommand};
+    if (qsCommand == QLatin1String("package"))
+        qslArguments << QStringLiteral("--settings") << qsProfile << m_qsEditorPackage << Path(QStringLiteral("o.pkg"));
+    else if (qsCommand == QLatin1String("profile"))
+        qslArguments << QStringLiteral("--settings") << m_qsSettings << Path(QStringLiteral("o.mobileconfig"));
+    else if (qsCommand == QLatin1String("settings"))
+        qslArguments << QStringLiteral("--from") << qsProfile << Path(QStringLiteral("o.xml"));
+    else
+        qslArguments << qsProfile;
+    const QStringList qslEnvironment =
+        bVerbose ? QStringList{QStringLiteral("QT_LOGGING_RULES=*.debug=true")} : QStringList();
+    if (bVerbose)
+        qslArguments << QStringLiteral("--verbose");
+
+    const CliRun run = RunCli(qslArguments, qslEnvironment);
+    QVERIFY2(run.nStatus == 0, run.baErr.constData());
+    QVERIFY2(!run.baErr.contains(baSecret), run.baErr.constData());
+    // The log was there to look at; or not at all.
+    QCOMPARE(run.baErr.contains("orvex-customize: [orvex."), bVerbose);
+    // What the command was asked for carries the settings.
+    const QString qsWritten = qslArguments.value(qslArguments.size() - (bVerbose ? 2 : 1));
+    if (qsCommand == QLatin1String("inspect"))
+        QVERIFY(run.baOut.contains(baSecret));
+    else if (qsCommand != QLatin1String("package"))
+        QVERIFY(ReadAll(qsWritten).contains(baSecret));
+}
+
+void tst_cli::interruptedBuild_data()
+{
+    QTest::addColumn<int>("nSignal");
+    QTest::addColumn<QString>("qsWhen");
+    QTest::addColumn<bool>("bLarge");
+
+    QTest::newRow("SIGINT while pkgutil expands a large package") << SIGINT << "expand-during" << true;
+    QTest::newRow("SIGTERM while pkgutil flattens a large package") << SIGTERM << "flatten-during" << true;
+    const QList<QPair<int, const char*>> signalNames{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& signal : signalNames) {
+        QTest::addRow("%s while a program that pkgutil started runs", signal.second)
+            << signal.first << "expand-after" << false;
+        QTest::addRow("%s while flattening", signal.second) << signal.first << "flatten-wait" << false;
+    }
+}
+
+// A signal stops the build where it is: the program at work and what it started end, the
+// work and staging folders go (with the expanded package, the scripts archive of a
+// flattening), the earlier output stays, and the status is 128 plus the signal.
+void tst_cli::interruptedBuild()
+{
+    QFETCH(int, nSignal);
+    QFETCH(QString, qsWhen);
+    QFETCH(bool, bLarge);
+    const QString qsInput = bLarge ? LargePackage() : m_qsEditorPackage;
+    QVERIFY(!qsInput.isEmpty());
+
+    CCliProcess cli;
+    qint64 nStep = 0;
+    QVERIFY2(StartAtLongStep(cli, qsWhen, qsInput, &nStep), cli.readAllStandardError().constData());
+    QCOMPARE(::kill(pid_t(cli.processId()), nSignal), 0);
+    QVERIFY(cli.waitForFinished(30000));
+
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 128 + nSignal);
+    const QString qsName = QString::fromLatin1(nSignal == SIGINT    ? "SIGINT"
+                                               : nSignal == SIGTERM ? "SIGTERM"
+                                                                    : "SIGHUP");
+    QCOMPARE(cli.readAllStandardError(), ("orvex-customize: interrupted by " + qsName + "\n").toUtf8());
+    QVERIFY(cli.readAllStandardOutput().isEmpty());
+    WaitUntil([nStep]() { return ProcessesOfGroup(nStep).isEmpty(); }, 5000);
+    QCOMPARE(ProcessesOfGroup(nStep), QStringList());
+    QCOMPARE(EntriesOf(PrivateTempDir()), QStringList());
+    QCOMPARE(EntriesOf(Path(QStringLiteral("out"))), QStringList{"Custom.pkg"});
+    QCOMPARE(ReadAll(Path(QStringLiteral("out/Custom.pkg"))), kEarlierOutput);
+}
+
+// Killed outright, the command line takes the program at work with it; the folders it
+// leaves are removed by a later build.
+void tst_cli::killedBuildLeavesNothingRunning()
+{
+    CCliProcess cli;
+    qint64 nStep = 0;
+    QVERIFY2(StartAtLongStep(cli, QStringLiteral("expand-killed"), m_qsEditorPackage, &nStep),
+             cli.readAllStandardError().constData());
+    QCOMPARE(::kill(pid_t(cli.processId()), SIGKILL), 0);
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitStatus(), QProcess::CrashExit);
+    WaitUntil([nStep]() { return ProcessesOfGroup(nStep).isEmpty(); }, 5000);
+    QCOMPARE(ProcessesOfGroup(nStep), QStringList());
+
+    const QStringList qslLeft = EntriesOf(PrivateTempDir());
+    QCOMPARE(qslLeft.size(), 1);
+    QVERIFY2(qslLeft.first().startsWith(QLatin1String("build-")), qPrintable(qslLeft.first()));
+    QCOMPARE(ReadAll(Path(QStringLiteral("out/Custom.pkg"))), kEarlierOutput);
+    // A folder of a killed build is taken for a leftover once it has not changed for a minute;
+    // so are those of the package's inspection and check, had it been killed there.
+    const struct utimbuf old = {std::time(nullptr) - 120, std::time(nullptr) - 120};
+    for (const QString& qsLeft : {qslLeft.first(), QStringLiteral("inspect-Kill12"), QStringLiteral("check-Kill12")}) {
+        const QString qsPath = PrivateTempDir() + QLatin1Char('/') + qsLeft;
+        QVERIFY(QDir().mkpath(qsPath) && PackageFixture::WriteFile(qsPath + QStringLiteral("/left"), "left"));
+        QCOMPARE(::utime(QFile::encodeName(qsPath).constData(), &old), 0);
+    }
+    const CliRun run = RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, m_qsEditorPackage,
+                               Path("out/Custom.pkg")});
+    QVERIFY2(run.nStatus == 0, run.baErr.constData());
+    QCOMPARE(EntriesOf(PrivateTempDir()), QStringList());
+}
+
 #include "tst_cli.moc"

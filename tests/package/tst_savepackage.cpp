@@ -8,6 +8,7 @@
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "platform/CXarReader.h"
 #include "platform/CommandRunner.h"
+#include "platform/Interruption.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
 #include "pages/plugins/CHandler_Plugins.h"
@@ -169,6 +170,8 @@ private slots:
     void failedStepKeepsFiles();
     void outputThatIsNoFileRefused_data();
     void outputThatIsNoFileRefused();
+    void closingDuringBuildStopsIt_data();
+    void closingDuringBuildStopsIt();
     void realSaveDialog_data();
     void realSaveDialog();
     void signingAfterBuild_data();
@@ -246,6 +249,7 @@ bool tst_savepackage::signAsVendor(const QString& qsPackage)
 
 void tst_savepackage::cleanup()
 {
+    ClearInterruption();
     qunsetenv("ORVEX_TOOL_PKGUTIL");
     qunsetenv("ORVEX_TOOL_INSTALLER");
     qunsetenv("ORVEX_TOOL_PRODUCTSIGN");
@@ -831,6 +835,57 @@ void tst_savepackage::outputThatIsNoFileRefused()
              qslBefore);
     QCOMPARE(privateEntries(), privateBefore);
     QCOMPARE(ReadAll(qsKept), QByteArray("kept"));
+}
+
+void tst_savepackage::closingDuringBuildStopsIt_data()
+{
+    QTest::addColumn<QString>("qsStep");
+    QTest::newRow("expanding") << "--expand";
+    QTest::newRow("flattening") << "--flatten";
+}
+
+// Closed while pkgutil works, the window stops the build: pkgutil ends with what it
+// started, the work and staging folders go, the earlier output stays, and no message
+// comes after the window.
+void tst_savepackage::closingDuringBuildStopsIt()
+{
+    QFETCH(QString, qsStep);
+    const QString qsPid = m_pDir->filePath(QStringLiteral("step.pid"));
+    const QString qsStub =
+        writeStub(m_pDir->path(),
+                  QStringLiteral("#!/bin/sh\nif [ \"$1\" = \"%1\" ]; then echo $$ > '%2.part' && mv '%2.part' '%2'; "
+                                 "sleep 60 & wait; exit 1; fi\nexec '%3' \"$@\"\n")
+                      .arg(qsStep, qsPid, ToolPath(Tool::Pkgutil))
+                      .toUtf8());
+    QVERIFY(!qsStub.isEmpty());
+    qputenv("ORVEX_TOOL_PKGUTIL", qsStub.toLocal8Bit());
+
+    PackageWindow w(true);
+    w.window.show();
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsOutput, "existing output"));
+    const QStringList privateBefore = privateEntries();
+    CPrompts::SetNextFileName(qsOutput);
+    CPrompts::SetNextAnswer(1);
+    CPrompts::SetNextAnswer(0);
+    QTest::mouseClick(w.button(QStringLiteral("tb_save")), Qt::LeftButton);
+    QVERIFY(WaitUntil([&]() { return !ReadAll(qsPid).isEmpty(); }));
+    const qint64 nGroup = ReadAll(qsPid).trimmed().toLongLong();
+
+    QVERIFY(w.window.close());
+    // The window is enabled again when the build has ended.
+    QVERIFY(WaitUntil([&]() { return w.window.isEnabled(); }));
+    WaitUntil([nGroup]() { return ProcessesOfGroup(nGroup).isEmpty(); }, 5000);
+    QCOMPARE(ProcessesOfGroup(nGroup), QStringList());
+    QTest::qWait(100);
+    QVERIFY(CPrompts::TakeMessages().isEmpty());
+    QCOMPARE(privateEntries(), privateBefore);
+    QCOMPARE(ReadAll(qsOutput), QByteArray("existing output"));
+    QCOMPARE(QDir(m_pDir->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .filter(QStringLiteral(".orvex-package")),
+             QStringList());
 }
 
 void tst_savepackage::realSaveDialog_data()

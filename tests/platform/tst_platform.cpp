@@ -7,6 +7,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/FileOperations.h"
 #include "platform/HostName.h"
+#include "platform/Interruption.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ResourceFolders.h"
 #include "platform/ToolLocations.h"
@@ -21,12 +22,14 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -183,6 +186,7 @@ private slots:
     void startFailures_data();
     void startFailures();
     void captureKeepsStreamsApart();
+    void requestToStopEndsTheRun();
     void passThroughForwardsStreams();
     void explicitEnvironmentReplacesInherited();
     void emptyEnvironmentIsInherited();
@@ -327,6 +331,61 @@ void TestPlatform::startFailures()
     QVERIFY(!result.bStarted);
     QVERIFY(!result.bSuccess);
     QVERIFY2(result.qsError.contains(qsProgram), qPrintable(result.qsError));
+}
+
+// A request to stop (the window closing during a build) reaches a program that runs on
+// another thread: it ends with what it started, and the run fails with the reason; after
+// the request no program starts and no output is replaced.
+void TestPlatform::requestToStopEndsTheRun()
+{
+    QTemporaryDir dir;
+    const QString qsPid = dir.filePath(QStringLiteral("pid"));
+    CommandOptions capture;
+    capture.output = CommandOptions::Output::Capture;
+    CommandResult result;
+    // However the test ends, the run on the other thread ends first.
+    const auto stop = [](QThread* pThread) {
+        RequestInterruption();
+        pThread->wait(30000);
+        ClearInterruption();
+        delete pThread;
+    };
+    std::unique_ptr<QThread, decltype(stop)> pThread(
+        QThread::create([&]() {
+            result =
+                RunCommand(QStringLiteral("/bin/sh"),
+                           {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; sleep 60 & wait"), qsPid}, capture);
+        }),
+        stop);
+    pThread->start();
+    QVERIFY(WaitUntil([&]() { return !ReadAll(qsPid).isEmpty(); }));
+    const qint64 nGroup = ReadAll(qsPid).trimmed().toLongLong();
+    // The shell and its child, in a process group of their own.
+    QCOMPARE(ProcessesOfGroup(nGroup).size(), 2);
+
+    RequestInterruption();
+    const bool bEnded = pThread->wait(30000);
+    const QString qsRecord = dir.filePath(QStringLiteral("record"));
+    const CommandResult after = RunCommand(RecordArgs(), {QStringLiteral("x")}, RecordingOptions(qsRecord));
+    QVERIFY(WriteAll(dir.filePath(QStringLiteral("new")), "new") &&
+            WriteAll(dir.filePath(QStringLiteral("old")), "old"));
+    const WriteResult replaced = ReplaceFile(dir.filePath(QStringLiteral("new")), dir.filePath(QStringLiteral("old")));
+    const WriteResult written = WriteFileAtomically(dir.filePath(QStringLiteral("old")), "written");
+    ClearInterruption();
+
+    QVERIFY(bEnded);
+    QVERIFY(!result.bSuccess);
+    QCOMPARE(result.qsError, QStringLiteral("/bin/sh was stopped: interrupted"));
+    WaitUntil([nGroup]() { return ProcessesOfGroup(nGroup).isEmpty(); }, 5000);
+    QCOMPARE(ProcessesOfGroup(nGroup), QStringList());
+    QVERIFY(!after.bStarted);
+    QVERIFY(!QFileInfo::exists(qsRecord));
+    QVERIFY(replaced != WriteResult::Written);
+    QVERIFY(written != WriteResult::Written);
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("old"))), QByteArray("old"));
+    // Once it is forgotten, work goes on as before.
+    QCOMPARE(ReplaceFile(dir.filePath(QStringLiteral("new")), dir.filePath(QStringLiteral("old"))),
+             WriteResult::Written);
 }
 
 void TestPlatform::captureKeepsStreamsApart()

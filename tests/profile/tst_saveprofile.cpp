@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScopedPointer>
 #include <QStandardPaths>
@@ -82,6 +83,40 @@ std::unique_ptr<CWhenShown> pressInNextDialog(const QString& qsButton, QString* 
     });
 }
 
+// Every message logged while it lives, of every category and level; warnings still reach
+// the handler before it.
+class CAllMessages
+{
+public:
+    struct Message
+    {
+        QtMsgType type;
+        QString qsCategory;
+        QString qsText;
+    };
+
+    CAllMessages() { s_previous = qInstallMessageHandler(Collect); }
+    ~CAllMessages()
+    {
+        qInstallMessageHandler(s_previous);
+        s_messages.clear();
+    }
+    const QVector<Message>& Messages() const { return s_messages; }
+
+private:
+    static void Collect(QtMsgType type, const QMessageLogContext& context, const QString& qsText)
+    {
+        s_messages.append({type, QString::fromLatin1(context.category), qsText});
+        if (type != QtDebugMsg && s_previous)
+            s_previous(type, context, qsText);
+    }
+
+    static QtMessageHandler s_previous;
+    static QVector<Message> s_messages;
+};
+QtMessageHandler CAllMessages::s_previous = nullptr;
+QVector<CAllMessages::Message> CAllMessages::s_messages;
+
 const QString kCreated = QStringLiteral("\nThe configure profile has been created successfully.");
 const QString kFailed = QStringLiteral("\nFailed to create configure profile. Please try again.");
 
@@ -101,6 +136,8 @@ private slots:
     void signing_data();
     void signing();
     void importAndRetrieve();
+    void logsCarryNoSettings_data();
+    void logsCarryNoSettings();
     void missingToolIsNamed();
     void brokenProfileWarns_data();
     void brokenProfileWarns();
@@ -313,6 +350,66 @@ void tst_saveprofile::importAndRetrieve()
     QVERIFY(QFile::copy(qsPath, dataFolder(QStringLiteral("profiles/mine.mobileconfig"))));
     QVERIFY(w.window.on_profileload(QString()));
     QVERIFY(!pStartPage->isChecked());
+}
+
+void tst_saveprofile::logsCarryNoSettings_data()
+{
+    QTest::addColumn<QString>("qsRules");
+    QTest::newRow("nothing asked for") << QString();
+    QTest::newRow("every debug line asked for") << QStringLiteral("*.debug=true");
+}
+
+// Retrieve lists every installed profile, another product's too; the save and the import
+// from a file read and write the settings. The log tells none of their values, whatever
+// it is asked to show, and shows no debug line unless asked.
+void tst_saveprofile::logsCarryNoSettings()
+{
+    QFETCH(QString, qsRules);
+    const QString qsForeignSecret = QStringLiteral("enrol-7c1e5d0b9a2f");
+    const QString qsSettingSecret = QStringLiteral("@inner-4b8e2a61.example");
+    QVERIFY(QDir().mkpath(dataFolder(QStringLiteral("profiles"))));
+    const QVariantMap foreignPayload{{"PayloadIdentifier", "com.example.enrolment"},
+                                     {"PayloadType", "com.example.enrolment"},
+                                     {"PayloadUUID", "0D5B4A8E-1111-2222-3333-444455556666"},
+                                     {"PayloadVersion", 1LL},
+                                     {"EnrollmentSecret", qsForeignSecret}};
+    const QVariantMap foreign{{"PayloadIdentifier", "com.example.enrolment.profile"},
+                              {"PayloadType", "Configuration"},
+                              {"PayloadUUID", "7E3C2B1A-1111-2222-3333-444455556666"},
+                              {"PayloadVersion", 1LL},
+                              {"PayloadDisplayName", "Enrolment"},
+                              {"PayloadContent", QVariantList{foreignPayload}}};
+    QVERIFY(WriteAll(dataFolder(QStringLiteral("profiles/a-foreign.mobileconfig")), CPropertyList::Serialize(foreign)));
+    EditorXmlData installed;
+    installed.m_qsLoginDomainMode = QStringLiteral("1");
+    installed.m_qsLoginDomainList = qsSettingSecret;
+    installed.m_profileInfo.m_qsDescription = qsSettingSecret;
+    QVERIFY(CProfileGenerator::CreateProfile(installed, dataFolder(QStringLiteral("profiles/b-editor.mobileconfig")),
+                                             true));
+
+    ProfileWindow w;
+    const QString qsSaved = m_pDir->filePath(QStringLiteral("saved.mobileconfig"));
+    QLoggingCategory::setFilterRules(qsRules);
+    {
+        const CAllMessages log;
+        QVERIFY(w.window.on_profileload(QString()));
+        CPrompts::SetNextFileName(qsSaved);
+        CPrompts::SetNextAnswer(0);
+        w.window.On_SaveProfile();
+        QVERIFY(w.window.on_profileload(qsSaved));
+
+        bool bDebugSeen = false;
+        for (const CAllMessages::Message& message : log.Messages()) {
+            bDebugSeen = bDebugSeen || (message.type == QtDebugMsg && message.qsCategory.startsWith("orvex."));
+            QVERIFY2(!message.qsText.contains(qsForeignSecret) && !message.qsText.contains(qsSettingSecret),
+                     qPrintable(message.qsText));
+        }
+        QCOMPARE(bDebugSeen, !qsRules.isEmpty());
+    }
+    QLoggingCategory::setFilterRules(QString());
+    // The settings went through: the saved profile carries them.
+    QVERIFY(ReadAll(qsSaved).contains(qsSettingSecret.toUtf8()));
+    QCOMPARE(CPrompts::TakeMessages().size(), 1);
 }
 
 // A program that Retrieve or signing needs and that is not in place is named in one

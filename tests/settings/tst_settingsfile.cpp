@@ -441,8 +441,8 @@ void tst_settingsfile::createItem()
     QCOMPARE(item.attribute(QStringLiteral("Disable")), QStringLiteral("0"));
     QVERIFY(item.hasAttribute(QStringLiteral("Empty")));
     QCOMPARE(item.attribute(QStringLiteral("Empty"), QStringLiteral("absent")), QString());
-    // One debug line with the tag, one with each item.
-    QCOMPARE(g_messages, QStringList(QStringLiteral("Installation_Option")) + items);
+    // One debug line with the tag, one with each item's name (its value is a setting).
+    QCOMPARE(g_messages, (QStringList{"Installation_Option", "Disable", "Empty", "NoColon", "Two", ""}));
 }
 
 void tst_settingsfile::parseFile_data()

@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 namespace {
 
@@ -151,4 +153,31 @@ SmallDiskRun RunOnSmallDisk(const QString& qsFolder, int nKibibytes, bool bReadO
 QString StandInPath(const QString& qsName)
 {
     return StandInDirectory() + QLatin1Char('/') + qsName;
+}
+
+bool WaitUntil(const std::function<bool()>& bDone, int nMilliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!bDone()) {
+        if (timer.hasExpired(nMilliseconds))
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QStringList ProcessesOfGroup(qint64 nGroup)
+{
+    QStringList qslFound;
+    const QStringList qslPids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& qsPid : qslPids) {
+        // "pid (command) state ppid pgrp ...": the command may hold spaces and parentheses.
+        const QByteArray baStat = ReadAll(QStringLiteral("/proc/%1/stat").arg(qsPid));
+        const int nEnd = baStat.lastIndexOf(')');
+        const QList<QByteArray> fields = baStat.mid(nEnd + 2).split(' ');
+        if (nEnd > 0 && fields.size() > 2 && fields.at(0) != "Z" && fields.at(2).toLongLong() == nGroup)
+            qslFound << QString::fromLocal8Bit(baStat.left(nEnd + 1));
+    }
+    return qslFound;
 }

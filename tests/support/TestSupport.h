@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The whole file; empty when it cannot be read.
 QByteArray ReadAll(const QString& qsPath);
 // Writes the file whole, replacing what was there; false when any of it cannot be written.
@@ -59,3 +61,11 @@ SmallDiskRun RunOnSmallDisk(const QString& qsFolder, int nKibibytes, bool bReadO
 
 // Absolute path of the stand-in qsName ("pkgutil") where the tool finds it.
 QString StandInPath(const QString& qsName);
+
+// Looks every 10 ms, processing events meanwhile, until bDone holds or nMilliseconds have
+// passed; whether it holds.
+bool WaitUntil(const std::function<bool()>& bDone, int nMilliseconds = 30000);
+
+// The processes of the process group nGroup that have not ended (a zombie has), one
+// "pid (command)" each, from /proc.
+QStringList ProcessesOfGroup(qint64 nGroup);

@@ -327,6 +327,9 @@ void tst_signingtools::statuses_data()
     QTest::newRow("byte changed in the CMS signature") << kInstaller << "cms"
                                                        << "invalid signature" << 1;
     QTest::newRow("byte changed in the payload") << kInstaller << "payload" << qsInvalid << 1;
+    // OpenSSL 3.0 leaks in CMS_verify on this one: the sanitizer suite sees it in pkgutil.
+    QTest::newRow("digest algorithm of the CMS signature unknown") << kInstaller << "digest"
+                                                                   << "invalid signature" << 1;
 }
 
 void tst_signingtools::statuses()
@@ -362,7 +365,7 @@ void tst_signingtools::statuses()
     }
 
     if (!qsDamage.isEmpty()) {
-        const QByteArray baPackage = ReadAll(qsPackage);
+        QByteArray baPackage = ReadAll(qsPackage);
         const qint64 nHeap = HeapStart(baPackage);
         qint64 nOffset = 0;
         if (qsDamage == QLatin1String("toc")) {
@@ -377,6 +380,14 @@ void tst_signingtools::statuses()
             QCOMPARE(baPackage.mid(int(nCms), 2), QByteArray("\x30\x82"));
             nOffset =
                 nCms + 4 + ((quint8(baPackage.at(int(nCms + 2))) << 8) | quint8(baPackage.at(int(nCms + 3)))) - 10;
+        } else if (qsDamage == QLatin1String("digest")) {
+            // The last byte of the first digest algorithm's identifier (SHA-1, 1.3.14.3.2.26),
+            // in the signed data's list of them: 1.3.14.3.2.127 is no digest.
+            const QByteArray baSha1 = QByteArrayLiteral("\x06\x05\x2b\x0e\x03\x02\x1a");
+            const int nOid = baPackage.indexOf(baSha1, int(nHeap + 276));
+            QVERIFY(nOid > 0);
+            baPackage[nOid + baSha1.size() - 1] = '\x7f';
+            QVERIFY(WriteFile(qsPackage, baPackage));
         } else {
             CXarReader reader;
             QVERIFY(reader.Open(qsPackage));
@@ -384,7 +395,8 @@ void tst_signingtools::statuses()
             QVERIFY(pPayload);
             nOffset = nHeap + qint64(pPayload->nOffset) + 10;
         }
-        QVERIFY(WriteFile(qsPackage, Flipped(baPackage, nOffset)));
+        if (nOffset > 0)
+            QVERIFY(WriteFile(qsPackage, Flipped(baPackage, nOffset)));
     }
 
     const CommandResult result = CheckSignature(qsPackage);
@@ -393,6 +405,10 @@ void tst_signingtools::statuses()
     QCOMPARE(result.nExitCode, nExitCode);
     // The chain is listed only for a signature that verifies.
     QCOMPARE(PackageSignature::Parse(result.baStdOut).chain.isEmpty(), nExitCode != 0);
+    // Only the stand-in's own lines: a leak report of the sanitizer build would add others
+    // (its exit status is the same 1).
+    for (const QString& qsLine : QString::fromUtf8(result.baStdErr).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(qsLine.startsWith(QLatin1String("pkgutil: ")), qPrintable(qsLine));
 }
 
 // Signing a signed package replaces its signatures; the content stays.

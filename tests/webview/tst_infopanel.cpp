@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QListView>
-#include <QLoggingCategory>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -134,8 +133,6 @@ void tst_infopanel::initTestCase()
         QSKIP("The web engine needs a display; run under xvfb-run.");
     Q_INIT_RESOURCE(customizationtool);
     QStandardPaths::setTestModeEnabled(true);
-    // The waits below poll the pages; their script results need not be logged.
-    QLoggingCategory::setFilterRules(QStringLiteral("orvex.webview.debug=false"));
     QVERIFY(m_dir.isValid());
     QVERIFY(PackageFixture::BuildFlatPackage(m_dir.filePath(QStringLiteral("Editor.pkg")),
                                              PackageFixture::Edition::Editor));

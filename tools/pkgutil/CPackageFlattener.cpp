@@ -140,6 +140,12 @@ bool CPackageFlattener::AddScriptsArchive(const QString& qsFolder, const QString
     auto pArchive = std::make_unique<QTemporaryFile>(qsTempDir + QStringLiteral("/Scripts.XXXXXX"));
     if (!pArchive->open())
         return Fail(QStringLiteral("Cannot create a temporary scripts archive: %1").arg(pArchive->errorString()));
+    // The archive is read through its descriptor and has no name from here on, so a
+    // flattening that is killed leaves nothing behind.
+    if (::unlink(QFile::encodeName(pArchive->fileName()).constData()) != 0)
+        return Fail(QStringLiteral("Cannot unlink the temporary scripts archive %1: %2")
+                        .arg(pArchive->fileName(), ErrnoText(errno)));
+    pArchive->setAutoRemove(false);
     CScriptsArchive scripts;
     if (!scripts.Pack(qsFolder, pArchive->handle())) {
         m_failure = scripts.FailureKind();
@@ -152,6 +158,7 @@ bool CPackageFlattener::AddScriptsArchive(const QString& qsFolder, const QString
     item.nMode = 0644;
     item.nModified = nModified;
     item.qsSourceFile = pArchive->fileName();
+    item.nSourceFd = pArchive->handle();
     item.encoding = XarEntry::Encoding::Stored;
     m_items.append(item);
     m_scriptArchives.push_back(std::move(pArchive));

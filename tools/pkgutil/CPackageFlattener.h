@@ -36,7 +36,7 @@ private:
     bool Fail(const QString& qsReason, WorkResult::Failure failure = WorkResult::Failure::WorkFailed);
 
     QVector<XarWriteItem> m_items;
-    // The packed Scripts archives, removed when the flattening ends.
+    // The packed Scripts archives, open and unnamed: they go when the flattening ends.
     std::vector<std::unique_ptr<QTemporaryFile>> m_scriptArchives;
     WorkResult::Failure m_failure = WorkResult::Failure::None;
 };

@@ -39,6 +39,24 @@ X509Ptr Certificate(const QByteArray& baDer)
     return pCert;
 }
 
+// True when CMS_verify can start digesting the content: every digest algorithm of the
+// signed data is known (and there is one). OpenSSL 3.0's CMS_verify leaks the copy it
+// makes of a memory content BIO when this first step fails (openssl/openssl#30471, still
+// in 3.0.19), so the step is tried here first and CMS_verify runs only when it succeeds.
+bool DigestsStart(CMS_ContentInfo* pCms, BIO* pContent)
+{
+    BIO* pChain = CMS_dataInit(pCms, pContent);
+    if (!pChain)
+        return false;
+    // The digest BIOs in front of the content go; the content stays its owner's.
+    while (pChain && pChain != pContent) {
+        BIO* pNext = BIO_pop(pChain);
+        BIO_free(pChain);
+        pChain = pNext;
+    }
+    return true;
+}
+
 X509StackPtr StackOf(const std::vector<X509Ptr>& certs, std::size_t nFirst)
 {
     X509StackPtr pStack(sk_X509_new_null());
@@ -198,7 +216,7 @@ bool CPackageSignatureCheck::VerifyCms(const QByteArray& baSignature, const QByt
     // Only the signature is checked here; the chain is judged by JudgeChain.
     const X509StackPtr pCerts = StackOf(m_chain, 0);
     BioPtr pContent(BIO_new_mem_buf(baChecksum.constData(), baChecksum.size()));
-    bool bOk = pCerts && pContent &&
+    bool bOk = pCerts && pContent && DigestsStart(pCms.get(), pContent.get()) &&
                CMS_verify(pCms.get(), pCerts.get(), nullptr, pContent.get(), nullptr,
                           CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) == 1;
     if (bOk) {
