@@ -307,11 +307,10 @@ void CSettingsFile::SaveInstallation(QDomDocument& doc, const QString& qsVersion
 
 void CSettingsFile::SaveRibbonSet(QDomDocument& doc, const EditorXmlData& data)
 {
-    if (data.m_domRibbonUI.isNull())
-        return;
-    // Copies: the model keeps its trees for the next save.
+    // Each tree that is there is written, the Quick Access Toolbar also without a category
+    // tree. Copies: the model keeps its trees for the next save.
     QDomElement category = FirstElement(doc, QStringLiteral("RibbonSetRibbonCategory"));
-    if (!category.isNull())
+    if (!category.isNull() && !data.m_domRibbonUI.isNull())
         category.appendChild(doc.importNode(data.m_domRibbonUI, true));
     QDomElement tabElements = FirstElement(doc, QStringLiteral("RibbonSetTabElements"));
     if (!tabElements.isNull() && !data.m_domQuickAccessBar.isNull())
@@ -433,11 +432,10 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
     const QDomElement installationOptions = FirstElement(root, QStringLiteral("Installation_Options"));
     for (QDomElement option = installationOptions.firstChildElement(); !option.isNull();
          option = option.nextSiblingElement()) {
-        // Without its Disable attribute the option has the default value (on), not
-        // the value of an empty text.
+        // Only Disable="0" asks for the default viewer: an option without the attribute
+        // is no request to change the user's default PDF application.
         if (option.attribute(kTextAttribute) == QLatin1String("SetAsDefaultViewer"))
-            pData->m_bSetAsDefaultViewer =
-                option.attribute(QStringLiteral("Disable"), QStringLiteral("0")) == QLatin1String("0");
+            pData->m_bSetAsDefaultViewer = option.attribute(QStringLiteral("Disable")) == QLatin1String("0");
     }
 
     // An envelope that is present replaces the tree, even by a null element. The model
