@@ -100,7 +100,7 @@ QString CProfileGenerator::GetSysProfileIdentifier(QString& uuid, bool bIsEditor
     for (const QVariantMap& profile : profiles) {
         const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
         for (const QVariant& item : items) {
-            if (item.toMap().value(QStringLiteral("PayloadIdentifier")).toString() != qsBundleId)
+            if (!OrvexPDFConfigGenerator::IsEditionPayload(item.toMap(), bIsEditor))
                 continue;
             uuid = profile.value(QStringLiteral("ProfileUUID")).toString();
             // A profile without a UUID cannot be installed again under it.

@@ -17,6 +17,11 @@ public:
 
     // Bundle identifier of the edition, the payload identifier a profile for it carries.
     static QString TargetBundleIdentifier(bool bIsEditor);
+    // Payload type of the edition's settings payload: the bundle identifier and ".settings".
+    static QString TargetPayloadType(bool bIsEditor);
+    // True when a payload of an installed profile is the edition's settings payload: its
+    // identifier and its type are the edition's. Only such payloads are read.
+    static bool IsEditionPayload(const QVariantMap& payload, bool bIsEditor);
 
     // A new random UUID in the form every UUID of a profile has: upper case, no braces.
     static QString NewUUID();
@@ -36,7 +41,8 @@ public:
     static QList<QVariantMap> loadSystemProfiles();
 
     // Imports the first installed profile that has a payload for the edition: its
-    // identity (a new UUID when it has none) and the settings of all its payloads.
+    // identity (a new UUID when it has none) and the settings of its payloads for the
+    // edition (IsEditionPayload); payloads of other types hold no settings of ours.
     // False, with the model untouched, when data is null, profiles is empty or no
     // profile matches.
     static bool ImportProfiles(EditorXmlData* data, const QList<QVariantMap>& profiles, bool bIsEditor);

@@ -81,11 +81,11 @@ QString StringOf(const QVariant& value)
     }
 }
 
-bool HasPayloadFor(const QVariantMap& profile, const QString& qsBundleId)
+bool HasPayloadFor(const QVariantMap& profile, bool bIsEditor)
 {
     const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
     for (const QVariant& item : items) {
-        if (StringOf(item.toMap().value(QStringLiteral("PayloadIdentifier"))) == qsBundleId)
+        if (OrvexPDFConfigGenerator::IsEditionPayload(item.toMap(), bIsEditor))
             return true;
     }
     return false;
@@ -207,19 +207,21 @@ bool OrvexPDFConfigGenerator::ImportProfiles(EditorXmlData* data, const QList<QV
     const QString qsBundleId = TargetBundleIdentifier(bIsEditor);
     for (const QVariantMap& profile : profiles) {
         qCDebug(lcProfile).noquote() << "profile in profiles :" << profile;
-        if (!HasPayloadFor(profile, qsBundleId))
+        if (!HasPayloadFor(profile, bIsEditor))
             continue;
 
         data->ClearImportedLists();
         SetProfileInfo(data->m_profileInfo, profile, QStringLiteral("ProfileDisplayName"),
                        QStringLiteral("ProfileIdentifier"), QStringLiteral("ProfileUUID"),
                        QStringLiteral("ProfileOrganization"), QStringLiteral("ProfileDescription"));
-        // Every payload of the profile, not only the edition's, in order; a
-        // PayloadContent that is no dictionary holds no settings.
+        // The edition's payloads, in order: a profile may carry payloads of other
+        // applications, whose keys would be read as ours. A PayloadContent that is no
+        // dictionary holds no settings.
         const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
         for (const QVariant& item : items) {
-            const QVariant content = item.toMap().value(QStringLiteral("PayloadContent"));
-            if (content.userType() == QMetaType::QVariantMap)
+            const QVariantMap payload = item.toMap();
+            const QVariant content = payload.value(QStringLiteral("PayloadContent"));
+            if (IsEditionPayload(payload, bIsEditor) && content.userType() == QMetaType::QVariantMap)
                 FillContent(*data, content.toMap());
         }
         return true;

@@ -50,9 +50,13 @@ QVariantMap InstalledProfile(const QString& qsIdentifier, const QVariantList& it
                        {QStringLiteral("ProfileItems"), items}};
 }
 
-QVariantMap Item(const QString& qsPayloadId, const QVariant& content = QVariant())
+// A payload of the listing; its type is the identifier and ".settings", as the tool writes
+// it, unless qsType names another.
+QVariantMap Item(const QString& qsPayloadId, const QVariant& content = QVariant(), const QString& qsType = QString())
 {
-    QVariantMap item{{QStringLiteral("PayloadIdentifier"), qsPayloadId}};
+    QVariantMap item{
+        {QStringLiteral("PayloadIdentifier"), qsPayloadId},
+        {QStringLiteral("PayloadType"), qsType.isEmpty() ? qsPayloadId + QStringLiteral(".settings") : qsType}};
     if (content.isValid())
         item.insert(QStringLiteral("PayloadContent"), content);
     return item;
@@ -98,7 +102,8 @@ private slots:
 
     void parsePlistXML_data();
     void parsePlistXML();
-    void severalPayloadsAllFilledIn();
+    void onlyEditionPayloadsFilledIn();
+    void installedForeignPayloadIgnored();
 
     void standInListing();
     void standInRefusesOtherArguments_data();
@@ -638,17 +643,26 @@ void tst_ProfileImport::parsePlistXML()
     }
 }
 
-void tst_ProfileImport::severalPayloadsAllFilledIn()
+void tst_ProfileImport::onlyEditionPayloadsFilledIn()
 {
     const QVariantMap treeContent{{"Category", QVariantMap{{"name", "Home"}}}};
-    QVariantMap first = Content({Pref("StartPage", {{"Mode", "0"}})});
-    first.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", treeContent}});
-    const QVariantMap last = Content({Pref("Advertise", {{"Disable", "1"}})});
+    QVariantMap foreign = Content({Pref("StartPage", {{"Mode", "0"}})});
+    foreign.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", treeContent}});
+    foreign.insert(QStringLiteral("Plugins"),
+                   QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}, {"UnloadPluginArray", ""}}}}});
+    QVariantMap ours = Content({Pref("Advertise", {{"Disable", "1"}})});
+    ours.insert(QStringLiteral("Plugins"),
+                QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}, {"UnloadPluginArray", "a;"}}}}});
+    const QVariantMap more = Content({Pref("HideMyApps", {{"Mode", "1"}})});
 
+    // Another application's payload, and one that carries our identifier under another
+    // type, hold no settings of ours; both payloads of ours are read, in order.
     const QList<QVariantMap> profiles{
-        InstalledProfile("reader-profile", {Item(kReaderId, first)}),
-        InstalledProfile("editor-profile", {Item("com.example.other", first), Item(kEditorId), Item(kEditorId, last)}),
-        InstalledProfile("second-editor-profile", {Item(kEditorId, Content({Pref("HideMyApps", {{"Mode", "1"}})}))}),
+        InstalledProfile("reader-profile", {Item(kReaderId, foreign)}),
+        InstalledProfile("foreign-type-profile", {Item(kEditorId, ours, "com.apple.ManagedClient.preferences")}),
+        InstalledProfile("editor-profile", {Item("com.example.other", foreign), Item(kEditorId, ours),
+                                            Item(kEditorId, foreign, "com.example.other"), Item(kEditorId, more)}),
+        InstalledProfile("second-editor-profile", {Item(kEditorId, Content({Pref("StartPage", {{"Mode", "0"}})}))}),
     };
 
     EditorXmlData data;
@@ -660,31 +674,69 @@ void tst_ProfileImport::severalPayloadsAllFilledIn()
     QCOMPARE(data.m_profileInfo.m_qsOrganization, QStringLiteral("Org"));
     QCOMPARE(data.m_profileInfo.m_qsDescription, QStringLiteral("Desc"));
     QVERIFY(log.Messages().contains(QStringLiteral("Profile Identifier: editor-profile")));
-    // Both payloads with settings are filled in, the other edition's profile and
-    // the later profile are not; the tree is that of the last payload holding one.
-    QCOMPARE(data.m_bShowStartPage, false);
+    QCOMPARE(data.m_bShowStartPage, true);
     QCOMPARE(data.m_bRemoveAdvertise, true);
-    QCOMPARE(data.m_bHideMyApps, false);
-    QVERIFY(SameValue(QDomElementToNSDictionary(data.m_domRibbonUI), treeContent));
+    QCOMPARE(data.m_bHideMyApps, true);
+    QCOMPARE(data.m_qsUnloadPluginArray, QStringLiteral("a;"));
+    QVERIFY(data.m_domRibbonUI.isNull());
     QVERIFY(data.m_domQuickAccessBar.isNull());
 
-    // A later payload with a tree of its own replaces it.
+    // A later payload of ours with a tree replaces the tree of an earlier one.
     EditorXmlData other;
     const QVariantMap otherTree{{"Category", QVariantMap{{"name", "View"}}}};
-    QVariantMap lastWithTree = last;
+    QVariantMap first = ours;
+    first.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", treeContent}});
+    QVariantMap lastWithTree = more;
     lastWithTree.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", otherTree}});
     QVERIFY(OrvexPDFConfigGenerator::ImportProfiles(
-        &other, {InstalledProfile("p", {Item("com.example.other", first), Item(kEditorId, lastWithTree)})}, true));
+        &other, {InstalledProfile("p", {Item(kEditorId, first), Item(kEditorId, lastWithTree)})}, true));
     QVERIFY(SameValue(QDomElementToNSDictionary(other.m_domRibbonUI), otherTree));
 
     // No match, or nothing to look at: false with the model untouched.
     const QVariantMap before = ModelSnapshot(other);
     QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(&other, {InstalledProfile("r", {Item(kReaderId, first)})}, true));
     QVERIFY(log.Messages().contains(QStringLiteral("No matching profile found for bundle ID: ") + kEditorId));
+    QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(
+        &other, {InstalledProfile("t", {Item(kEditorId, first, "com.example.other")})}, true));
     QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(&other, {}, true));
     QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(nullptr, profiles, true));
     QVERIFY(log.Messages().contains(QStringLiteral("Invalid input data or profiles.")));
     QCOMPARE(ModelSnapshot(other), before);
+}
+
+// An installed profile with a payload of another application after ours, through the
+// stand-in's listing: only ours is read.
+void tst_ProfileImport::installedForeignPayloadIgnored()
+{
+    EditorXmlData source;
+    source.m_bShowStartPage = false;
+    source.m_qsUnloadPluginArray = QStringLiteral("ovxBatesNumbering.dylib;");
+    source.m_profileInfo.m_qsIdentifier = QStringLiteral("host.MINE");
+    source.m_profileInfo.m_qsUUID = QStringLiteral("0F0E0D0C-0B0A-4908-8706-050403020100");
+    const QString qsPath = WriteProfile(QStringLiteral("mixed.mobileconfig"), source, true);
+    QVERIFY(!qsPath.isEmpty());
+    QVariantMap profile = CPropertyList::Parse(ReadAll(qsPath)).toMap();
+    QVariantList payloads = profile.value(QStringLiteral("PayloadContent")).toList();
+    QCOMPARE(payloads.size(), 1);
+    QVariantMap foreign = Content({Pref("StartPage", {{"Mode", "1"}})});
+    foreign.insert(QStringLiteral("Plugins"),
+                   QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}, {"UnloadPluginArray", ""}}}}});
+    foreign.insert(QStringLiteral("PayloadIdentifier"), QStringLiteral("com.example.other"));
+    foreign.insert(QStringLiteral("PayloadType"), QStringLiteral("com.example.other"));
+    foreign.insert(QStringLiteral("PayloadUUID"), QStringLiteral("11111111-2222-4333-8444-555555555555"));
+    foreign.insert(QStringLiteral("PayloadVersion"), 1);
+    payloads.append(foreign);
+    profile.insert(QStringLiteral("PayloadContent"), payloads);
+    QVERIFY(WriteAll(qsPath, CPropertyList::Serialize(profile)));
+
+    EditorXmlData data;
+    QVERIFY(CProfileGenerator::ImportProfile(&data, true));
+    QCOMPARE(data.m_profileInfo.m_qsIdentifier, QStringLiteral("host.MINE"));
+    QCOMPARE(data.m_bShowStartPage, false);
+    QCOMPARE(data.m_qsUnloadPluginArray, QStringLiteral("ovxBatesNumbering.dylib;"));
+    QString qsUuid;
+    QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), QStringLiteral("host.MINE"));
+    QCOMPARE(qsUuid, source.m_profileInfo.m_qsUUID);
 }
 
 void tst_ProfileImport::standInListing()
