@@ -382,10 +382,18 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
         }
     } else if (!ToolsAvailable({Tool::Profiles})) {
         return false;
-    } else if (!CProfileReader::ReadInstalled(bIsEditor, m_pEditorXmlData).bOk) {
-        CPrompts::ShowResult(this, QMessageBox::Warning,
-                             tr("No configuration profiles found, please try another option to continue."));
-        return false;
+    } else {
+        // A listing that holds nothing for the edition is told apart from one that could
+        // not be read: the latter says why.
+        const ProfileResult result = CProfileReader::ReadInstalled(bIsEditor, m_pEditorXmlData);
+        if (!result.bOk) {
+            CPrompts::ShowResult(
+                this, QMessageBox::Warning,
+                result.failure == ProfileResult::Failure::BadInput
+                    ? tr("No configuration profiles found, please try another option to continue.")
+                    : tr("The installed configuration profiles could not be read: %1").arg(result.qsReason));
+            return false;
+        }
     }
 
     UpdateTabWidgets();

@@ -73,19 +73,25 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
     return OrvexPDFConfigGenerator::ImportProfile(data, profile, bIsEditor, pqsReason);
 }
 
-bool CProfileGenerator::ImportProfile(EditorXmlData* data, bool bIsEditor)
+bool CProfileGenerator::ImportProfile(EditorXmlData* data, bool bIsEditor, ProfileError* pError)
 {
+    ProfileError error;
     if (!data) {
         qCWarning(lcProfile).noquote() << "Invalid EditorXmlData.";
-        return false;
+        error.m_qsDescription = QStringLiteral("there is no settings model to read into");
+    } else {
+        const QList<QVariantMap> profiles = OrvexPDFConfigGenerator::loadSystemProfiles(&error);
+        if (profiles.isEmpty())
+            qCWarning(lcProfile).noquote() << "Failed to load system profiles.";
+        else if (OrvexPDFConfigGenerator::ImportProfiles(data, profiles, bIsEditor))
+            return true;
+        else
+            error = ProfileError{kProfileErrorDomain, ProfileError::NoMatchingProfile,
+                                 QStringLiteral("no installed profile is for the edition")};
     }
-
-    const QList<QVariantMap> profiles = OrvexPDFConfigGenerator::loadSystemProfiles();
-    if (profiles.isEmpty()) {
-        qCWarning(lcProfile).noquote() << "Failed to load system profiles.";
-        return false;
-    }
-    return OrvexPDFConfigGenerator::ImportProfiles(data, profiles, bIsEditor);
+    if (pError)
+        *pError = error;
+    return false;
 }
 
 QString CProfileGenerator::GetSysProfileIdentifier(QString& uuid, bool bIsEditor)

@@ -18,7 +18,10 @@ public:
     static ProfileResult ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData);
     // The same when the edition is not known: the file's payload decides, *pbIsEditor tells which.
     static ProfileResult ReadFileOfEitherEdition(const QString& qsPath, EditorXmlData* pData, bool* pbIsEditor);
-    // The first installed profile for the edition.
+    // The first installed profile for the edition. Failure::WorkFailed: the installed
+    // profiles could not be read (the profiles tool is missing or failed, or its listing
+    // is no property list), the reason says why; Failure::BadInput: the listing holds no
+    // profile for the edition.
     static ProfileResult ReadInstalled(bool bIsEditor, EditorXmlData* pData);
 
     // True when the file is wrapped as CMS signed data (DER), as a signed profile is;

@@ -37,8 +37,9 @@ public:
     static QList<QVariantMap> parsePlistXML(const QString& xml, ProfileError* error);
 
     // The installed profiles as the profiles tool lists them; empty when the tool
-    // fails or its listing holds none.
-    static QList<QVariantMap> loadSystemProfiles();
+    // fails (ProfileError::CommandFailed) or its listing cannot be read or holds none
+    // (the errors of parsePlistXML), with the reason in *error when given.
+    static QList<QVariantMap> loadSystemProfiles(ProfileError* error = nullptr);
 
     // Imports the first installed profile that has a payload for the edition: its
     // identity (a new UUID when it has none) and the settings of its payloads for the

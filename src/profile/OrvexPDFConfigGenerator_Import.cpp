@@ -81,6 +81,19 @@ QString StringOf(const QVariant& value)
     }
 }
 
+// How a run of the profiles tool that did not succeed ended, in words: its exit status and
+// the first line of its error output (cut, it comes from outside), or why it did not run.
+QString CommandFailure(const CommandResult& result)
+{
+    if (!result.bStarted || result.nExitCode < 0)
+        return result.qsError;
+    const QString qsMessage =
+        QString::fromUtf8(result.baStdErr).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed().left(200);
+    const QString qsStatus =
+        QStringLiteral("the program %1 ended with exit status %2").arg(ToolName(Tool::Profiles)).arg(result.nExitCode);
+    return qsMessage.isEmpty() ? qsStatus : qsStatus + QStringLiteral(": ") + qsMessage;
+}
+
 bool HasPayloadFor(const QVariantMap& profile, bool bIsEditor)
 {
     const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
@@ -140,8 +153,12 @@ void ReadValue(const PreferenceKey& key, const QVariant& value, EditorXmlData& d
 QList<QVariantMap> OrvexPDFConfigGenerator::parsePlistXML(const QString& xml, ProfileError* error)
 {
     QString qsReason;
-    // Some macOS versions print a line of text after the listing.
-    const QVariant root = CPropertyList::Parse(xml.toUtf8(), &qsReason, CPropertyList::AfterRoot::AnyText);
+    // The profiles command of macOS prints an empty line before the listing, which an
+    // XML reader refuses before the declaration, and some versions a line of text after it.
+    int nStart = 0;
+    while (nStart < xml.size() && xml.at(nStart).isSpace())
+        ++nStart;
+    const QVariant root = CPropertyList::Parse(xml.mid(nStart).toUtf8(), &qsReason, CPropertyList::AfterRoot::AnyText);
     if (!root.isValid()) {
         qCWarning(lcProfile).noquote() << QStringLiteral("parsePlistXML failure: %1").arg(qsReason);
         if (error)
@@ -172,7 +189,7 @@ QList<QVariantMap> OrvexPDFConfigGenerator::parsePlistXML(const QString& xml, Pr
     return QList<QVariantMap>();
 }
 
-QList<QVariantMap> OrvexPDFConfigGenerator::loadSystemProfiles()
+QList<QVariantMap> OrvexPDFConfigGenerator::loadSystemProfiles(ProfileError* error)
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
@@ -184,16 +201,21 @@ QList<QVariantMap> OrvexPDFConfigGenerator::loadSystemProfiles()
     if (!result.bSuccess) {
         qCWarning(lcProfile).noquote()
             << QStringLiteral("Command failed with error: %1").arg(QString::fromUtf8(result.baStdErr).trimmed());
+        if (error)
+            *error = ProfileError{kProfileErrorDomain, ProfileError::CommandFailed, CommandFailure(result)};
         return QList<QVariantMap>();
     }
 
     const QString qsListing = QString::fromUtf8(result.baStdOut);
     qCDebug(lcProfile).noquote() << QStringLiteral("profiles content:\n%1").arg(qsListing);
-    ProfileError error;
-    const QList<QVariantMap> profiles = parsePlistXML(qsListing, &error);
-    if (profiles.isEmpty())
+    ProfileError parseError;
+    const QList<QVariantMap> profiles = parsePlistXML(qsListing, &parseError);
+    if (profiles.isEmpty()) {
         qCWarning(lcProfile).noquote()
-            << QStringLiteral("Error parsing system profiles: %1").arg(error.m_qsDescription);
+            << QStringLiteral("Error parsing system profiles: %1").arg(parseError.m_qsDescription);
+        if (error)
+            *error = parseError;
+    }
     return profiles;
 }
 

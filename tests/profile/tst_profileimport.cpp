@@ -1067,12 +1067,17 @@ void tst_ProfileImport::macosListings_data()
     QTest::newRow("device profile") << "profiles-show-computerlevel.xml"
                                     << "mac-mini.6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F"
                                     << "6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F";
+    QTest::newRow("device profile after an empty line") << "profiles-show-leading-empty-line.xml"
+                                                        << "mac-mini.6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F"
+                                                        << "6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F";
     QTest::newRow("device and user profiles") << "profiles-show-computer-and-user.xml"
                                               << "user-mac.2B3C4D5E-6F70-4182-93A4-B5C6D7E8F901"
                                               << "2B3C4D5E-6F70-4182-93A4-B5C6D7E8F901";
     QTest::newRow("nothing installed, with the line after the listing")
         << "profiles-show-empty.xml" << QString() << QString();
     QTest::newRow("nothing installed") << "profiles-show-empty-no-text.xml" << QString() << QString();
+    QTest::newRow("nothing installed, between an empty line and a line of text")
+        << "profiles-show-empty-leading-empty-line.xml" << QString() << QString();
 }
 
 // What the profiles command prints on macOS, through a stub, read by the tool.

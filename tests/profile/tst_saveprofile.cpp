@@ -101,6 +101,8 @@ private slots:
     void signing_data();
     void signing();
     void importAndRetrieve();
+    void retrieveSaysWhy_data();
+    void retrieveSaysWhy();
     void missingToolIsNamed();
     void brokenProfileWarns_data();
     void brokenProfileWarns();
@@ -311,6 +313,66 @@ void tst_saveprofile::importAndRetrieve()
     QVERIFY(QFile::copy(qsPath, dataFolder(QStringLiteral("profiles/mine.mobileconfig"))));
     QVERIFY(w.window.on_profileload(QString()));
     QVERIFY(!pStartPage->isChecked());
+}
+
+void tst_saveprofile::retrieveSaysWhy_data()
+{
+    QTest::addColumn<QString>("script");
+    // The warning's text after its line break; empty when the profile is imported.
+    QTest::addColumn<QString>("warning");
+
+    const QString qsNone = QStringLiteral("No configuration profiles found, please try another option to continue.");
+    const QString qsUnreadable = QStringLiteral("The installed configuration profiles could not be read: ");
+    const auto Fixture = [](const char* pszName) {
+        return QStringLiteral("exec cat '%1'").arg(QFINDTESTDATA(QStringLiteral("../fixtures/macos/") + pszName));
+    };
+    QTest::newRow("device profile after an empty line") << Fixture("profiles-show-leading-empty-line.xml") << QString();
+    QTest::newRow("nothing installed, with a line of text after it")
+        << Fixture("profiles-show-empty-leading-empty-line.xml") << qsNone;
+    QTest::newRow("only another application's profile")
+        << QStringLiteral("sed 's/com.orvex-software.Orvex.PDF.Editor/com.example.other/g' '%1'")
+               .arg(QFINDTESTDATA("../fixtures/macos/profiles-show-computerlevel.xml"))
+        << qsNone;
+    QTest::newRow("listing that is no property list")
+        << QStringLiteral("echo 'garbage'")
+        << qsUnreadable + "the listing of the program profiles is not a property list (line 1, column 1: ";
+    QTest::newRow("profiles fails")
+        << QStringLiteral("echo 'profiles: Device Management is not available' >&2; echo '<plist>'; exit 1")
+        << qsUnreadable + "the program profiles ended with exit status 1: profiles: Device Management is not available";
+    QTest::newRow("profiles crashes") << QStringLiteral("kill -SEGV $$") << qsUnreadable;
+}
+
+// Retrieve says that the installed profiles could not be read, and why, apart from
+// finding none for the edition; Apple's listing shapes are read.
+void tst_saveprofile::retrieveSaysWhy()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, warning);
+
+    const QString qsStub = WriteScript(m_pDir->filePath(QStringLiteral("profiles")), script);
+    QVERIFY(!qsStub.isEmpty());
+    const ScopedEnv tool("ORVEX_TOOL_PROFILES", QFile::encodeName(qsStub));
+    ProfileWindow w;
+    auto* pStartPage = w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
+    QVERIFY(pStartPage->isChecked());
+    // Answered even where none is expected, so that a wrong warning fails the test at once.
+    CPrompts::SetNextAnswer(0);
+
+    QCOMPARE(w.window.on_profileload(QString()), warning.isEmpty());
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    if (warning.isEmpty()) {
+        QVERIFY(messages.isEmpty());
+        QVERIFY(!pStartPage->isChecked());
+        QCOMPARE(model().m_profileInfo.m_qsIdentifier, QStringLiteral("mac-mini.6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F"));
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, QMessageBox::Warning);
+    QVERIFY2(messages.first().qsText.startsWith(QLatin1Char('\n') + warning), qPrintable(messages.first().qsText));
+    // The text for a listing without a profile of the edition is the one the window always had.
+    if (warning.startsWith(QLatin1String("No configuration")))
+        QCOMPARE(messages.first().qsText, QLatin1Char('\n') + warning);
+    QVERIFY(pStartPage->isChecked());
 }
 
 // A program that Retrieve or signing needs and that is not in place is named in one
