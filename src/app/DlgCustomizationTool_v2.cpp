@@ -373,11 +373,19 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 {
     const bool bIsEditor = CCommon::GetZRKAppType() == APPTYPE_EDITOR;
     if (!filepath.isEmpty()) {
-        const ProfileResult result = CProfileReader::ReadFile(filepath, bIsEditor, m_pEditorXmlData);
+        bool bSignatureInvalid = false;
+        const ProfileResult result =
+            CProfileReader::ReadFile(filepath, bIsEditor, m_pEditorXmlData, &bSignatureInvalid);
         if (!result.bOk) {
-            CPrompts::ShowResult(this, QMessageBox::Warning,
-                                 tr("\"%1\" is not a configuration profile of %2: %3")
-                                     .arg(QFileInfo(filepath).fileName(), EditionName(bIsEditor), result.qsReason));
+            const QString qsName = QFileInfo(filepath).fileName();
+            CPrompts::ShowResult(
+                this, QMessageBox::Warning,
+                bSignatureInvalid
+                    ? tr("The signature of \"%1\" does not verify: the profile may have been changed since it was "
+                         "signed. It is not imported.")
+                          .arg(qsName)
+                    : tr("\"%1\" is not a configuration profile of %2: %3")
+                          .arg(qsName, EditionName(bIsEditor), result.qsReason));
             return false;
         }
     } else if (!ToolsAvailable({Tool::Profiles})) {

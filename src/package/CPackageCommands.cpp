@@ -1,6 +1,7 @@
 #include "package/CPackageCommands.h"
 
 #include "package/CInstallScripts.h"
+#include "platform/CInputFile.h"
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
@@ -126,6 +127,8 @@ PackageCheck CPackageCommands::CheckPackage(const QString& pkgPath, bool bIsEdit
         return PackageCheck{PackageCheck::Verdict::Unreadable, QStringLiteral("it does not exist")};
     if (!file.isFile())
         return PackageCheck{PackageCheck::Verdict::Unreadable, QStringLiteral("it is not a file")};
+    if (file.size() == 0)
+        return PackageCheck{PackageCheck::Verdict::Unreadable, EmptyFileReason()};
 
     switch (RunCheckScript(pkgPath, bIsEditor)) {
     case ScriptResult::Passed:

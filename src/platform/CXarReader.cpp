@@ -2,6 +2,7 @@
 
 #include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
+#include "platform/CInputFile.h"
 #include "platform/CInflateBudget.h"
 #include "platform/CPipelinedCopy.h"
 #include "platform/LogCategories.h"
@@ -348,6 +349,8 @@ bool CXarReader::Open(const QString& qsPath)
     m_nFileSize = std::uint64_t(st.st_size);
 
     unsigned char aHeader[Xar::kHeaderSize + Xar::kChecksumNameSize] = {};
+    if (m_nFileSize == 0)
+        return Fail(QStringLiteral("%1 is not a flat package: %2").arg(qsPath, EmptyFileReason()));
     if (m_nFileSize < std::uint64_t(Xar::kHeaderSize))
         return Fail(QStringLiteral("%1 is not a flat package: it is too short for a xar header").arg(qsPath));
     if (!ReadAt(0, aHeader, Xar::kHeaderSize, QStringLiteral("the header")))

@@ -12,14 +12,16 @@
 namespace {
 
 // The profile inside a signed file, decoded by the security tool, which also
-// checks the signature; false with the reason when it does not verify.
+// checks the signature; false with the reason in words when it does not verify (the
+// tool's own message, such as a library's error codes, goes to the log).
 bool DecodeSignedProfile(const QString& qsPath, QByteArray* pbaProfile, QString* pqsReason)
 {
     const CommandResult result =
         RunSecurity({QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), qsPath});
     if (!result.bSuccess) {
-        *pqsReason =
-            QStringLiteral("the profile is signed, and its signature does not verify: %1").arg(FailureText(result));
+        qCWarning(lcProfile).noquote() << "The signature of the profile does not verify:" << FailureText(result);
+        *pqsReason = QStringLiteral("it is signed, and its signature does not verify: the profile may have been "
+                                    "changed since it was signed");
         return false;
     }
     *pbaProfile = result.baStdOut;
@@ -28,8 +30,11 @@ bool DecodeSignedProfile(const QString& qsPath, QByteArray* pbaProfile, QString*
 
 } // namespace
 
-bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason)
+bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason,
+                                      bool* pbSignatureInvalid)
 {
+    if (pbSignatureInvalid)
+        *pbSignatureInvalid = false;
     const auto Fail = [pqsReason](const QString& qsReason) {
         if (pqsReason)
             *pqsReason = qsReason;
@@ -52,12 +57,18 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
         qCWarning(lcProfile).noquote() << "Failed to read file:" << file.ErrorString();
         return Fail(QStringLiteral("it cannot be read: %1").arg(file.ErrorString()));
     }
+    if (baContent.isEmpty()) {
+        qCWarning(lcProfile).noquote() << "Failed to parse profile :" << EmptyFileReason();
+        return Fail(EmptyFileReason());
+    }
 
     // The bytes go to the reader as they are, so the encoding the file declares
     // (UTF-16, ISO-8859-1, ...) is the one it is read in.
     QString qsError;
     if (CProfileReader::IsSignedDataBytes(baContent) && !DecodeSignedProfile(path, &baContent, &qsError)) {
         qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
+        if (pbSignatureInvalid)
+            *pbSignatureInvalid = true;
         return Fail(qsError);
     }
     const QVariant parsed = CPropertyList::Parse(baContent, &qsError);

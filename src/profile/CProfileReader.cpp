@@ -14,10 +14,11 @@ ProfileResult Result(bool bOk, ProfileResult::Failure failure, const QString& qs
 
 } // namespace
 
-ProfileResult CProfileReader::ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData)
+ProfileResult CProfileReader::ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData,
+                                       bool* pbSignatureInvalid)
 {
     QString qsReason;
-    const bool bOk = CProfileGenerator::ImportProfile(qsPath, pData, bIsEditor, &qsReason);
+    const bool bOk = CProfileGenerator::ImportProfile(qsPath, pData, bIsEditor, &qsReason, pbSignatureInvalid);
     return Result(bOk, ProfileResult::Failure::BadInput, qsReason);
 }
 

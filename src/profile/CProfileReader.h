@@ -14,8 +14,11 @@ class CProfileReader
 public:
     CProfileReader() = delete;
 
-    // A profile file (signed or not) whose payload is for the edition.
-    static ProfileResult ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData);
+    // A profile file (signed or not) whose payload is for the edition; on failure
+    // *pbSignatureInvalid, when given, tells a signed file whose signature does not
+    // verify from one whose content is refused.
+    static ProfileResult ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData,
+                                  bool* pbSignatureInvalid = nullptr);
     // The same when the edition is not known: the file's payload decides, *pbIsEditor tells which.
     static ProfileResult ReadFileOfEitherEdition(const QString& qsPath, EditorXmlData* pData, bool* pbIsEditor);
     // The first installed profile for the edition. Failure::WorkFailed: the installed

@@ -3,6 +3,7 @@
 
 #include "settings/CSettingsFile.h"
 
+#include "platform/CInputFile.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "settings/EditionNames.h"
@@ -13,6 +14,7 @@
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 #include <QXmlStreamWriter>
@@ -389,11 +391,13 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
     qCDebug(lcSettings).noquote() << "ParseXml: reading" << qsPath;
     QDomDocument doc;
     QString qsError;
+    const bool bEmpty = QFileInfo(file).isFile() && file.size() == 0;
     const bool bParsed = ReadXmlDocument(&file, &doc, &qsError, QStringLiteral("it"));
     file.close();
     if (!bParsed) {
         qCDebug(lcSettings) << "ParseXml: Failed to parse XML content.";
-        return Fail(qsError);
+        // The parser would call an empty file a premature end of the document.
+        return Fail(bEmpty ? EmptyFileReason() : qsError);
     }
 
     const QDomElement root = doc.documentElement();

@@ -262,8 +262,9 @@ void tst_savepackage::badPackageWarns_data()
     const QString qsUnreadable = QStringLiteral("\n\"file.pkg\" is not a readable installer package: ");
     QTest::newRow("text file") << true << "text"
                                << qsUnreadable + "it is not a flat package: it does not start with a xar header";
-    QTest::newRow("empty file") << true << "empty"
-                                << qsUnreadable + "it is not a flat package: it is too short for a xar header";
+    QTest::newRow("empty file") << true << "empty" << qsUnreadable + "the file is empty";
+    QTest::newRow("file shorter than a xar header")
+        << true << "short" << qsUnreadable + "it is not a flat package: it is too short for a xar header";
     QTest::newRow("package cut short") << true << "cut" << qsUnreadable + "it declares data of";
     QTest::newRow("folder") << true << "folder" << qsUnreadable + "it is not a file";
 }
@@ -285,6 +286,8 @@ void tst_savepackage::badPackageWarns()
             QVERIFY(PackageFixture::WriteFile(qsFile, "This is a plain text file, not an installer package.\n"));
         } else if (kind == QLatin1String("empty")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, QByteArray()));
+        } else if (kind == QLatin1String("short")) {
+            QVERIFY(PackageFixture::WriteFile(qsFile, "xar!"));
         } else if (kind == QLatin1String("cut")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, ReadAll(m_qsInput).left(ReadAll(m_qsInput).size() / 2)));
         } else {
@@ -398,6 +401,8 @@ void tst_savepackage::brokenSettingsFileWarns_data()
     QTest::newRow("the other edition's") << QByteArray("<OrvexPDFReader><Profstore/></OrvexPDFReader>")
                                          << "it is a settings file of Orvex PDF Reader";
     QTest::newRow("no settings file") << QByteArray("<html><body/></html>") << "its root element is \"html\"";
+    QTest::newRow("empty file") << QByteArray("") << "the file is empty";
+    // A null content makes no file.
     QTest::newRow("no file") << QByteArray() << "it cannot be opened: ";
 }
 
@@ -415,7 +420,7 @@ void tst_savepackage::brokenSettingsFileWarns()
     auto* pStartPage = w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
     pStartPage->setChecked(false);
     const QString qsBroken = m_pDir->filePath(QStringLiteral("ProfStore.xml"));
-    if (!content.isEmpty())
+    if (!content.isNull())
         QVERIFY(PackageFixture::WriteFile(qsBroken, content));
 
     CPrompts::SetNextAnswer(0);

@@ -218,13 +218,14 @@ void tst_ProfileImport::fileRefused_data()
 
     QTest::newRow("signed profile whose signature does not verify")
         << "tampered"
-        << "Failed to parse profile : the profile is signed, and its signature does not verify: ";
+        << "Failed to parse profile : it is signed, and its signature does not verify: the profile may have been "
+           "changed since it was signed";
     QTest::newRow("zero byte inside") << "zero byte"
                                       << "Failed to parse profile :";
     QTest::newRow("not a property list") << "garbage"
                                          << "Failed to parse profile :";
     QTest::newRow("empty file") << "empty"
-                                << "Failed to parse profile :";
+                                << "Failed to parse profile : the file is empty";
     QTest::newRow("array at the top") << "array"
                                       << "Failed to parse profile : the property list holds no dictionary";
     QTest::newRow("no payloads") << "no payloads"
@@ -292,6 +293,10 @@ void tst_ProfileImport::fileRefused()
                                : CProfileGenerator::ImportProfile(qsPath, &target, true);
     QVERIFY(!bImported);
     QVERIFY2(log.Has(qsWarning), qPrintable(log.Messages().join('\n')));
+    // The signature check's own message is kept for the log.
+    if (qsCase == QLatin1String("tampered"))
+        QVERIFY2(log.Has(QStringLiteral("The signature of the profile does not verify: security: ")),
+                 qPrintable(log.Messages().join('\n')));
     QCOMPARE(ModelSnapshot(target), before);
 }
 

@@ -409,18 +409,22 @@ void tst_saveprofile::missingToolIsNamed()
 void tst_saveprofile::brokenProfileWarns_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
+    // The start of the warning after its line break.
+    QTest::addColumn<QString>("warning");
 
-    QTest::newRow("not a property list") << "text"
-                                         << "line 1, column 1: ";
-    QTest::newRow("cut short") << "cut"
-                               << "line ";
-    QTest::newRow("the other edition's") << "reader"
-                                         << "it is a profile of Orvex PDF Reader";
-    QTest::newRow("another application's") << "other"
-                                           << "it holds no settings of Orvex PDF Editor";
-    QTest::newRow("no dictionary") << "array"
-                                   << "the property list holds no dictionary";
+    const QString qsRefused =
+        QStringLiteral("\"broken.mobileconfig\" is not a configuration profile of Orvex PDF Editor: ");
+    QTest::newRow("not a property list") << "text" << qsRefused + "line 1, column 1: ";
+    QTest::newRow("cut short") << "cut" << qsRefused + "line ";
+    QTest::newRow("empty file") << "empty" << qsRefused + "the file is empty";
+    QTest::newRow("the other edition's") << "reader" << qsRefused + "it is a profile of Orvex PDF Reader";
+    QTest::newRow("another application's") << "other" << qsRefused + "it holds no settings of Orvex PDF Editor";
+    QTest::newRow("no dictionary") << "array" << qsRefused + "the property list holds no dictionary";
+    // In words; the codes of the signature check are in the log only.
+    QTest::newRow("signed, one byte changed")
+        << "tampered"
+        << "The signature of \"broken.mobileconfig\" does not verify: the profile may have been changed since it "
+           "was signed. It is not imported.";
 }
 
 // A profile file that cannot be imported gets one warning naming it and the reason;
@@ -428,12 +432,28 @@ void tst_saveprofile::brokenProfileWarns_data()
 void tst_saveprofile::brokenProfileWarns()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(QString, warning);
 
     const QString qsPath = m_pDir->filePath(QStringLiteral("broken.mobileconfig"));
     EditorXmlData data;
     if (kind == QLatin1String("text")) {
         QVERIFY(WriteAll(qsPath, "just text\n"));
+    } else if (kind == QLatin1String("empty")) {
+        QVERIFY(WriteAll(qsPath, QByteArray()));
+    } else if (kind == QLatin1String("tampered")) {
+        QString qsCert;
+        QString qsKey;
+        if (!MakeSigningIdentity(m_pDir->path(), &qsCert, &qsKey))
+            QSKIP("openssl cannot make a test identity");
+        const QString qsUnsigned = m_pDir->filePath(QStringLiteral("unsigned.mobileconfig"));
+        data.m_qsLoginDomainList = QStringLiteral("@example.com");
+        QVERIFY(CProfileGenerator::CreateProfile(data, qsUnsigned, true));
+        QVERIFY(SignWithOpenSsl(qsUnsigned, qsPath, qsCert, qsKey));
+        QByteArray baSigned = ReadAll(qsPath);
+        const int nPos = baSigned.indexOf("example.com");
+        QVERIFY(nPos > 0);
+        baSigned[nPos] = 'E';
+        QVERIFY(WriteAll(qsPath, baSigned));
     } else if (kind == QLatin1String("array")) {
         QVERIFY(WriteAll(qsPath, CPropertyList::Serialize(QVariantList{QStringLiteral("x")})));
     } else {
@@ -454,9 +474,8 @@ void tst_saveprofile::brokenProfileWarns()
     const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
-    const QString qsStart =
-        QStringLiteral("\n\"broken.mobileconfig\" is not a configuration profile of Orvex PDF Editor: ") + reason;
-    QVERIFY2(messages.first().qsText.startsWith(qsStart), qPrintable(messages.first().qsText));
+    QVERIFY2(messages.first().qsText.startsWith(QLatin1Char('\n') + warning), qPrintable(messages.first().qsText));
+    QVERIFY2(!messages.first().qsText.contains(QLatin1String("error:")), qPrintable(messages.first().qsText));
     QVERIFY(!pStartPage->isChecked());
 }
 
