@@ -289,10 +289,17 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
     switch (check.verdict) {
     case PackageCheck::Verdict::Accepted:
         break;
+    case PackageCheck::Verdict::OtherEdition:
     case PackageCheck::Verdict::OtherProduct:
-        CPrompts::ShowResult(this, QMessageBox::Warning,
-                             m_bEditor ? tr("Please select the installation package for Orvex PDF Editor")
-                                       : tr("Please select the installation package for Orvex PDF Reader"));
+        // Which file, and why, before the request for the edition's package.
+        CPrompts::ShowResult(
+            this, QMessageBox::Warning,
+            (check.verdict == PackageCheck::Verdict::OtherEdition
+                 ? tr("\"%1\" is a package of %2.").arg(qsName, EditionName(!m_bEditor))
+                 : tr("\"%1\" installs %2, not %3.").arg(qsName, check.qsProduct, EditionName(m_bEditor))) +
+                QLatin1Char(' ') +
+                (m_bEditor ? tr("Please select the installation package for Orvex PDF Editor")
+                           : tr("Please select the installation package for Orvex PDF Reader")));
         return false;
     case PackageCheck::Verdict::Unreadable:
         CPrompts::ShowResult(this, QMessageBox::Warning,

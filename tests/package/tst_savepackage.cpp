@@ -251,13 +251,19 @@ void tst_savepackage::badPackageWarns_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("warning");
 
-    // A readable package of something else gets the edition's message.
+    // A readable package of something else: the file, what it is, and the edition's message.
     QTest::newRow("editor package in the reader edition")
         << false << "editor"
-        << "\nPlease select the installation package for Orvex PDF Reader";
-    QTest::newRow("component package without a product title")
-        << true << "component"
-        << "\nPlease select the installation package for Orvex PDF Editor";
+        << "\n\"Orvex Editor.pkg\" is a package of Orvex PDF Editor. Please select the installation package for "
+           "Orvex PDF Reader";
+    QTest::newRow("reader package in the editor edition")
+        << true << "reader"
+        << "\n\"Orvex Reader.pkg\" is a package of Orvex PDF Reader. Please select the installation package for "
+           "Orvex PDF Editor";
+    QTest::newRow("package of another product")
+        << true << "other"
+        << "\n\"file.pkg\" installs com.example.other, not Orvex PDF Editor. Please select the installation package "
+           "for Orvex PDF Editor";
     // A file that is no readable package says so, with the reason the check found.
     const QString qsUnreadable = QStringLiteral("\n\"file.pkg\" is not a readable installer package: ");
     QTest::newRow("text file") << true << "text"
@@ -276,12 +282,20 @@ void tst_savepackage::badPackageWarns()
     QFETCH(QString, warning);
 
     QString qsFile = m_qsInput;
-    if (kind != QLatin1String("editor")) {
+    if (kind == QLatin1String("reader")) {
+        qsFile = inputPackage(false);
+    } else if (kind != QLatin1String("editor")) {
         qsFile = m_pDir->filePath(QStringLiteral("file.pkg"));
-        PackageFixture::PackageOptions options;
-        options.bComponentOnly = true;
-        if (kind == QLatin1String("component")) {
-            QVERIFY(PackageFixture::BuildFlatPackage(qsFile, Edition::Editor, options));
+        if (kind == QLatin1String("other")) {
+            // A component package of another product: its identifier is all the installer names.
+            PackageFixture::PackageOptions options;
+            options.bComponentOnly = true;
+            PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor, options);
+            for (PackageFixture::TreeItem& item : tree) {
+                if (item.qsPath == QLatin1String("PackageInfo"))
+                    item.baData.replace(PackageFixture::Identifier(Edition::Editor).toUtf8(), "com.example.other");
+            }
+            QVERIFY(PackageFixture::WriteFile(qsFile, PackageFixture::XarArchive(tree)));
         } else if (kind == QLatin1String("text")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, "This is a plain text file, not an installer package.\n"));
         } else if (kind == QLatin1String("empty")) {
