@@ -119,10 +119,8 @@ QString CProfileGenerator::GetSysProfileIdentifier(QString& uuid, bool bIsEditor
         for (const QVariant& item : items) {
             if (!OrvexPDFConfigGenerator::IsEditionPayload(item.toMap(), bIsEditor))
                 continue;
-            uuid = profile.value(QStringLiteral("ProfileUUID")).toString();
             // A profile without a UUID cannot be installed again under it.
-            if (uuid.isEmpty())
-                uuid = OrvexPDFConfigGenerator::NewUUID();
+            uuid = OrvexPDFConfigGenerator::UsableUUID(profile.value(QStringLiteral("ProfileUUID")).toString());
             const QString qsIdentifier = profile.value(QStringLiteral("ProfileIdentifier")).toString();
             if (!qsIdentifier.isEmpty())
                 return qsIdentifier;

@@ -25,6 +25,9 @@ public:
 
     // A new random UUID in the form every UUID of a profile has: upper case, no braces.
     static QString NewUUID();
+    // qsUuid when it is a UUID (hex digits in groups of 8-4-4-4-12), else a new one; a
+    // text that is no UUID is logged as replaced, so an import never carries it on.
+    static QString UsableUUID(const QString& qsUuid);
 
     // The profile of data as XML property-list text; empty when it cannot be
     // serialised (for instance a text of the model holds a character XML forbids).

@@ -6,6 +6,7 @@
 #include "settings/EditorXmlData.h"
 #include "settings/PreferenceKeys.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 #include <QVariantList>
 
@@ -75,6 +76,18 @@ bool OrvexPDFConfigGenerator::IsEditionPayload(const QVariantMap& payload, bool 
 QString OrvexPDFConfigGenerator::NewUUID()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString OrvexPDFConfigGenerator::UsableUUID(const QString& qsUuid)
+{
+    static const QRegularExpression reUuid(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
+    if (reUuid.match(qsUuid).hasMatch())
+        return qsUuid;
+    const QString qsNew = NewUUID();
+    if (!qsUuid.isEmpty())
+        qCWarning(lcProfile).noquote() << "The profile's UUID is not a UUID; it is replaced by" << qsNew;
+    return qsNew;
 }
 
 QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool bIsEditor)

@@ -111,10 +111,8 @@ void SetProfileInfo(EditorXmlProfileInfo& info, const QVariantMap& source, const
 {
     info.m_qsDisplayName = StringOf(source.value(qsDisplayNameKey));
     info.m_qsIdentifier = StringOf(source.value(qsIdentifierKey));
-    info.m_qsUUID = StringOf(source.value(qsUuidKey));
     // Without a UUID the profile could not be installed again under it.
-    if (info.m_qsUUID.isEmpty())
-        info.m_qsUUID = OrvexPDFConfigGenerator::NewUUID();
+    info.m_qsUUID = OrvexPDFConfigGenerator::UsableUUID(StringOf(source.value(qsUuidKey)));
     info.m_qsOrganization = StringOf(source.value(qsOrganizationKey));
     info.m_qsDescription = StringOf(source.value(qsDescriptionKey));
     qCDebug(lcProfile).noquote() << QStringLiteral("Profile Name: %1").arg(info.m_qsDisplayName);

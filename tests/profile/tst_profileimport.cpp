@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <limits>
 #include <sys/stat.h>
@@ -39,12 +40,18 @@ QVariantMap Content(const QVariantList& preferences)
     return QVariantMap{{QStringLiteral("Preferences"), preferences}};
 }
 
+// A UUID made from a name, the same for the same name.
+QString UuidOf(const QString& qsName)
+{
+    return QUuid::createUuidV5(QUuid(), qsName).toString(QUuid::WithoutBraces).toUpper();
+}
+
 // A listing entry as the profiles tool prints it.
 QVariantMap InstalledProfile(const QString& qsIdentifier, const QVariantList& items)
 {
     return QVariantMap{{QStringLiteral("ProfileDisplayName"), QStringLiteral("Name of ") + qsIdentifier},
                        {QStringLiteral("ProfileIdentifier"), qsIdentifier},
-                       {QStringLiteral("ProfileUUID"), QStringLiteral("UUID-") + qsIdentifier},
+                       {QStringLiteral("ProfileUUID"), UuidOf(qsIdentifier)},
                        {QStringLiteral("ProfileOrganization"), QStringLiteral("Org")},
                        {QStringLiteral("ProfileDescription"), QStringLiteral("Desc")},
                        {QStringLiteral("ProfileItems"), items}};
@@ -385,39 +392,48 @@ void tst_ProfileImport::declaredEncodingKept()
 void tst_ProfileImport::missingUuidReplaced_data()
 {
     QTest::addColumn<bool>("bInstalled");
-    QTest::addColumn<bool>("bEmptyText");
+    // The profile's PayloadUUID; an invalid QVariant leaves it out.
+    QTest::addColumn<QVariant>("uuid");
 
-    QTest::newRow("file without PayloadUUID") << false << false;
-    QTest::newRow("file with an empty PayloadUUID") << false << true;
-    QTest::newRow("installed without ProfileUUID") << true << false;
-    QTest::newRow("installed with an empty ProfileUUID") << true << true;
+    QTest::newRow("file without PayloadUUID") << false << QVariant();
+    QTest::newRow("file with an empty PayloadUUID") << false << QVariant(QString());
+    QTest::newRow("file whose PayloadUUID is no UUID") << false << QVariant(QStringLiteral("U"));
+    QTest::newRow("file whose PayloadUUID has a letter too many")
+        << false << QVariant(QStringLiteral("6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5FA"));
+    QTest::newRow("installed without ProfileUUID") << true << QVariant();
+    QTest::newRow("installed with an empty ProfileUUID") << true << QVariant(QString());
+    QTest::newRow("installed whose ProfileUUID is no UUID") << true << QVariant(QStringLiteral("U"));
 }
 
-// A profile without a UUID is imported with a new one, never with an empty one.
+// A profile without a UUID, or with a text that is no UUID, is imported with a new one,
+// never with the one it had; a replaced text is logged.
 void tst_ProfileImport::missingUuidReplaced()
 {
     QFETCH(bool, bInstalled);
-    QFETCH(bool, bEmptyText);
+    QFETCH(QVariant, uuid);
 
     EditorXmlData source;
     FillNonDefault(source);
     const QString qsPath = m_tempDir.filePath(QStringLiteral("no-uuid.mobileconfig"));
     QVERIFY(CProfileGenerator::CreateProfile(source, qsPath, true));
     QVariantMap profile = CPropertyList::Parse(ReadAll(qsPath)).toMap();
-    if (bEmptyText)
-        profile.insert(QStringLiteral("PayloadUUID"), QString());
+    if (uuid.isValid())
+        profile.insert(QStringLiteral("PayloadUUID"), uuid);
     else
         profile.remove(QStringLiteral("PayloadUUID"));
     QVERIFY(WriteAll(bInstalled ? QDir(ProfilesFolder()).filePath(QStringLiteral("no-uuid.mobileconfig")) : qsPath,
                      CPropertyList::Serialize(profile)));
 
     EditorXmlData target;
+    LogCapture log;
     QVERIFY(bInstalled ? CProfileGenerator::ImportProfile(&target, true)
                        : CProfileGenerator::ImportProfile(qsPath, &target, true));
     const QRegularExpression reUuid(
         QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
     QVERIFY2(reUuid.match(target.m_profileInfo.m_qsUUID).hasMatch(), qPrintable(target.m_profileInfo.m_qsUUID));
     QCOMPARE(target.m_profileInfo.m_qsIdentifier, source.m_profileInfo.m_qsIdentifier);
+    const QString qsReplaced = QStringLiteral("The profile's UUID is not a UUID; it is replaced by ");
+    QCOMPARE(log.Messages().contains(qsReplaced + target.m_profileInfo.m_qsUUID), !uuid.toString().isEmpty());
     if (bInstalled) {
         QString qsUuid;
         QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), source.m_profileInfo.m_qsIdentifier);
@@ -675,7 +691,7 @@ void tst_ProfileImport::onlyEditionPayloadsFilledIn()
     QVERIFY(OrvexPDFConfigGenerator::ImportProfiles(&data, profiles, true));
     QCOMPARE(data.m_profileInfo.m_qsIdentifier, QStringLiteral("editor-profile"));
     QCOMPARE(data.m_profileInfo.m_qsDisplayName, QStringLiteral("Name of editor-profile"));
-    QCOMPARE(data.m_profileInfo.m_qsUUID, QStringLiteral("UUID-editor-profile"));
+    QCOMPARE(data.m_profileInfo.m_qsUUID, UuidOf(QStringLiteral("editor-profile")));
     QCOMPARE(data.m_profileInfo.m_qsOrganization, QStringLiteral("Org"));
     QCOMPARE(data.m_profileInfo.m_qsDescription, QStringLiteral("Desc"));
     QVERIFY(log.Messages().contains(QStringLiteral("Profile Identifier: editor-profile")));
@@ -863,23 +879,23 @@ void tst_ProfileImport::installedFirstProfileWins()
 {
     EditorXmlData data;
     data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.READER");
-    data.m_profileInfo.m_qsUUID = QStringLiteral("READER");
+    data.m_profileInfo.m_qsUUID = UuidOf(QStringLiteral("READER"));
     QVERIFY(!WriteProfile(QStringLiteral("0-reader.mobileconfig"), data, false).isEmpty());
     data.m_bShowStartPage = false;
     data.m_domQuickAccessBar = Tree(QStringLiteral("<QuickAccessBar><Command name=\"Save\"/></QuickAccessBar>"));
     data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.FIRST");
-    data.m_profileInfo.m_qsUUID = QStringLiteral("FIRST");
+    data.m_profileInfo.m_qsUUID = UuidOf(QStringLiteral("FIRST"));
     QVERIFY(!WriteProfile(QStringLiteral("a-first.mobileconfig"), data, true).isEmpty());
     data.m_bShowStartPage = true;
     data.m_bHideMyApps = true;
     data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.SECOND");
-    data.m_profileInfo.m_qsUUID = QStringLiteral("SECOND");
+    data.m_profileInfo.m_qsUUID = UuidOf(QStringLiteral("SECOND"));
     QVERIFY(!WriteProfile(QStringLiteral("b-second.mobileconfig"), data, true).isEmpty());
 
     EditorXmlData target;
     QVERIFY(CProfileGenerator::ImportProfile(&target, true));
     QCOMPARE(target.m_profileInfo.m_qsIdentifier, QStringLiteral("host.FIRST"));
-    QCOMPARE(target.m_profileInfo.m_qsUUID, QStringLiteral("FIRST"));
+    QCOMPARE(target.m_profileInfo.m_qsUUID, UuidOf(QStringLiteral("FIRST")));
     QCOMPARE(target.m_profileInfo.m_qsDisplayName, QStringLiteral("Orvex PDF Editor"));
     QCOMPARE(target.m_bShowStartPage, false);
     QCOMPARE(target.m_bHideMyApps, false);
@@ -888,9 +904,9 @@ void tst_ProfileImport::installedFirstProfileWins()
 
     QString qsUuid;
     QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), QStringLiteral("host.FIRST"));
-    QCOMPARE(qsUuid, QStringLiteral("FIRST"));
+    QCOMPARE(qsUuid, UuidOf(QStringLiteral("FIRST")));
     QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, false), QStringLiteral("host.READER"));
-    QCOMPARE(qsUuid, QStringLiteral("READER"));
+    QCOMPARE(qsUuid, UuidOf(QStringLiteral("READER")));
 
     // Only a reader profile installed: no identifier for the editor.
     QVERIFY(QFile::remove(QDir(ProfilesFolder()).filePath(QStringLiteral("a-first.mobileconfig"))));
