@@ -18,6 +18,7 @@
 #include "settings/CSettingsFile.h"
 #include "settings/EditionNames.h"
 #include "settings/EditorXmlData.h"
+#include "settings/LoginDomains.h"
 #include "webview/IWebViewHandler.h"
 #include "webview/WebViewInQt.h"
 #include "webview/tab_userguide.h"
@@ -344,6 +345,7 @@ void DlgCustomizationTool_v2::OnSettingsFileChosen(const QString& qsPath)
     }
     UpdateTabWidgets();
     ShowDefaultPage();
+    WarnOfRefusedLoginDomains();
 }
 
 bool DlgCustomizationTool_v2::ToolsAvailable(std::initializer_list<Tool> tools)
@@ -374,6 +376,20 @@ void DlgCustomizationTool_v2::ShowDefaultPage()
         m_pStackLayout->setCurrentWidget(pWidget);
     ShowInfomation(m_ui->tb_info->isChecked());
     EnableButtons(true);
+}
+
+void DlgCustomizationTool_v2::WarnOfRefusedLoginDomains()
+{
+    // The login domain page is the editor's only.
+    if (!m_bEditor)
+        return;
+    const QStringList refused = RefusedLoginDomains(m_pEditorXmlData->m_qsLoginDomainList);
+    if (refused.isEmpty())
+        return;
+    CPrompts::ShowResult(this, QMessageBox::Warning,
+                         tr("These imported login domains are not valid and were left out; they will not be saved: "
+                            "%1. A login domain is \"@\" followed by a domain name, such as @example.com.")
+                             .arg(refused.join(QStringLiteral(", "))));
 }
 
 bool DlgCustomizationTool_v2::on_profileload(QString filepath)
@@ -414,6 +430,7 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
     UpdateTabWidgets();
     ShowDefaultPage();
     m_bTabsInited = true;
+    WarnOfRefusedLoginDomains();
     return true;
 }
 

@@ -110,6 +110,9 @@ private:
     QString MissingTool(std::initializer_list<Tool> tools) const;
     // Shows the page of m_nDefaultTabId, refreshes the help panel and enables the buttons.
     void ShowDefaultPage();
+    // After an import: one warning naming the imported login domains that the login
+    // domain page left out (they would be lost at the next save).
+    void WarnOfRefusedLoginDomains();
 
     QScopedPointer<Ui::DlgCustomizationTool_v2> m_ui;
     std::map<int, std::shared_ptr<ICutsomizationHandler>> m_mapHandlers;

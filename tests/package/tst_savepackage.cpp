@@ -14,6 +14,7 @@
 #include "pages/plugins/tab_plugins.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
+#include "settings/LoginDomains.h"
 #include "package/CPackageSigning.h"
 #include "support/ModalDialogs.h"
 #include "support/PackageFixture.h"
@@ -138,6 +139,8 @@ private slots:
     void brokenSettingsFileWarns_data();
     void brokenSettingsFileWarns();
     void importShowsFileState();
+    void refusedLoginDomainsNamed_data();
+    void refusedLoginDomainsNamed();
     void buildWithSettingsCopy_data();
     void buildWithSettingsCopy();
     void buildWithoutSettingsCopy();
@@ -447,6 +450,55 @@ void tst_savepackage::brokenSettingsFileWarns()
     QVERIFY2(messages.first().qsText.startsWith(qsStart), qPrintable(messages.first().qsText));
     QVERIFY(!pStartPage->isChecked());
     QVERIFY(pImportPage->isVisibleTo(&w.window));
+}
+
+void tst_savepackage::refusedLoginDomainsNamed_data()
+{
+    QTest::addColumn<bool>("isEditor");
+    QTest::addColumn<QString>("domains");
+    // The warning after its line break; empty for none.
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("editor, two of four refused")
+        << true << QStringLiteral("@good.example;café.example;U;@good.example;U")
+        << QStringLiteral("These imported login domains are not valid and were left out; they will not be saved: "
+                          "café.example, U. A login domain is \"@\" followed by a domain name, such as @example.com.");
+    QTest::newRow("editor, all valid") << true << QStringLiteral("@good.example;@other.example") << QString();
+    // The reader has no login domain page.
+    QTest::newRow("reader") << false << QStringLiteral("café.example") << QString();
+}
+
+// Login domains that the page leaves out on import are named in one warning after it.
+void tst_savepackage::refusedLoginDomainsNamed()
+{
+    QFETCH(bool, isEditor);
+    QFETCH(QString, domains);
+    QFETCH(QString, warning);
+
+    PackageWindow w(isEditor);
+    QVERIFY(w.window.on_fileloaded(inputPackage(isEditor)));
+    EditorXmlData data;
+    data.m_qsLoginDomainList = domains;
+    const QString qsSettings = m_pDir->filePath(QStringLiteral("domains.xml"));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(data, isEditor, QString()), qsSettings));
+
+    auto* pImportPage = w.window.findChild<tab_import_xml*>();
+    QVERIFY(pImportPage->isVisibleTo(&w.window));
+    CPrompts::SetNextAnswer(0);
+    emit pImportPage->sig_fileloaded(qsSettings);
+    // The import is queued; it ends on the default page.
+    QTRY_VERIFY(!pImportPage->isVisibleTo(&w.window));
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    if (warning.isEmpty()) {
+        QVERIFY(messages.isEmpty());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().icon, QMessageBox::Warning);
+        QCOMPARE(messages.first().qsText, QLatin1Char('\n') + warning);
+    }
+    if (isEditor)
+        QCOMPARE(w.window.GetHandlerProperty<QString>(QStringLiteral("tableView_domains")),
+                 RefusedLoginDomains(domains).isEmpty() ? domains : QStringLiteral("@good.example"));
 }
 
 void tst_savepackage::buildWithSettingsCopy_data()

@@ -318,7 +318,8 @@ void tst_saveprofile::importAndRetrieve()
 void tst_saveprofile::retrieveSaysWhy_data()
 {
     QTest::addColumn<QString>("script");
-    // The warning's text after its line break; empty when the profile is imported.
+    QTest::addColumn<bool>("imported");
+    // The start of the warning's text after its line break; empty for none.
     QTest::addColumn<QString>("warning");
 
     const QString qsNone = QStringLiteral("No configuration profiles found, please try another option to continue.");
@@ -326,20 +327,24 @@ void tst_saveprofile::retrieveSaysWhy_data()
     const auto Fixture = [](const char* pszName) {
         return QStringLiteral("exec cat '%1'").arg(QFINDTESTDATA(QStringLiteral("../fixtures/macos/") + pszName));
     };
-    QTest::newRow("device profile after an empty line") << Fixture("profiles-show-leading-empty-line.xml") << QString();
+    // Imported; its login domains lack the "@", so the page leaves them out and says so.
+    QTest::newRow("device profile after an empty line")
+        << Fixture("profiles-show-leading-empty-line.xml") << true
+        << QStringLiteral("These imported login domains are not valid and were left out; they will not be saved: "
+                          "example.com, Zoë.example. ");
     QTest::newRow("nothing installed, with a line of text after it")
-        << Fixture("profiles-show-empty-leading-empty-line.xml") << qsNone;
+        << Fixture("profiles-show-empty-leading-empty-line.xml") << false << qsNone;
     QTest::newRow("only another application's profile")
         << QStringLiteral("sed 's/com.orvex-software.Orvex.PDF.Editor/com.example.other/g' '%1'")
                .arg(QFINDTESTDATA("../fixtures/macos/profiles-show-computerlevel.xml"))
-        << qsNone;
+        << false << qsNone;
     QTest::newRow("listing that is no property list")
-        << QStringLiteral("echo 'garbage'")
+        << QStringLiteral("echo 'garbage'") << false
         << qsUnreadable + "the listing of the program profiles is not a property list (line 1, column 1: ";
     QTest::newRow("profiles fails")
-        << QStringLiteral("echo 'profiles: Device Management is not available' >&2; echo '<plist>'; exit 1")
+        << QStringLiteral("echo 'profiles: Device Management is not available' >&2; echo '<plist>'; exit 1") << false
         << qsUnreadable + "the program profiles ended with exit status 1: profiles: Device Management is not available";
-    QTest::newRow("profiles crashes") << QStringLiteral("kill -SEGV $$") << qsUnreadable;
+    QTest::newRow("profiles crashes") << QStringLiteral("kill -SEGV $$") << false << qsUnreadable;
 }
 
 // Retrieve says that the installed profiles could not be read, and why, apart from
@@ -347,6 +352,7 @@ void tst_saveprofile::retrieveSaysWhy_data()
 void tst_saveprofile::retrieveSaysWhy()
 {
     QFETCH(QString, script);
+    QFETCH(bool, imported);
     QFETCH(QString, warning);
 
     const QString qsStub = WriteScript(m_pDir->filePath(QStringLiteral("profiles")), script);
@@ -355,16 +361,15 @@ void tst_saveprofile::retrieveSaysWhy()
     ProfileWindow w;
     auto* pStartPage = w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
     QVERIFY(pStartPage->isChecked());
-    // Answered even where none is expected, so that a wrong warning fails the test at once.
     CPrompts::SetNextAnswer(0);
 
-    QCOMPARE(w.window.on_profileload(QString()), warning.isEmpty());
+    QCOMPARE(w.window.on_profileload(QString()), imported);
     const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
-    if (warning.isEmpty()) {
-        QVERIFY(messages.isEmpty());
+    if (imported) {
         QVERIFY(!pStartPage->isChecked());
         QCOMPARE(model().m_profileInfo.m_qsIdentifier, QStringLiteral("mac-mini.6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F"));
-        return;
+    } else {
+        QVERIFY(pStartPage->isChecked());
     }
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().icon, QMessageBox::Warning);
@@ -372,7 +377,6 @@ void tst_saveprofile::retrieveSaysWhy()
     // The text for a listing without a profile of the edition is the one the window always had.
     if (warning.startsWith(QLatin1String("No configuration")))
         QCOMPARE(messages.first().qsText, QLatin1Char('\n') + warning);
-    QVERIFY(pStartPage->isChecked());
 }
 
 // A program that Retrieve or signing needs and that is not in place is named in one
