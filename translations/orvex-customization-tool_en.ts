@@ -316,6 +316,42 @@
         <source>The configure profile has been created, but it cannot be signed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Import Configuration Profile…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retrieve from Your Mac</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Installation Package…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Settings File…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a package of %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; installs %2, not %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These imported login domains are not valid and were left out; they will not be saved: %1. A login domain is &quot;@&quot; followed by a domain name, such as @example.com.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The signature of &quot;%1&quot; does not verify: the profile may have been changed since it was signed. It is not imported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The installed configuration profiles could not be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dlg_select_app_type</name>

@@ -50,6 +50,21 @@ const char* const kCategoryButtonStyle =
     "QToolButton:disabled { color: rgb(110, 106, 126); }"
     "QToolTip { background: #FFFFFF; color: #131313; min-width: 240px; }";
 
+// Queued, so the button is repainted after its menu has closed. The menu had the mouse,
+// so the button never saw it leave and would keep its hover image until the menu opens
+// again.
+void RepaintWhenMenuCloses(QMenu* pMenu, QToolButton* pButton)
+{
+    QObject::connect(
+        pMenu, &QMenu::aboutToHide, pButton,
+        [pButton]() {
+            if (!pButton->rect().contains(pButton->mapFromGlobal(QCursor::pos())))
+                pButton->setAttribute(Qt::WA_UnderMouse, false);
+            pButton->repaint();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE configType, QWidget* parent)
@@ -83,6 +98,7 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
     m_pAboutMenu->addAction(pAboutQMX);
     m_ui->tb_about->setMenu(m_pAboutMenu);
     m_ui->tb_about->setPopupMode(QToolButton::InstantPopup);
+    InitOpenMenu(configType);
 
     InitWelcomeTab();
 
@@ -90,24 +106,13 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
         RefreshStackLayoutWidget();
         ShowInfomation(m_ui->tb_info->isChecked());
     });
-    connect(m_ui->tb_open, &QToolButton::clicked, this, &DlgCustomizationTool_v2::OpenFile);
     connect(m_ui->tb_save, &QToolButton::clicked, this, &DlgCustomizationTool_v2::Save);
     connect(m_ui->tb_info, &QToolButton::clicked, this, &DlgCustomizationTool_v2::ShowInfomation);
     connect(pUserGuide, &QAction::triggered, this, &DlgCustomizationTool_v2::ShowUserGuide);
     connect(pAboutQMX, &QAction::triggered, this, &DlgCustomizationTool_v2::ShowAboutQMX);
-    // Queued, so the button is repainted after the menu has closed.
-    QToolButton* pAbout = m_ui->tb_about;
-    connect(
-        m_pAboutMenu, &QMenu::aboutToHide, pAbout,
-        [pAbout]() {
-            qCDebug(lcApp) << "about to hide";
-            // The menu had the mouse, so the button never saw it leave and would keep
-            // its hover image until the menu opens again.
-            if (!pAbout->rect().contains(pAbout->mapFromGlobal(QCursor::pos())))
-                pAbout->setAttribute(Qt::WA_UnderMouse, false);
-            pAbout->repaint();
-        },
-        Qt::QueuedConnection);
+    connect(m_pAboutMenu, &QMenu::aboutToHide, this, []() { qCDebug(lcApp) << "about to hide"; });
+    RepaintWhenMenuCloses(m_pAboutMenu, m_ui->tb_about);
+    RepaintWhenMenuCloses(m_pOpenMenu, m_ui->tb_open);
 
     EnableButtons(false);
 }
@@ -132,6 +137,31 @@ void DlgCustomizationTool_v2::InitToolTips(ZRK_CONFIGTYPE configType)
                              : tr("Save the configured settings as installation package")));
     m_ui->tb_info->setToolTip(ToolTipHtml(tr("Information"), tr("Customization Wizard Help")));
     m_ui->tb_about->setToolTip(ToolTipHtml(tr("About"), tr("About Customization Wizard")));
+}
+
+void DlgCustomizationTool_v2::InitOpenMenu(ZRK_CONFIGTYPE configType)
+{
+    m_pOpenMenu = new QMenu(this);
+    if (configType == CONFIGTYPE_PROFILE) {
+        QAction* pProfile = m_pOpenMenu->addAction(tr("Import Configuration Profile…"));
+        pProfile->setObjectName(QStringLiteral("action_importProfile"));
+        connect(pProfile, &QAction::triggered, this, &DlgCustomizationTool_v2::OpenFile);
+        QAction* pRetrieve = m_pOpenMenu->addAction(tr("Retrieve from Your Mac"));
+        pRetrieve->setObjectName(QStringLiteral("action_retrieveProfile"));
+        connect(pRetrieve, &QAction::triggered, this, [this]() { on_profileload(QString()); });
+    } else {
+        QAction* pPackage = m_pOpenMenu->addAction(tr("Open Installation Package…"));
+        pPackage->setObjectName(QStringLiteral("action_openPackage"));
+        connect(pPackage, &QAction::triggered, this, &DlgCustomizationTool_v2::OpenFile);
+        // A settings file is read into the pages of an open package.
+        QAction* pSettings = m_pOpenMenu->addAction(tr("Import Settings File…"));
+        pSettings->setObjectName(QStringLiteral("action_importSettings"));
+        connect(pSettings, &QAction::triggered, this, &DlgCustomizationTool_v2::ImportSettingsFile);
+        connect(m_pOpenMenu, &QMenu::aboutToShow, pSettings,
+                [this, pSettings]() { pSettings->setEnabled(!m_qsPkgPath.isEmpty()); });
+    }
+    m_ui->tb_open->setMenu(m_pOpenMenu);
+    m_ui->tb_open->setPopupMode(QToolButton::InstantPopup);
 }
 
 void DlgCustomizationTool_v2::InitWelcomeTab()
@@ -469,6 +499,15 @@ void DlgCustomizationTool_v2::OpenFile()
         on_profileload(qsPath);
     else
         on_fileloaded(qsPath);
+}
+
+void DlgCustomizationTool_v2::ImportSettingsFile()
+{
+    if (m_qsPkgPath.isEmpty())
+        return;
+    const QString qsPath = ChooseFileToOpen(this, tr("xml files (*.xml)"));
+    if (!qsPath.isEmpty())
+        OnSettingsFileChosen(qsPath);
 }
 
 // Save is disabled while its workflow runs, so it cannot be started twice.

@@ -88,8 +88,13 @@ protected:
 
 private:
     void InitToolTips(ZRK_CONFIGTYPE configType);
+    // The menu of the Open button: the file of the mode, and what the start pages offer
+    // besides (a settings file in package mode, once a package is open; Retrieve in
+    // profile mode), so that both stay reachable after the start page is left.
+    void InitOpenMenu(ZRK_CONFIGTYPE configType);
     void InitWelcomeTab();
     void OpenFile();
+    void ImportSettingsFile();
     void Save();
     void OnPackageBuilt(const QString& qsNewPkg, const QString& qsXmlPath);
     // After a build: offers the installer identities and, when one is chosen, signs the
@@ -127,6 +132,7 @@ private:
     QString m_qsInfoUrl;
     QPointer<QButtonGroup> m_pButtonGroup;
     QPointer<QMenu> m_pAboutMenu;
+    QPointer<QMenu> m_pOpenMenu;
     bool m_bEditor;
     bool m_bTabsInited = false;
     QString m_qsPkgPath;

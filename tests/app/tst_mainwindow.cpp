@@ -10,7 +10,12 @@
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "pages/plugins/CHandler_Plugins.h"
+#include "common/prompts/CPrompts.h"
+#include "profile/CProfileGenerator.h"
+#include "settings/CSettingsFile.h"
+#include "settings/EditorXmlData.h"
 #include "support/ModalDialogs.h"
+#include "support/PackageFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +31,7 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -110,6 +116,44 @@ QWidget* shownMainWindow()
     return nullptr;
 }
 
+struct MenuChoice
+{
+    // Object names of the menu's actions, and which of them were enabled.
+    QStringList qslActions;
+    QStringList qslEnabled;
+    bool bChosen = false;
+};
+
+// Clicks the Open button and, in the menu it pops up, the action named qsAction, as a
+// user does; what the menu offered is returned.
+MenuChoice ChooseFromOpenMenu(QToolButton* pOpen, const QString& qsAction)
+{
+    MenuChoice choice;
+    CWhenShown click([]() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+                     [&choice, qsAction](QWidget* pPopup) {
+                         auto* pMenu = qobject_cast<QMenu*>(pPopup);
+                         for (QAction* pAction : pMenu->actions()) {
+                             choice.qslActions << pAction->objectName();
+                             if (pAction->isEnabled())
+                                 choice.qslEnabled << pAction->objectName();
+                         }
+                         QAction* pChosen = pMenu->findChild<QAction*>(qsAction);
+                         if (!pChosen || !pChosen->isEnabled()) {
+                             pMenu->close();
+                             return;
+                         }
+                         choice.bChosen = true;
+                         QTest::mouseClick(pMenu, Qt::LeftButton, Qt::NoModifier,
+                                           pMenu->actionGeometry(pChosen).center());
+                     });
+    // The menu's own event loop runs inside the click; a menu that does not come is
+    // waited for a bounded time.
+    QTest::mouseClick(pOpen, Qt::LeftButton);
+    for (int i = 0; i < 1000 && !click.Done() && !click.TimedOut(); ++i)
+        QTest::qWait(10);
+    return choice;
+}
+
 // "Unknown property" warnings of the style-sheet parser that reach the handler behind
 // the tool's message filter.
 QStringList& unknownPropertyWarnings()
@@ -161,6 +205,8 @@ private slots:
     void escapeKeepsWindowOpen();
     void aboutButtonHoverEndsWithMenu_data();
     void aboutButtonHoverEndsWithMenu();
+    void openMenuReachesEveryImport_data();
+    void openMenuReachesEveryImport();
 };
 
 void tst_mainwindow::initTestCase()
@@ -615,6 +661,76 @@ void tst_mainwindow::aboutButtonHoverEndsWithMenu()
     QTRY_COMPARE(pAbout->underMouse(), cursorOnButton);
     QTest::qWait(50);
     QCOMPARE(pAbout->underMouse(), cursorOnButton);
+}
+
+void tst_mainwindow::openMenuReachesEveryImport_data()
+{
+    QTest::addColumn<int>("configType");
+    QTest::newRow("package mode") << int(CONFIGTYPE_PACKAGE);
+    QTest::newRow("profile mode") << int(CONFIGTYPE_PROFILE);
+}
+
+// The Open button's menu offers the mode's file and what its start page offers besides:
+// a settings file once a package is open, and Retrieve.
+void tst_mainwindow::openMenuReachesEveryImport()
+{
+    QFETCH(int, configType);
+    const bool bProfile = configType == CONFIGTYPE_PROFILE;
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    *DlgCustomizationTool_v2::m_pEditorXmlData = EditorXmlData();
+    CPrompts::ClearTestState();
+    EditorXmlData settings;
+    settings.m_bShowStartPage = false;
+    const QString qsPackage = dir.filePath(QStringLiteral("Orvex Editor.pkg"));
+    const QString qsSettings = dir.filePath(QStringLiteral("ProfStore.xml"));
+    const QString qsProfile = dir.filePath(QStringLiteral("Editor.mobileconfig"));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsPackage, PackageFixture::Edition::Editor));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(settings, true, QString()), qsSettings));
+    QVERIFY(CProfileGenerator::CreateProfile(settings, qsProfile, true));
+
+    DlgCustomizationTool_v2 window(true, ZRK_CONFIGTYPE(configType));
+    registerStartUpPages(window, true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QToolButton* pOpen = button(window, QStringLiteral("tb_open"));
+
+    if (bProfile) {
+        auto* pStartPage = window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
+        // Retrieve with nothing installed says so.
+        CPrompts::SetNextAnswer(0);
+        const MenuChoice retrieve = ChooseFromOpenMenu(pOpen, QStringLiteral("action_retrieveProfile"));
+        QCOMPARE(retrieve.qslActions, QStringList({"action_importProfile", "action_retrieveProfile"}));
+        QCOMPARE(retrieve.qslEnabled, retrieve.qslActions);
+        const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().qsText,
+                 QStringLiteral("\nNo configuration profiles found, please try another option to continue."));
+
+        CPrompts::SetNextFileName(qsProfile);
+        QVERIFY(ChooseFromOpenMenu(pOpen, QStringLiteral("action_importProfile")).bChosen);
+        QTRY_VERIFY(!pStartPage->isChecked());
+        return;
+    }
+
+    // Before a package is open there is nothing to import settings into.
+    const MenuChoice before = ChooseFromOpenMenu(pOpen, QStringLiteral("action_importSettings"));
+    QCOMPARE(before.qslActions, QStringList({"action_openPackage", "action_importSettings"}));
+    QCOMPARE(before.qslEnabled, QStringList({"action_openPackage"}));
+    QVERIFY(!before.bChosen);
+
+    CPrompts::SetNextFileName(qsPackage);
+    QVERIFY(ChooseFromOpenMenu(pOpen, QStringLiteral("action_openPackage")).bChosen);
+    QTRY_VERIFY(button(window, QStringLiteral("tb_save"))->isEnabled());
+    auto* pStartPage = window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
+    QVERIFY(pStartPage->isChecked());
+
+    CPrompts::SetNextFileName(qsSettings);
+    const MenuChoice import = ChooseFromOpenMenu(pOpen, QStringLiteral("action_importSettings"));
+    QCOMPARE(import.qslEnabled, import.qslActions);
+    QTRY_VERIFY(!pStartPage->isChecked());
+    QVERIFY(CPrompts::TakeMessages().isEmpty());
 }
 
 QTEST_MAIN(tst_mainwindow)
