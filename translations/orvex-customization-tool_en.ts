@@ -109,6 +109,13 @@
     </message>
 </context>
 <context>
+    <name>CPrompts</name>
+    <message>
+        <source>The file cannot be shown in the file manager: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CSwitchCheckBox</name>
     <message>
         <source>TextLabel</source>
@@ -350,6 +357,17 @@
     </message>
     <message>
         <source>The installed configuration profiles could not be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileManager</name>
+    <message>
+        <source>Show in Finder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

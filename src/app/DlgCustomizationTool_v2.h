@@ -6,6 +6,7 @@
 #include "platform/ToolLocations.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopedPointer>
 #include <QVariant>
@@ -100,8 +101,12 @@ private:
     // After a build: offers the installer identities and, when one is chosen, signs the
     // new package on the worker thread; the result message follows either way.
     void OfferPackageSigning(const QString& qsNewPkg, const QString& qsXmlPath);
-    void OnPackageSigned(const QString& qsXmlPath);
-    void ShowPackageCreated(const QString& qsXmlPath, bool bSigned);
+    void OnPackageSigned(const QString& qsNewPkg, const QString& qsXmlPath);
+    // The result of a package that was written: its message names the package and the
+    // settings copy, when there is one, and offers to show the package.
+    void ShowPackageResult(QMessageBox::Icon icon, const QString& qsSentence, const QString& qsNewPkg,
+                           const QString& qsXmlPath);
+    void ShowPackageCreated(const QString& qsNewPkg, const QString& qsXmlPath, bool bSigned);
     void StartWorker(std::function<void()> work, std::function<void()> finished);
     void OnSettingsFileChosen(const QString& qsPath);
     // Steps of ReloadEditorXmlData: one value of the preference table, and the plugin

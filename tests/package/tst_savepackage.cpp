@@ -117,6 +117,14 @@ QStringList privateEntries()
 }
 
 const QString kShortSuccess = QStringLiteral("\nThe output package has been created successfully.");
+// A result message naming the files written: the sentence, then each path on a line.
+QString WithFiles(const QString& qsResult, const QStringList& qslFiles)
+{
+    QStringList qslLines;
+    for (const QString& qsFile : qslFiles)
+        qslLines << QDir::toNativeSeparators(QFileInfo(qsFile).absoluteFilePath());
+    return qsResult + QStringLiteral("\n\n") + qslLines.join(QLatin1Char('\n'));
+}
 const QString kLongSuccess = QStringLiteral("\nThe output package and configure file have been created successfully.");
 const QString kFailure = QStringLiteral("\nFailed to create package. Please try again.");
 
@@ -567,7 +575,8 @@ void tst_savepackage::buildWithSettingsCopy()
     CPrompts::SetNextAnswer(0); // the result message
     const QVector<CPrompts::Message> messages = w.save();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().qsText, kLongSuccess);
+    QCOMPARE(messages.first().qsText,
+             WithFiles(kLongSuccess, {qsOutput, m_pDir->filePath(QStringLiteral("out/ProfStore.xml"))}));
     QVERIFY(w.window.isEnabled());
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
@@ -601,7 +610,7 @@ void tst_savepackage::buildWithoutSettingsCopy()
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {qsOutput}));
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(!QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
     // Nothing of the build stays: no work folder, no settings file, no staging folder.
@@ -623,7 +632,8 @@ void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
     CPrompts::SetNextFileName(qsWindowPackage);
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kLongSuccess);
+    QCOMPARE(w.saveResult(),
+             WithFiles(kLongSuccess, {qsWindowPackage, m_pDir->filePath(QStringLiteral("ProfStore.xml"))}));
 
     const QString qsCliPackage = m_pDir->filePath(QStringLiteral("Cli.pkg"));
     CommandOptions options;
@@ -651,7 +661,7 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextFileName(QString());
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {m_pDir->filePath(QStringLiteral("Custom.pkg"))}));
     QCOMPARE(ReadAll(qsOld), QByteArray("old settings"));
 
     // Answered with another name, the copy goes there.
@@ -660,7 +670,7 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextFileName(qsOther);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kLongSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kLongSuccess, {m_pDir->filePath(QStringLiteral("Custom.pkg")), qsOther}));
     QVERIFY(ReadAll(qsOther).contains("<OrvexPDFEditor"));
     QCOMPARE(ReadAll(qsOld), QByteArray("old settings"));
 }
@@ -686,7 +696,7 @@ void tst_savepackage::optionsOffMakeNoEdits()
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {qsOutput}));
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(qsOutput, qsExpanded));
@@ -715,7 +725,7 @@ void tst_savepackage::staleUnpackFolderNeverUsed()
     CPrompts::SetNextFileName(m_pDir->filePath(QStringLiteral("Custom.pkg")));
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {m_pDir->filePath(QStringLiteral("Custom.pkg"))}));
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(m_pDir->filePath(QStringLiteral("Custom.pkg")), qsExpanded));
     QVERIFY(ReadAll(qsExpanded + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/ProfStore.xml")).startsWith("<?xml"));
@@ -871,7 +881,8 @@ void tst_savepackage::realSaveDialog()
     QCOMPARE(qsOptionLabel, QStringLiteral("Save config file for future modification"));
     QVERIFY(bOptionEnabled);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().qsText, kLongSuccess);
+    QCOMPARE(messages.first().qsText,
+             WithFiles(kLongSuccess, {qsOutput, m_pDir->filePath(QStringLiteral("ProfStore.xml"))}));
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
 }
@@ -942,7 +953,10 @@ void tst_savepackage::signingAfterBuild()
     });
     const QVector<CPrompts::Message> messages = w.save();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().qsText, qsMessage);
+    QStringList qslFiles{qsOutput};
+    if (bSettingsCopy)
+        qslFiles << m_pDir->filePath(QStringLiteral("ProfStore.xml"));
+    QCOMPARE(messages.first().qsText, WithFiles(qsMessage, qslFiles));
     QCOMPARE(messages.first().icon, bFailingProductsign ? QMessageBox::Warning : QMessageBox::Information);
     QVERIFY(w.window.isEnabled());
     QCOMPARE(answer.Done(), bIdentities);

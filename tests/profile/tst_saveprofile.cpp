@@ -3,6 +3,8 @@
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "platform/CPropertyList.h"
+#include "platform/FileManager.h"
+#include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
 #include "pages/plugins/CHandler_Plugins.h"
 #include "settings/EditorXmlData.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopedPointer>
 #include <QStandardPaths>
@@ -83,6 +86,12 @@ std::unique_ptr<CWhenShown> pressInNextDialog(const QString& qsButton, QString* 
 }
 
 const QString kCreated = QStringLiteral("\nThe configure profile has been created successfully.");
+
+// A result message naming the profile written: the sentence, then its path on a line.
+QString WithFile(const QString& qsResult, const QString& qsFile)
+{
+    return qsResult + QStringLiteral("\n\n") + QDir::toNativeSeparators(QFileInfo(qsFile).absoluteFilePath());
+}
 const QString kFailed = QStringLiteral("\nFailed to create configure profile. Please try again.");
 
 } // namespace
@@ -104,6 +113,8 @@ private slots:
     void retrieveSaysWhy_data();
     void retrieveSaysWhy();
     void missingToolIsNamed();
+    void resultShowsFile_data();
+    void resultShowsFile();
     void brokenProfileWarns_data();
     void brokenProfileWarns();
 
@@ -138,7 +149,7 @@ void tst_saveprofile::noQuestionWithoutInstalledProfile()
     QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().icon, QMessageBox::Information);
-    QCOMPARE(messages.first().qsText, kCreated);
+    QCOMPARE(messages.first().qsText, WithFile(kCreated, qsFirst));
     const auto first = profileIdentity(qsFirst);
     QCOMPARE(first.first, model().m_profileInfo.m_qsIdentifier);
     QVERIFY(first.first.endsWith(QStringLiteral(".") + first.second));
@@ -174,7 +185,7 @@ void tst_saveprofile::installedIdentifierEqualsModel()
 
     const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().qsText, kCreated);
+    QCOMPARE(messages.first().qsText, WithFile(kCreated, qsPath));
     QCOMPARE(profileIdentity(qsPath), qMakePair(qsIdentifier, qsUUID));
 }
 
@@ -213,7 +224,7 @@ void tst_saveprofile::installedIdentifierDiffers()
         QVERIFY(!QFileInfo::exists(qsPath));
         return;
     }
-    QCOMPARE(messages.last().qsText, kCreated);
+    QCOMPARE(messages.last().qsText, WithFile(kCreated, qsPath));
     const auto written = profileIdentity(qsPath);
     if (answer == 0) {
         QCOMPARE(written.first, qsInstalled);
@@ -274,7 +285,10 @@ void tst_saveprofile::signing()
     QStringList shown;
     for (const CPrompts::Message& message : CPrompts::TakeMessages())
         shown << message.qsText;
-    QCOMPARE(shown, messages);
+    QStringList expected;
+    for (const QString& qsMessage : qAsConst(messages))
+        expected << WithFile(qsMessage, qsPath);
+    QCOMPARE(shown, expected);
     QCOMPARE(shownSkipped, skipped);
     QVERIFY(QFileInfo(qsPath).size() > 0);
     QCOMPARE(CProfileGenerator::CheckProfileSign(qsPath), signedFile);
@@ -390,7 +404,7 @@ void tst_saveprofile::missingToolIsNamed()
         return messages.size() == 1 && messages.first().icon == QMessageBox::Warning &&
                messages.first().qsText.contains(qsSentence) &&
                messages.first().qsText.contains(QLatin1Char('"') + qsProgram + QLatin1Char('"')) &&
-               messages.first().qsText.endsWith(qsMissing);
+               messages.first().qsText.contains(qsMissing);
     };
 
     {
@@ -408,6 +422,72 @@ void tst_saveprofile::missingToolIsNamed()
     QVERIFY(warnsOf(QStringLiteral("security"),
                     QStringLiteral("The configure profile has been created, but it cannot be signed. The program")));
     QCOMPARE(profileIdentity(qsPath).first, model().m_profileInfo.m_qsIdentifier);
+}
+
+void tst_saveprofile::resultShowsFile_data()
+{
+    QTest::addColumn<bool>("realBox");
+    QTest::addColumn<bool>("openerThere");
+
+    QTest::newRow("Show in Folder pressed in the message") << true << true;
+    QTest::newRow("show answered") << false << true;
+    QTest::newRow("no program to show it") << false << false;
+}
+
+// The result message names the written profile and offers to show it: the opener gets
+// the platform's arguments for it; without an opener a warning says why.
+void tst_saveprofile::resultShowsFile()
+{
+    QFETCH(bool, realBox);
+    QFETCH(bool, openerThere);
+
+    const QString qsRecord = m_pDir->filePath(QStringLiteral("opener-args"));
+    const QString qsMissing = m_pDir->filePath(QStringLiteral("no such folder/xdg-open"));
+    const ScopedEnv opener("ORVEX_TOOL_OPEN",
+                           QFile::encodeName(openerThere ? TestHelperPath(QStringLiteral("record_args")) : qsMissing));
+    const ScopedEnv record("ORVEX_RECORD_FILE", QFile::encodeName(qsRecord));
+    ProfileWindow w;
+    const QString qsPath = m_pDir->filePath(QStringLiteral("shown.mobileconfig"));
+    CPrompts::SetNextFileName(qsPath);
+    QString qsShown;
+    QString qsButton;
+    std::unique_ptr<CWhenShown> press;
+    if (realBox) {
+        press = std::make_unique<CWhenShown>(CWhenShown::ModalOfType<QMessageBox>(), [&](QWidget* pModal) {
+            auto* pBox = qobject_cast<QMessageBox*>(pModal);
+            qsShown = pBox->text();
+            auto* pShow = pBox->findChild<QPushButton*>(QStringLiteral("btnShowFile"));
+            qsButton = pShow ? pShow->text() : QString();
+            if (pShow)
+                QTest::mouseClick(pShow, Qt::LeftButton);
+            else
+                pBox->reject();
+        });
+    } else {
+        CPrompts::SetNextAnswer(1);
+        CPrompts::SetNextAnswer(0);
+    }
+    w.window.On_SaveProfile();
+
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    QCOMPARE(messages.size(), openerThere ? 1 : 2);
+    QCOMPARE(messages.first().qsText, WithFile(kCreated, qsPath));
+    if (realBox) {
+        QVERIFY(press->Done());
+        QCOMPARE(qsShown, messages.first().qsText);
+        QCOMPARE(qsButton, RevealInFileManagerLabel());
+    }
+    if (!openerThere) {
+        QCOMPARE(messages.last().icon, QMessageBox::Warning);
+        QCOMPARE(messages.last().qsText,
+                 QStringLiteral("\nThe file cannot be shown in the file manager: the program %1 is missing or cannot "
+                                "be run")
+                     .arg(ToolName(Tool::Opener)));
+        return;
+    }
+    // The opener runs on its own; its record comes within a bounded time.
+    QTRY_COMPARE_WITH_TIMEOUT(ReadRecordedArgs(qsRecord), RevealCommandArguments(qsPath), 10000);
+    QVERIFY(RevealCommandArguments(qsPath).last().startsWith(m_pDir->path()));
 }
 
 void tst_saveprofile::brokenProfileWarns_data()
