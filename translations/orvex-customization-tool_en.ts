@@ -496,6 +496,10 @@
         <source>Mark the plugin to disable:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A green switch means the plugin is disabled; a grey switch leaves it loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_prefer_AIP</name>
@@ -670,11 +674,19 @@
         <source>Form</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A ticked item is hidden in the deployed application; a partly filled box has hidden items below it.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_ribbonset_tabelem</name>
     <message>
         <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A ticked command stands on the Quick Access Toolbar of the deployed application.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
