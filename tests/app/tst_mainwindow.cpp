@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -207,6 +208,9 @@ private slots:
     void aboutButtonHoverEndsWithMenu();
     void openMenuReachesEveryImport_data();
     void openMenuReachesEveryImport();
+    void pageTitlesLineUp();
+    void captionsExplainTheMarks_data();
+    void captionsExplainTheMarks();
 };
 
 void tst_mainwindow::initTestCase()
@@ -731,6 +735,126 @@ void tst_mainwindow::openMenuReachesEveryImport()
     QCOMPARE(import.qslEnabled, import.qslActions);
     QTRY_VERIFY(!pStartPage->isChecked());
     QVERIFY(CPrompts::TakeMessages().isEmpty());
+}
+
+// Where the ink of a title starts in the window, to the pixel: its leftmost column and
+// its top row, found in a picture of the window.
+QPoint TitleInk(QWidget& window, const QLabel* pTitle)
+{
+    const QImage image = window.grab().toImage();
+    const QRect rect(pTitle->mapTo(&window, QPoint(0, 0)), pTitle->size());
+    QPoint ink(INT_MAX, INT_MAX);
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                ink.setX(qMin(ink.x(), x));
+                ink.setY(qMin(ink.y(), y));
+            }
+        }
+    }
+    return ink;
+}
+
+// The titles of the top-level pages start at the same pixel.
+void tst_mainwindow::pageTitlesLineUp()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString qsPackage = dir.filePath(QStringLiteral("Orvex Editor.pkg"));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsPackage, PackageFixture::Edition::Editor));
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PACKAGE);
+    registerStartUpPages(window, true);
+    window.resize(1440, 730);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.on_fileloaded(qsPackage));
+
+    QMap<QString, QPoint> inks;
+    QMap<QString, QRect> titles;
+    for (const QString& qsPage : categoryButtons(window)) {
+        QTest::mouseClick(button(window, qsPage), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const QLabel* pTitle = nullptr;
+        for (const QLabel* pLabel : window.findChildren<QLabel*>(QStringLiteral("label_title"))) {
+            if (pLabel->isVisible())
+                pTitle = pLabel;
+        }
+        if (!pTitle)
+            continue; // Ribbon Set has tabs where the others have a title
+        titles.insert(qsPage, QRect(pTitle->mapTo(&window, QPoint(0, 0)), pTitle->size()));
+        inks.insert(qsPage, TitleInk(window, pTitle));
+    }
+    QVERIFY2(titles.keys() == QStringList({"Installation Options", "Plugins", "Preferences"}),
+             qPrintable(titles.keys().join(QLatin1Char(','))));
+    for (const QString& qsPage : titles.keys()) {
+        QVERIFY2(titles.value(qsPage).topLeft() == titles.first().topLeft(), qPrintable(qsPage));
+        // The first letters differ ("I", "P"), so the ink may start a pixel apart.
+        QVERIFY2(
+            qAbs(inks.value(qsPage).x() - inks.first().x()) <= 1,
+            qPrintable(
+                QStringLiteral("%1: %2 against %3").arg(qsPage).arg(inks.value(qsPage).x()).arg(inks.first().x())));
+        QVERIFY2(
+            inks.value(qsPage).y() == inks.first().y(),
+            qPrintable(
+                QStringLiteral("%1: %2 against %3").arg(qsPage).arg(inks.value(qsPage).y()).arg(inks.first().y())));
+    }
+}
+
+void tst_mainwindow::captionsExplainTheMarks_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("plugins") << "Plugins" << QString() << "listWidget_pluginList"
+                             << "A green switch means the plugin is disabled; a grey switch leaves it loaded.";
+    QTest::newRow("ribbon category")
+        << "Ribbon Set"
+        << "Ribbon Category"
+        << "treeWidget"
+        << "A ticked item is hidden in the deployed application; a partly filled box has hidden items below it.";
+    QTest::newRow("quick access toolbar")
+        << "Ribbon Set"
+        << "Quick Access Toolbar"
+        << "treeWidget"
+        << "A ticked command stands on the Quick Access Toolbar of the deployed application.";
+}
+
+// What a green switch or a tick means stands on the page, in a caption just above the
+// list or tree.
+void tst_mainwindow::captionsExplainTheMarks()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, tab);
+    QFETCH(QString, view);
+    QFETCH(QString, caption);
+
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PROFILE);
+    registerStartUpPages(window, true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(button(window, page), Qt::LeftButton);
+    if (!tab.isEmpty())
+        QTest::mouseClick(button(window, tab), Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    const auto Visible = [&window](const QString& qsName) -> QWidget* {
+        for (QWidget* pWidget : window.findChildren<QWidget*>(qsName)) {
+            if (pWidget->isVisible())
+                return pWidget;
+        }
+        return nullptr;
+    };
+    auto* pCaption = qobject_cast<QLabel*>(Visible(QStringLiteral("label_caption")));
+    QWidget* pView = Visible(view);
+    QVERIFY(pCaption && pView);
+    QCOMPARE(pCaption->text(), caption);
+    const QRect captionRect(pCaption->mapTo(&window, QPoint(0, 0)), pCaption->size());
+    const QRect viewRect(pView->mapTo(&window, QPoint(0, 0)), pView->size());
+    QVERIFY(captionRect.bottom() < viewRect.top());
+    QVERIFY(viewRect.top() - captionRect.bottom() < 24);
+    QVERIFY(qAbs(captionRect.left() - viewRect.left()) < 16);
 }
 
 QTEST_MAIN(tst_mainwindow)
