@@ -11,6 +11,7 @@
 #include "platform/Translation.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFont>
 #include <QLocale>
 
@@ -35,6 +36,9 @@ void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
 
 int RunStartUp(QApplication& app)
 {
+    // The name windows show for the tool: a message box, whose title is empty, shows it
+    // instead of the executable's name.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvex Customization Tool"));
     CPrompts::InstallLook();
     bool bIsEditor = true;
     ZRK_CONFIGTYPE configType = CONFIGTYPE_PACKAGE;

@@ -290,6 +290,8 @@ void tst_mainwindow::startUpCancelExitsWithoutWindow()
 
     QCOMPARE(RunStartUp(*qApp), 1);
     QVERIFY(cancel.Done());
+    // Message boxes have empty titles; windows show this name for them.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Orvex Customization Tool"));
     QVERIFY(!bMainWindowSeen);
     for (QWidget* pTop : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<DlgCustomizationTool_v2*>(pTop));
