@@ -109,6 +109,13 @@
     </message>
 </context>
 <context>
+    <name>CPrompts</name>
+    <message>
+        <source>The file cannot be shown in the file manager: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CSwitchCheckBox</name>
     <message>
         <source>TextLabel</source>
@@ -397,7 +404,54 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Import Configuration Profile…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retrieve from Your Mac</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Installation Package…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Settings File…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a package of %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; installs %2, not %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These imported login domains are not valid and were left out; they will not be saved: %1. A login domain is &quot;@&quot; followed by a domain name, such as @example.com.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The signature of &quot;%1&quot; does not verify: the profile may have been changed since it was signed. It is not imported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The installed configuration profiles could not be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Nothing was saved: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileManager</name>
+    <message>
+        <source>Show in Finder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -524,6 +578,10 @@
     </message>
     <message>
         <source>Mark the plugin to disable:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A green switch means the plugin is disabled; a grey switch leaves it loaded.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -700,11 +758,19 @@
         <source>Form</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A ticked item is hidden in the deployed application; a partly filled box has hidden items below it.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_ribbonset_tabelem</name>
     <message>
         <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A ticked command stands on the Quick Access Toolbar of the deployed application.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -7,6 +7,7 @@
 #include "platform/ToolLocations.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopedPointer>
 #include <QVariant>
@@ -92,15 +93,24 @@ protected:
 
 private:
     void InitToolTips(ZRK_CONFIGTYPE configType);
+    // The menu of the Open button: the file of the mode, and what the start pages offer
+    // besides (a settings file in package mode, once a package is open; Retrieve in
+    // profile mode), so that both stay reachable after the start page is left.
+    void InitOpenMenu(ZRK_CONFIGTYPE configType);
     void InitWelcomeTab();
     void OpenFile();
+    void ImportSettingsFile();
     void Save();
     void OnPackageBuilt(const QString& qsNewPkg, const QString& qsXmlPath);
     // After a build: offers the installer identities and, when one is chosen, signs the
     // new package on the worker thread; the result message follows either way.
     void OfferPackageSigning(const QString& qsNewPkg, const QString& qsXmlPath);
-    void OnPackageSigned(const QString& qsXmlPath);
-    void ShowPackageCreated(const QString& qsXmlPath, bool bSigned);
+    void OnPackageSigned(const QString& qsNewPkg, const QString& qsXmlPath);
+    // The result of a package that was written: its message names the package and the
+    // settings copy, when there is one, and offers to show the package.
+    void ShowPackageResult(QMessageBox::Icon icon, const QString& qsSentence, const QString& qsNewPkg,
+                           const QString& qsXmlPath);
+    void ShowPackageCreated(const QString& qsNewPkg, const QString& qsXmlPath, bool bSigned);
     void StartWorker(std::function<void()> work, std::function<void()> finished);
     void OnSettingsFileChosen(const QString& qsPath);
     // Steps of ReloadEditorXmlData: one value of the preference table, and the plugin
@@ -126,6 +136,9 @@ private:
     // when it is refused; for an unsigned or untrusted package asks, once for each state
     // of the loaded package, whether to go on.
     bool AcceptInputSignature();
+    // After an import: one warning naming the imported login domains that the login
+    // domain page left out (they would be lost at the next save).
+    void WarnOfRefusedLoginDomains();
 
     QScopedPointer<Ui::DlgCustomizationTool_v2> m_ui;
     std::map<int, std::shared_ptr<ICutsomizationHandler>> m_mapHandlers;
@@ -140,6 +153,7 @@ private:
     QString m_qsInfoUrl;
     QPointer<QButtonGroup> m_pButtonGroup;
     QPointer<QMenu> m_pAboutMenu;
+    QPointer<QMenu> m_pOpenMenu;
     bool m_bEditor;
     bool m_bTabsInited = false;
     QString m_qsPkgPath;

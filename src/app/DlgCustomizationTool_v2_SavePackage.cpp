@@ -145,16 +145,17 @@ void DlgCustomizationTool_v2::OfferPackageSigning(const QString& qsNewPkg, const
     // package stays as built.
     const QString qsMissing = MissingTool({Tool::Security, Tool::Productsign});
     if (!qsMissing.isEmpty()) {
-        CPrompts::ShowResult(this, QMessageBox::Warning,
-                             (qsXmlPath.isEmpty() ? tr("The output package has been created, but it cannot be signed.")
-                                                  : tr("The output package and configure file have been created, but "
-                                                       "the package cannot be signed.")) +
-                                 QLatin1Char(' ') + qsMissing);
+        ShowPackageResult(QMessageBox::Warning,
+                          (qsXmlPath.isEmpty() ? tr("The output package has been created, but it cannot be signed.")
+                                               : tr("The output package and configure file have been created, but "
+                                                    "the package cannot be signed.")) +
+                              QLatin1Char(' ') + qsMissing,
+                          qsNewPkg, qsXmlPath);
         return;
     }
     const CSignIdentities identities = CPackageSigning::ListIdentities();
     if (identities.Offered().isEmpty() && identities.Skipped().isEmpty()) {
-        ShowPackageCreated(qsXmlPath, false);
+        ShowPackageCreated(qsNewPkg, qsXmlPath, false);
         return;
     }
 
@@ -165,26 +166,36 @@ void DlgCustomizationTool_v2::OfferPackageSigning(const QString& qsNewPkg, const
                     this);
     dialog.setModal(true);
     if (dialog.exec() != QDialog::Accepted) {
-        ShowPackageCreated(qsXmlPath, false);
+        ShowPackageCreated(qsNewPkg, qsXmlPath, false);
         return;
     }
     const QString qsIdentity = dialog.ChosenIdentity();
     StartWorker([this, qsNewPkg, qsIdentity]() { m_signResult = CPackageSigning::Sign(qsNewPkg, qsIdentity); },
-                [this, qsXmlPath]() { OnPackageSigned(qsXmlPath); });
+                [this, qsNewPkg, qsXmlPath]() { OnPackageSigned(qsNewPkg, qsXmlPath); });
 }
 
-void DlgCustomizationTool_v2::OnPackageSigned(const QString& qsXmlPath)
+void DlgCustomizationTool_v2::OnPackageSigned(const QString& qsNewPkg, const QString& qsXmlPath)
 {
     if (m_signResult.bOk) {
-        ShowPackageCreated(qsXmlPath, true);
+        ShowPackageCreated(qsNewPkg, qsXmlPath, true);
         return;
     }
-    CPrompts::ShowResult(this, QMessageBox::Warning,
-                         tr("The output package has been created, but it could not be signed: %1. It is kept unsigned.")
-                             .arg(m_signResult.qsReason));
+    ShowPackageResult(QMessageBox::Warning,
+                      tr("The output package has been created, but it could not be signed: %1. It is kept unsigned.")
+                          .arg(m_signResult.qsReason),
+                      qsNewPkg, qsXmlPath);
 }
 
-void DlgCustomizationTool_v2::ShowPackageCreated(const QString& qsXmlPath, bool bSigned)
+void DlgCustomizationTool_v2::ShowPackageResult(QMessageBox::Icon icon, const QString& qsSentence,
+                                                const QString& qsNewPkg, const QString& qsXmlPath)
+{
+    QStringList qslFiles{qsNewPkg};
+    if (!qsXmlPath.isEmpty())
+        qslFiles << qsXmlPath;
+    CPrompts::ShowFileResult(this, icon, qsSentence, qslFiles);
+}
+
+void DlgCustomizationTool_v2::ShowPackageCreated(const QString& qsNewPkg, const QString& qsXmlPath, bool bSigned)
 {
     QString qsSentence;
     if (bSigned)
@@ -195,7 +206,7 @@ void DlgCustomizationTool_v2::ShowPackageCreated(const QString& qsXmlPath, bool 
     else
         qsSentence = qsXmlPath.isEmpty() ? tr("The output package has been created successfully.")
                                          : tr("The output package and configure file have been created successfully.");
-    CPrompts::ShowResult(this, QMessageBox::Information, qsSentence);
+    ShowPackageResult(QMessageBox::Information, qsSentence, qsNewPkg, qsXmlPath);
 }
 
 void DlgCustomizationTool_v2::Process(DlgCustomizationTool_v2* pCustom, QString qsOldPkg, QString qsNewPkg,

@@ -1,6 +1,7 @@
 #include "package/CPackageCommands.h"
 
 #include "package/CInstallScripts.h"
+#include "platform/CInputFile.h"
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
@@ -108,6 +109,30 @@ QString InstallerReason(const CommandResult& result, const QString& pkgPath)
     return qsReason.replace(pkgPath, QFileInfo(pkgPath).fileName());
 }
 
+PackageCheck Check(PackageCheck::Verdict verdict, const QString& qsReason, const QString& qsProduct = QString())
+{
+    PackageCheck check;
+    check.verdict = verdict;
+    check.qsReason = qsReason;
+    check.qsProduct = qsProduct;
+    return check;
+}
+
+// What installer -pkginfo names for a package: its first three titles, joined by ", ",
+// and at most 200 characters of them.
+QString InstalledProduct(const CommandResult& result)
+{
+    QStringList qslTitles;
+    for (const QString& qsLine : QString::fromLocal8Bit(result.baStdOut).split(QLatin1Char('\n'))) {
+        if (!qsLine.trimmed().isEmpty() && qslTitles.size() < 3)
+            qslTitles << qsLine.trimmed();
+    }
+    const QString qsProduct = qslTitles.join(QStringLiteral(", "));
+    if (qsProduct.isEmpty())
+        return QStringLiteral("nothing it names");
+    return qsProduct.size() > 200 ? qsProduct.left(200) + QChar(0x2026) : qsProduct;
+}
+
 } // namespace
 
 bool CPackageCommands::CheckPkg(const QString& pkgPath, bool bIsEditor)
@@ -121,15 +146,17 @@ PackageCheck CPackageCommands::CheckPackage(const QString& pkgPath, bool bIsEdit
 {
     const QFileInfo file(pkgPath);
     if (!file.exists())
-        return PackageCheck{PackageCheck::Verdict::Unreadable, QStringLiteral("it does not exist")};
+        return Check(PackageCheck::Verdict::Unreadable, QStringLiteral("it does not exist"));
     if (!file.isFile())
-        return PackageCheck{PackageCheck::Verdict::Unreadable, QStringLiteral("it is not a file")};
+        return Check(PackageCheck::Verdict::Unreadable, QStringLiteral("it is not a file"));
+    if (file.size() == 0)
+        return Check(PackageCheck::Verdict::Unreadable, EmptyFileReason());
 
     switch (RunCheckScript(pkgPath, bIsEditor)) {
     case ScriptResult::Passed:
-        return PackageCheck{PackageCheck::Verdict::Accepted, QString()};
+        return Check(PackageCheck::Verdict::Accepted, QString());
     case ScriptResult::NotRun:
-        return PackageCheck{PackageCheck::Verdict::NotChecked, QStringLiteral("the package check cannot run")};
+        return Check(PackageCheck::Verdict::NotChecked, QStringLiteral("the package check cannot run"));
     case ScriptResult::Failed:
         break;
     }
@@ -140,13 +167,16 @@ PackageCheck CPackageCommands::CheckPackage(const QString& pkgPath, bool bIsEdit
     options.output = CommandOptions::Output::Capture;
     const CommandResult result =
         RunCommand(ToolPath(Tool::Installer), {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), pkgPath}, options);
-    if (result.bSuccess)
-        return PackageCheck{PackageCheck::Verdict::OtherProduct, QString()};
+    if (result.bSuccess) {
+        if (RunCheckScript(pkgPath, !bIsEditor) == ScriptResult::Passed)
+            return Check(PackageCheck::Verdict::OtherEdition, QString());
+        return Check(PackageCheck::Verdict::OtherProduct, QString(), InstalledProduct(result));
+    }
     if (!result.bStarted)
-        return PackageCheck{PackageCheck::Verdict::NotChecked, result.qsError};
+        return Check(PackageCheck::Verdict::NotChecked, result.qsError);
     const QString qsReason = InstallerReason(result, pkgPath);
     qCDebug(lcPackage).noquote() << "CheckPackage:" << pkgPath << "is refused:" << qsReason;
-    return PackageCheck{PackageCheck::Verdict::Unreadable, qsReason};
+    return Check(PackageCheck::Verdict::Unreadable, qsReason);
 }
 
 namespace {

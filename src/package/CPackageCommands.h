@@ -11,7 +11,9 @@ struct PackageCheck
     {
         // A package of the edition.
         Accepted,
-        // A readable installer package, but of the other edition or of another product.
+        // A package of the other edition.
+        OtherEdition,
+        // A readable installer package of another product; qsProduct names what it installs.
         OtherProduct,
         // Not an installer package the installer can read; qsReason says why.
         Unreadable,
@@ -21,6 +23,9 @@ struct PackageCheck
 
     Verdict verdict = Verdict::NotChecked;
     QString qsReason;
+    // What a package of another product installs as the installer names it (its titles,
+    // the first few joined by ", ", cut: they come from the package).
+    QString qsProduct;
 };
 
 // Installer packages: checking, expanding and flattening them with the platform's

@@ -101,3 +101,8 @@ bool ReadInputFile(const QString& qsPath, CInputFile::Links links, qint64 nMaxBy
         *pqsError = file.ErrorString();
     return false;
 }
+
+QString EmptyFileReason()
+{
+    return QStringLiteral("the file is empty");
+}

@@ -44,6 +44,9 @@ private:
     QString m_qsReason;
 };
 
+// The reason every reader gives for an input file of no bytes: "the file is empty".
+QString EmptyFileReason();
+
 // Opens qsPath with CInputFile and reads it whole; false with ErrorString() in *pqsError.
 bool ReadInputFile(const QString& qsPath, CInputFile::Links links, qint64 nMaxBytes, QByteArray* pbaContent,
                    QString* pqsError);

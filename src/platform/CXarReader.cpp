@@ -2,6 +2,7 @@
 
 #include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
+#include "platform/CInputFile.h"
 #include "platform/CInflateBudget.h"
 #include "platform/CPipelinedCopy.h"
 #include "platform/LogCategories.h"
@@ -356,6 +357,8 @@ bool CXarReader::Open(const QString& qsPath)
     m_nFileSize = std::uint64_t(st.st_size);
 
     unsigned char aHeader[Xar::kHeaderSize + Xar::kChecksumNameSize] = {};
+    if (m_nFileSize == 0)
+        return Fail(QStringLiteral("%1 is not a flat package: %2").arg(qsPath, EmptyFileReason()));
     const std::size_t nHead = std::size_t(std::min<std::uint64_t>(m_nFileSize, Xar::kHeaderSize));
     if (!ReadAt(0, aHeader, nHead, QStringLiteral("the header")))
         return false;

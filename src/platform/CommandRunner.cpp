@@ -181,3 +181,19 @@ CommandResult RunCommand(const QString& qsProgram, const QStringList& arguments,
     result.bSuccess = true;
     return result;
 }
+
+bool StartDetached(const QString& qsProgram, const QStringList& arguments, QString* pqsError)
+{
+    qCDebug(lcPlatform).noquote() << "Starting" << CommandLineForLog(qsProgram, arguments);
+    QProcess process;
+    process.setProgram(qsProgram);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (process.startDetached())
+        return true;
+    *pqsError = QStringLiteral("%1 could not be started: %2").arg(qsProgram, process.errorString());
+    qCWarning(lcPlatform).noquote() << *pqsError;
+    return false;
+}

@@ -40,3 +40,8 @@ struct CommandResult
 
 CommandResult RunCommand(const QString& qsProgram, const QStringList& arguments,
                          const CommandOptions& options = CommandOptions());
+
+// Starts a program that runs on its own (a file manager showing a folder): no input, its
+// output discarded, not waited for. False with the reason in *pqsError when it cannot
+// be started.
+bool StartDetached(const QString& qsProgram, const QStringList& arguments, QString* pqsError);

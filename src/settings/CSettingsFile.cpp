@@ -3,6 +3,7 @@
 
 #include "settings/CSettingsFile.h"
 
+#include "platform/CInputFile.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "settings/EditionNames.h"
@@ -13,6 +14,7 @@
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QXmlStreamWriter>
 
@@ -307,11 +309,10 @@ void CSettingsFile::SaveInstallation(QDomDocument& doc, const QString& qsVersion
 
 void CSettingsFile::SaveRibbonSet(QDomDocument& doc, const EditorXmlData& data)
 {
-    if (data.m_domRibbonUI.isNull())
-        return;
-    // Copies: the model keeps its trees for the next save.
+    // Each tree that is there is written, the Quick Access Toolbar also without a category
+    // tree. Copies: the model keeps its trees for the next save.
     QDomElement category = FirstElement(doc, QStringLiteral("RibbonSetRibbonCategory"));
-    if (!category.isNull())
+    if (!category.isNull() && !data.m_domRibbonUI.isNull())
         category.appendChild(doc.importNode(data.m_domRibbonUI, true));
     QDomElement tabElements = FirstElement(doc, QStringLiteral("RibbonSetTabElements"));
     if (!tabElements.isNull() && !data.m_domQuickAccessBar.isNull())
@@ -403,11 +404,13 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
     qCDebug(lcSettings).noquote() << "ParseXml: reading" << qsPath;
     QDomDocument doc;
     QString qsError;
+    const bool bEmpty = QFileInfo(file).isFile() && file.size() == 0;
     const bool bParsed = ReadXmlDocument(&file, &doc, &qsError, QStringLiteral("it"));
     file.close();
     if (!bParsed) {
         qCDebug(lcSettings) << "ParseXml: Failed to parse XML content.";
-        return Fail(qsError);
+        // The parser would call an empty file a premature end of the document.
+        return Fail(bEmpty ? EmptyFileReason() : qsError);
     }
 
     const QDomElement root = doc.documentElement();
@@ -446,11 +449,10 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
     const QDomElement installationOptions = FirstElement(root, QStringLiteral("Installation_Options"));
     for (QDomElement option = installationOptions.firstChildElement(); !option.isNull();
          option = option.nextSiblingElement()) {
-        // Without its Disable attribute the option has the default value (on), not
-        // the value of an empty text.
+        // Only Disable="0" asks for the default viewer: an option without the attribute
+        // is no request to change the user's default PDF application.
         if (option.attribute(kTextAttribute) == QLatin1String("SetAsDefaultViewer"))
-            pData->m_bSetAsDefaultViewer =
-                option.attribute(QStringLiteral("Disable"), QStringLiteral("0")) == QLatin1String("0");
+            pData->m_bSetAsDefaultViewer = option.attribute(QStringLiteral("Disable")) == QLatin1String("0");
     }
 
     // An envelope that is present replaces the tree, even by a null element. The model

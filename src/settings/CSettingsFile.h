@@ -28,7 +28,7 @@ public:
     static void FillPreValue(const QString& qsName, QDomNamedNodeMap& attributes, const EditorXmlData& data);
     static void SavePlugins(QDomDocument& doc, const EditorXmlData& data);
     static void SaveInstallation(QDomDocument& doc, const QString& qsVersion);
-    // Copies the model's ribbon trees into doc; without a category tree neither is written.
+    // Copies each of the model's ribbon trees that is there into its envelope of doc.
     static void SaveRibbonSet(QDomDocument& doc, const EditorXmlData& data);
     // The whole document for the model, the application version in the editor root.
     static QDomDocument Build(const EditorXmlData& data, bool bIsEditor, const QString& qsVersion);

@@ -234,6 +234,7 @@ private slots:
     void failedWriteIsFailedWork_data();
     void failedWriteIsFailedWork();
     void profileAndSettingsRoundTrip();
+    void quickAccessBarWithoutRibbonTree();
     void signedProfile();
     void unknownNamesAreWarnings();
     void signedPackage();
@@ -942,6 +943,42 @@ void tst_cli::profileAndSettingsRoundTrip()
                {Path(QStringLiteral("first.json")), qsUuid, qsProfile, qsAgain, Path(QStringLiteral("original.json")),
                 Path(QStringLiteral("converted.json"))},
                &baPython),
+        baPython.constData());
+}
+
+// A settings file with a Quick Access Toolbar and no ribbon-category tree keeps its
+// toolbar through settings and package, read back by python and by inspect.
+void tst_cli::quickAccessBarWithoutRibbonTree()
+{
+    if (Program("python3").isEmpty())
+        QSKIP("python3 is the independent reader (scripts/setup installs it)");
+    EditorXmlData data = EditorSettings();
+    data.SetRibbonUI(QDomElement());
+    const QString qsSettings = Path(QStringLiteral("QuickOnly.xml"));
+    QVERIFY(WriteSettings(qsSettings, data, true));
+
+    const QString qsConverted = Path(QStringLiteral("Converted.xml"));
+    const CliRun settings = RunCli({QStringLiteral("settings"), QStringLiteral("--from"), qsSettings, qsConverted});
+    QVERIFY2(settings.nStatus == 0, settings.baErr.constData());
+    const QString qsOutput = Path(QStringLiteral("Custom.pkg"));
+    const CliRun package =
+        RunCli({QStringLiteral("package"), QStringLiteral("--settings"), qsSettings, m_qsEditorPackage, qsOutput});
+    QVERIFY2(package.nStatus == 0, package.baErr.constData());
+    const CliRun inspect = RunCli({QStringLiteral("inspect"), QStringLiteral("--json"), qsOutput});
+    QVERIFY2(inspect.nStatus == 0, inspect.baErr.constData());
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("inspect.json")), inspect.baOut));
+
+    QByteArray baPython;
+    QVERIFY2(
+        Python(QStringLiteral("import json, sys, xml.etree.ElementTree as ET\n"
+                              "root = ET.parse(sys.argv[1]).getroot()\n"
+                              "assert list(root.find('Profstore/RibbonSetRibbonCategory')) == []\n"
+                              "bar = root.find('Profstore/RibbonSetTabElements/QuickAccessBar')\n"
+                              "assert [c.get('action') for c in bar] == ['Ribbon_Action_Hand'], ET.tostring(root)\n"
+                              "s = json.load(open(sys.argv[2]))['settings']\n"
+                              "assert s['quickAccessBar'] == ['Ribbon_Action_Hand'], s\n"
+                              "assert s['ribbonHidden'] == [], s\n"),
+               {qsConverted, Path(QStringLiteral("inspect.json"))}, &baPython),
         baPython.constData());
 }
 

@@ -16,6 +16,7 @@
 #include "pages/plugins/tab_plugins.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
+#include "settings/LoginDomains.h"
 #include "package/CPackageSigning.h"
 #include "support/ModalDialogs.h"
 #include "support/PackageFixture.h"
@@ -135,6 +136,14 @@ QStringList privateEntries()
 
 const QString kVendor = QStringLiteral("Developer ID Installer: Example Org (ABCDE12345)");
 const QString kShortSuccess = QStringLiteral("\nThe output package has been created successfully.");
+// A result message naming the files written: the sentence, then each path on a line.
+QString WithFiles(const QString& qsResult, const QStringList& qslFiles)
+{
+    QStringList qslLines;
+    for (const QString& qsFile : qslFiles)
+        qslLines << QDir::toNativeSeparators(QFileInfo(qsFile).absoluteFilePath());
+    return qsResult + QStringLiteral("\n\n") + qslLines.join(QLatin1Char('\n'));
+}
 const QString kLongSuccess = QStringLiteral("\nThe output package and configure file have been created successfully.");
 const QString kFailure = QStringLiteral("\nFailed to create package. Please try again.");
 
@@ -157,6 +166,8 @@ private slots:
     void brokenSettingsFileWarns_data();
     void brokenSettingsFileWarns();
     void importShowsFileState();
+    void refusedLoginDomainsNamed_data();
+    void refusedLoginDomainsNamed();
     void buildWithSettingsCopy_data();
     void buildWithSettingsCopy();
     void buildWithoutSettingsCopy();
@@ -294,19 +305,26 @@ void tst_savepackage::badPackageWarns_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("warning");
 
-    // A readable package of something else gets the edition's message.
+    // A readable package of something else: the file, what it is, and the edition's message.
     QTest::newRow("editor package in the reader edition")
         << false << "editor"
-        << "\nPlease select the installation package for Orvex PDF Reader";
-    QTest::newRow("component package without a product title")
-        << true << "component"
-        << "\nPlease select the installation package for Orvex PDF Editor";
+        << "\n\"Orvex Editor.pkg\" is a package of Orvex PDF Editor. Please select the installation package for "
+           "Orvex PDF Reader";
+    QTest::newRow("reader package in the editor edition")
+        << true << "reader"
+        << "\n\"Orvex Reader.pkg\" is a package of Orvex PDF Reader. Please select the installation package for "
+           "Orvex PDF Editor";
+    QTest::newRow("package of another product")
+        << true << "other"
+        << "\n\"file.pkg\" installs com.example.other, not Orvex PDF Editor. Please select the installation package "
+           "for Orvex PDF Editor";
     // A file that is no readable package says so, with the reason the check found.
     const QString qsUnreadable = QStringLiteral("\n\"file.pkg\" is not a readable installer package: ");
     QTest::newRow("text file") << true << "text"
                                << qsUnreadable + "it is not a flat package: it does not start with a xar header";
-    QTest::newRow("empty file") << true << "empty"
-                                << qsUnreadable + "it is not a flat package: it is too short for a xar header";
+    QTest::newRow("empty file") << true << "empty" << qsUnreadable + "the file is empty";
+    QTest::newRow("file shorter than a xar header")
+        << true << "short" << qsUnreadable + "it is not a flat package: it is too short for a xar header";
     QTest::newRow("package cut short") << true << "cut" << qsUnreadable + "it declares data of";
     QTest::newRow("folder") << true << "folder" << qsUnreadable + "it is not a file";
 }
@@ -318,16 +336,26 @@ void tst_savepackage::badPackageWarns()
     QFETCH(QString, warning);
 
     QString qsFile = m_qsInput;
-    if (kind != QLatin1String("editor")) {
+    if (kind == QLatin1String("reader")) {
+        qsFile = inputPackage(false);
+    } else if (kind != QLatin1String("editor")) {
         qsFile = m_pDir->filePath(QStringLiteral("file.pkg"));
-        PackageFixture::PackageOptions options;
-        options.bComponentOnly = true;
-        if (kind == QLatin1String("component")) {
-            QVERIFY(PackageFixture::BuildFlatPackage(qsFile, Edition::Editor, options));
+        if (kind == QLatin1String("other")) {
+            // A component package of another product: its identifier is all the installer names.
+            PackageFixture::PackageOptions options;
+            options.bComponentOnly = true;
+            PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor, options);
+            for (PackageFixture::TreeItem& item : tree) {
+                if (item.qsPath == QLatin1String("PackageInfo"))
+                    item.baData.replace(PackageFixture::Identifier(Edition::Editor).toUtf8(), "com.example.other");
+            }
+            QVERIFY(PackageFixture::WriteFile(qsFile, PackageFixture::XarArchive(tree)));
         } else if (kind == QLatin1String("text")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, "This is a plain text file, not an installer package.\n"));
         } else if (kind == QLatin1String("empty")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, QByteArray()));
+        } else if (kind == QLatin1String("short")) {
+            QVERIFY(PackageFixture::WriteFile(qsFile, "xar!"));
         } else if (kind == QLatin1String("cut")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, ReadAll(m_qsInput).left(ReadAll(m_qsInput).size() / 2)));
         } else {
@@ -442,6 +470,8 @@ void tst_savepackage::brokenSettingsFileWarns_data()
     QTest::newRow("the other edition's") << QByteArray("<OrvexPDFReader><Profstore/></OrvexPDFReader>")
                                          << "it is a settings file of Orvex PDF Reader";
     QTest::newRow("no settings file") << QByteArray("<html><body/></html>") << "its root element is \"html\"";
+    QTest::newRow("empty file") << QByteArray("") << "the file is empty";
+    // A null content makes no file.
     QTest::newRow("no file") << QByteArray() << "it cannot be opened: ";
 }
 
@@ -459,7 +489,7 @@ void tst_savepackage::brokenSettingsFileWarns()
     auto* pStartPage = w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
     pStartPage->setChecked(false);
     const QString qsBroken = m_pDir->filePath(QStringLiteral("ProfStore.xml"));
-    if (!content.isEmpty())
+    if (!content.isNull())
         QVERIFY(PackageFixture::WriteFile(qsBroken, content));
 
     CPrompts::SetNextAnswer(0);
@@ -472,6 +502,55 @@ void tst_savepackage::brokenSettingsFileWarns()
     QVERIFY2(messages.first().qsText.startsWith(qsStart), qPrintable(messages.first().qsText));
     QVERIFY(!pStartPage->isChecked());
     QVERIFY(pImportPage->isVisibleTo(&w.window));
+}
+
+void tst_savepackage::refusedLoginDomainsNamed_data()
+{
+    QTest::addColumn<bool>("isEditor");
+    QTest::addColumn<QString>("domains");
+    // The warning after its line break; empty for none.
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("editor, two of four refused")
+        << true << QStringLiteral("@good.example;café.example;U;@good.example;U")
+        << QStringLiteral("These imported login domains are not valid and were left out; they will not be saved: "
+                          "café.example, U. A login domain is \"@\" followed by a domain name, such as @example.com.");
+    QTest::newRow("editor, all valid") << true << QStringLiteral("@good.example;@other.example") << QString();
+    // The reader has no login domain page.
+    QTest::newRow("reader") << false << QStringLiteral("café.example") << QString();
+}
+
+// Login domains that the page leaves out on import are named in one warning after it.
+void tst_savepackage::refusedLoginDomainsNamed()
+{
+    QFETCH(bool, isEditor);
+    QFETCH(QString, domains);
+    QFETCH(QString, warning);
+
+    PackageWindow w(isEditor);
+    QVERIFY(w.window.on_fileloaded(inputPackage(isEditor)));
+    EditorXmlData data;
+    data.m_qsLoginDomainList = domains;
+    const QString qsSettings = m_pDir->filePath(QStringLiteral("domains.xml"));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(data, isEditor, QString()), qsSettings));
+
+    auto* pImportPage = w.window.findChild<tab_import_xml*>();
+    QVERIFY(pImportPage->isVisibleTo(&w.window));
+    CPrompts::SetNextAnswer(0);
+    emit pImportPage->sig_fileloaded(qsSettings);
+    // The import is queued; it ends on the default page.
+    QTRY_VERIFY(!pImportPage->isVisibleTo(&w.window));
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    if (warning.isEmpty()) {
+        QVERIFY(messages.isEmpty());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().icon, QMessageBox::Warning);
+        QCOMPARE(messages.first().qsText, QLatin1Char('\n') + warning);
+    }
+    if (isEditor)
+        QCOMPARE(w.window.GetHandlerProperty<QString>(QStringLiteral("tableView_domains")),
+                 RefusedLoginDomains(domains).isEmpty() ? domains : QStringLiteral("@good.example"));
 }
 
 void tst_savepackage::buildWithSettingsCopy_data()
@@ -540,7 +619,8 @@ void tst_savepackage::buildWithSettingsCopy()
     CPrompts::SetNextAnswer(0); // the result message
     const QVector<CPrompts::Message> messages = w.save();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().qsText, kLongSuccess);
+    QCOMPARE(messages.first().qsText,
+             WithFiles(kLongSuccess, {qsOutput, m_pDir->filePath(QStringLiteral("out/ProfStore.xml"))}));
     QVERIFY(w.window.isEnabled());
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
@@ -574,7 +654,7 @@ void tst_savepackage::buildWithoutSettingsCopy()
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {qsOutput}));
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(!QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
     // Nothing of the build stays: no work folder, no settings file, no staging folder.
@@ -596,7 +676,8 @@ void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
     CPrompts::SetNextFileName(qsWindowPackage);
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kLongSuccess);
+    QCOMPARE(w.saveResult(),
+             WithFiles(kLongSuccess, {qsWindowPackage, m_pDir->filePath(QStringLiteral("ProfStore.xml"))}));
 
     const QString qsCliPackage = m_pDir->filePath(QStringLiteral("Cli.pkg"));
     CommandOptions options;
@@ -624,7 +705,7 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextFileName(QString());
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {m_pDir->filePath(QStringLiteral("Custom.pkg"))}));
     QCOMPARE(ReadAll(qsOld), QByteArray("old settings"));
 
     // Answered with another name, the copy goes there.
@@ -633,7 +714,7 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextFileName(qsOther);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kLongSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kLongSuccess, {m_pDir->filePath(QStringLiteral("Custom.pkg")), qsOther}));
     QVERIFY(ReadAll(qsOther).contains("<OrvexPDFEditor"));
     QCOMPARE(ReadAll(qsOld), QByteArray("old settings"));
 }
@@ -659,7 +740,7 @@ void tst_savepackage::optionsOffMakeNoEdits()
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {qsOutput}));
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(qsOutput, qsExpanded));
@@ -688,7 +769,7 @@ void tst_savepackage::staleUnpackFolderNeverUsed()
     CPrompts::SetNextFileName(m_pDir->filePath(QStringLiteral("Custom.pkg")));
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {m_pDir->filePath(QStringLiteral("Custom.pkg"))}));
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(m_pDir->filePath(QStringLiteral("Custom.pkg")), qsExpanded));
     QVERIFY(ReadAll(qsExpanded + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/ProfStore.xml")).startsWith("<?xml"));
@@ -960,7 +1041,8 @@ void tst_savepackage::realSaveDialog()
     QCOMPARE(qsOptionLabel, QStringLiteral("Save config file for future modification"));
     QVERIFY(bOptionEnabled);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().qsText, kLongSuccess);
+    QCOMPARE(messages.first().qsText,
+             WithFiles(kLongSuccess, {qsOutput, m_pDir->filePath(QStringLiteral("ProfStore.xml"))}));
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
 }
@@ -1031,7 +1113,10 @@ void tst_savepackage::signingAfterBuild()
     });
     const QVector<CPrompts::Message> messages = w.save();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().qsText, qsMessage);
+    QStringList qslFiles{qsOutput};
+    if (bSettingsCopy)
+        qslFiles << m_pDir->filePath(QStringLiteral("ProfStore.xml"));
+    QCOMPARE(messages.first().qsText, WithFiles(qsMessage, qslFiles));
     QCOMPARE(messages.first().icon, bFailingProductsign ? QMessageBox::Warning : QMessageBox::Information);
     QVERIFY(w.window.isEnabled());
     QCOMPARE(answer.Done(), bIdentities);
@@ -1139,14 +1224,14 @@ void tst_savepackage::inputSignatureDecides()
     QVERIFY(w.window.isEnabled());
     if (!bBuilt)
         return;
-    QCOMPARE(messages.last().qsText, kShortSuccess);
+    QCOMPARE(messages.last().qsText, WithFiles(kShortSuccess, {qsOutput}));
 
     // Asked once: the next build from the same package goes ahead.
     CPrompts::ClearTestState();
     CPrompts::SetNextFileName(m_pDir->filePath(QStringLiteral("Again.pkg")));
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {m_pDir->filePath(QStringLiteral("Again.pkg"))}));
 }
 
 // The status line at the bottom of the window names the edition and mode, and then the

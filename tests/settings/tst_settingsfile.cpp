@@ -281,10 +281,12 @@ void tst_settingsfile::roundTrip_data()
     enabledRead.m_qsDisableOpenSaveFileAttach = QStringLiteral("0");
     QTest::newRow("attachments enabled, policy 0, one plugin, category tree only") << true << enabled << enabledRead;
 
-    // Without a category tree neither tree is written.
+    // Each tree is written when it is there, the Quick Access Toolbar also without the other.
     EditorXmlData quickOnly;
     quickOnly.m_domQuickAccessBar = MakeQuickAccessBar();
-    QTest::newRow("quick access tree alone is not written") << true << quickOnly << defaultsRead;
+    EditorXmlData quickOnlyRead = defaultsRead;
+    quickOnlyRead.m_domQuickAccessBar = MakeQuickAccessBar();
+    QTest::newRow("quick access tree alone") << true << quickOnly << quickOnlyRead;
 }
 
 void tst_settingsfile::roundTrip()
@@ -403,7 +405,7 @@ void tst_settingsfile::ribbonEnvelopes_data()
     QTest::newRow("both trees") << true << true << "RibbonUI"
                                 << "QuickAccessBar";
     QTest::newRow("quick access tree only") << false << true << ""
-                                            << "";
+                                            << "QuickAccessBar";
 }
 
 void tst_settingsfile::ribbonEnvelopes()
@@ -517,10 +519,15 @@ void tst_settingsfile::parseFile_data()
         << QByteArray("<R><Installation_Options><Installation_Option Text=\"Other\" Disable=\"1\"/>"
                       "<Installation_Option Text=\"SetAsDefaultViewer\" Disable=\"0\"/></Installation_Options></R>")
         << expected;
-    QTest::newRow("default viewer without Disable is the default, on")
+    // Only Disable="0" asks for the default viewer.
+    QTest::newRow("default viewer without Disable is off")
         << QByteArray("<R><Installation_Options><Installation_Option Text=\"SetAsDefaultViewer\"/>"
                       "</Installation_Options></R>")
-        << expected;
+        << base;
+    QTest::newRow("default viewer with an empty Disable is off")
+        << QByteArray("<R><Installation_Options><Installation_Option Text=\"SetAsDefaultViewer\" Disable=\"\"/>"
+                      "</Installation_Options></R>")
+        << base;
 
     expected = base;
     expected.m_domRibbonUI = QDomElement();

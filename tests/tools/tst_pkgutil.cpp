@@ -620,7 +620,7 @@ void TestPkgutil::hostileExpand_data()
         << XarArchive(FlatTree(Edition::Editor), bombToc) << "inflates to more than its declared";
     QTest::newRow("text file named .pkg")
         << QByteArray("This is a text file, not an installer package.\n") << "does not start with a xar header";
-    QTest::newRow("empty file") << QByteArray() << "not a flat package";
+    QTest::newRow("empty file") << QByteArray() << "not a flat package: the file is empty";
     QTest::newRow("header only") << baGood.left(28) << "declares a table of contents of";
 
     const auto scripts = [](const Tree& tree) { return WithScriptsArchive(CpioOdcGzip(tree)); };
