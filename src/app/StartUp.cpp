@@ -11,6 +11,7 @@
 #include "platform/Translation.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFont>
 #include <QLocale>
 
@@ -41,6 +42,9 @@ void InstallSystemTranslation(QApplication& app)
 int RunStartUp(QApplication& app)
 {
     InstallSystemTranslation(app);
+    // The name windows show for the tool: a message box, whose title is empty, shows it
+    // instead of the executable's name.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvex Customization Tool"));
     CPrompts::InstallLook();
     bool bIsEditor = true;
     ZRK_CONFIGTYPE configType = CONFIGTYPE_PACKAGE;

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 
 #include <cerrno>
 #include <cstring>
@@ -82,6 +83,9 @@ void CCliOutput::Isolate(bool bVerbose)
     if (nNull >= 0)
         ::close(nNull);
     g_nLogFd = bVerbose ? m_nErr : -1;
+    // --verbose asks for the engine's debug lines too; QT_LOGGING_RULES still has the last word.
+    if (bVerbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("orvex.*.debug=true"));
     qInstallMessageHandler(LogHandler);
 }
 
@@ -104,6 +108,12 @@ void CCliOutput::Warning(const QString& qsWarning)
 {
     if (!m_bQuiet)
         WriteLine(m_nErr, kPrefix + QStringLiteral("warning: ") + qsWarning);
+}
+
+void CCliOutput::Note(const QString& qsNote)
+{
+    if (!m_bQuiet)
+        WriteLine(m_nErr, kPrefix + QStringLiteral("note: ") + qsNote);
 }
 
 void CCliOutput::StepStarted(const QString& qsStep)

@@ -41,6 +41,9 @@ public:
     // (file null when the failure is about no file).
     void Error(const QString& qsFile, const QString& qsReason, int nStatus);
     void Warning(const QString& qsWarning);
+    // What the work did beside what was asked, worth knowing but no warning: --strict
+    // does not refuse it.
+    void Note(const QString& qsNote);
     // On a terminal, a long step prints its name when it starts and its time when it ends.
     void StepStarted(const QString& qsStep);
     void StepFinished();

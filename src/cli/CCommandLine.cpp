@@ -36,7 +36,7 @@ bool CCommandLine::Parse(const QStringList& qslArguments, const QVector<Option>&
             *pqsError = QStringLiteral("unknown option %1").arg(qsArgument);
             return false;
         }
-        if (m_values.contains(qsName)) {
+        if (m_values.contains(qsName) && !it->bRepeatable) {
             *pqsError = QStringLiteral("--%1 is given twice").arg(qsName);
             return false;
         }
@@ -54,7 +54,7 @@ bool CCommandLine::Parse(const QStringList& qslArguments, const QVector<Option>&
             *pqsError = QStringLiteral("--%1 needs a value").arg(qsName);
             return false;
         }
-        m_values.insert(qsName, qsValue);
+        m_values[qsName] << qsValue;
     }
     return true;
 }

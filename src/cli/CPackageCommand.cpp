@@ -11,6 +11,7 @@
 #include "package/CPackageInspector.h"
 #include "package/CMunkiPkginfo.h"
 #include "package/CPackageSigning.h"
+#include "package/VendorSignature.h"
 #include "platform/CPropertyList.h"
 #include "platform/FileOperations.h"
 #include "platform/ToolLocations.h"
@@ -45,7 +46,8 @@ QString CPackageCommand::Help() const
 {
     return QStringLiteral(
         "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE]\n"
-        "                               [--sign NAME|SHA1] [--pkginfo FILE] [--progress] [--json] IN.pkg OUT.pkg|-\n"
+        "                               [--sign NAME|SHA1] [--expect-signer TEXT]... [--require-signature]\n"
+        "                               [--pkginfo FILE] [--progress] [--json] IN.pkg OUT.pkg|-\n"
         "\n"
         "Builds OUT.pkg from the vendor's package IN.pkg with the settings of FILE, as Save does in\n"
         "package mode: ProfStore.xml goes into the install scripts, the install-script flags are switched\n"
@@ -53,15 +55,24 @@ QString CPackageCommand::Help() const
         "package, and is not rewritten when it already has the new bytes. With - as OUT the package goes\n"
         "to standard output, once it is complete, and nothing else does.\n"
         "\n"
+        "The signature of IN.pkg is checked first (pkgutil --check-signature): one that is there but\n"
+        "does not verify is refused, since the package no longer proves where it came from. An unsigned\n"
+        "package, or one whose chain ends at no root this system trusts, is built with a warning.\n"
+        "\n"
         "  --settings FILE       a settings file (ProfStore.xml), a configuration profile, or a package\n"
         "                        customized by this tool: a new vendor release is then customized as that\n"
         "                        one was (its settings, default viewer and iManage login method)\n"
         "  --edition E           editor or reader; by default the package and FILE decide, and must agree\n"
         "  --save-settings FILE  also write the settings file that goes into the package to FILE\n"
         "  --sign NAME|SHA1      sign OUT.pkg with the installer identity of this name or SHA-1\n"
-        "                        (orvex-customize identities lists them); it is replaced by the signed\n"
-        "                        package only when pkgutil --check-signature accepts that, and stays\n"
-        "                        unsigned otherwise\n"
+        "                        (orvex-customize identities lists them); it is replaced only by a\n"
+        "                        signed package that pkgutil --check-signature accepts, and stays as it\n"
+        "                        was otherwise\n"
+        "  --expect-signer TEXT  IN.pkg must be signed by this signer, with a signature that verifies: its\n"
+        "                        full name as pkgutil --check-signature prints it, team:ABCDE12345 (the\n"
+        "                        team identifier of its certificate) or sha256:FINGERPRINT (of its\n"
+        "                        certificate); may be given more than once, and one must match\n"
+        "  --require-signature   refuse an unsigned IN.pkg, and one whose chain no trusted root ends\n"
         "  --pkginfo FILE        also write a Munki pkginfo of OUT.pkg to FILE\n"
         "  --progress            show the steps on standard error also when it is no terminal\n"
         "  --json                print the result as one JSON object\n"
@@ -75,9 +86,14 @@ QString CPackageCommand::Help() const
 
 QVector<CCommandLine::Option> CPackageCommand::Options() const
 {
-    return {{QStringLiteral("settings"), true},      {QStringLiteral("edition"), true},
-            {QStringLiteral("save-settings"), true}, {QStringLiteral("sign"), true},
-            {QStringLiteral("pkginfo"), true},       {QStringLiteral("progress"), false}};
+    return {{QStringLiteral("settings"), true},
+            {QStringLiteral("edition"), true},
+            {QStringLiteral("save-settings"), true},
+            {QStringLiteral("sign"), true},
+            {QStringLiteral("expect-signer"), true, true},
+            {QStringLiteral("require-signature"), false},
+            {QStringLiteral("pkginfo"), true},
+            {QStringLiteral("progress"), false}};
 }
 
 int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
@@ -106,6 +122,13 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         (line.IsSet(QStringLiteral("pkginfo")) &&
          !CheckOutputPath(qsPkginfo, {qsInput, qsSettings, qsOutput, qsCopy}, &qsError)))
         return Fail(output, kStatusBadInput, QString(), qsError);
+    SignerPolicy policy;
+    policy.qslExpectedSigners = line.Values(QStringLiteral("expect-signer"));
+    policy.bRequireSignature = line.IsSet(QStringLiteral("require-signature"));
+    for (const QString& qsSigner : qAsConst(policy.qslExpectedSigners)) {
+        if (!SignerPolicy::CheckExpectedSigner(qsSigner, &qsError))
+            return Fail(output, kStatusBadInput, QString(), qsError);
+    }
     const bool bSign = line.IsSet(QStringLiteral("sign"));
     const QString qsIdentity = line.Value(QStringLiteral("sign"));
     QVector<Tool> tools{Tool::Shell, Tool::Installer, Tool::Pkgutil};
@@ -129,6 +152,14 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     PackageReport report;
     if (!CPackageInspector::Inspect(qsInput, &report, &qsError))
         return Fail(output, kStatusBadInput, qsInput, qsError);
+    // Then its signature, before any work: the organisation's identity never signs a
+    // package whose signature does not verify.
+    const VendorSignature vendor = VendorSignature::Check(qsInput, policy);
+    if (!vendor.MayBuild())
+        return Fail(output, vendor.verdict == VendorSignature::Verdict::Refused ? kStatusBadInput : kStatusWorkFailed,
+                    qsInput, vendor.qsReason);
+    if (!report.qsRefusal.isEmpty())
+        return Fail(output, kStatusBadInput, qsInput, report.qsRefusal);
     SettingsSource source;
     if (!CSettingsSource::Read(qsSettings, &source, &qsError))
         return Fail(output, kStatusBadInput, qsSettings, qsError);
@@ -147,65 +178,73 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     const bool bIsEditor = edition.IsEditor();
 
     QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
-    if (report.bSigned && bSign)
-        qslWarnings << QStringLiteral("%1 is signed; its signature is replaced by one of \"%2\"")
-                           .arg(qsInput, identity.m_qsName);
-    else if (report.bSigned)
+    if (!vendor.qsReason.isEmpty())
+        qslWarnings << QStringLiteral("%1: %2").arg(qsInput, vendor.qsReason);
+    // A signature lost is a warning, which --strict refuses; one replaced as --sign asks
+    // is a note, told after the work.
+    if (vendor.verdict != VendorSignature::Verdict::Unsigned && !bSign)
         qslWarnings << QStringLiteral("%1 is signed; its signature is removed: the customized package is unsigned")
                            .arg(qsInput);
     if (const int nStatus = CheckWarnings(output, qslWarnings, qsSettings))
         return nStatus;
+    const QString qsReplaced =
+        vendor.verdict != VendorSignature::Verdict::Unsigned && bSign
+            ? QStringLiteral("%1 is signed; its signature is replaced by one of \"%2\"").arg(qsInput, identity.m_qsName)
+            : QString();
 
+    // "-" as OUT: the package is built, and signed, in a folder of its own and sent from there.
     CStandardOutputPackage standardOutput;
     if (bToStandardOutput && !standardOutput.Make(QFileInfo(qsInput).fileName(), &qsError))
         return Fail(output, kStatusWorkFailed, qsOutput, qsError);
-    const QString qsBuilt = bToStandardOutput ? standardOutput.Path() : qsOutput;
     output.SetProgress(line.IsSet(QStringLiteral("progress")));
+
+    // Signed in the staging folder and verified there: the output is replaced once, by the
+    // signed package, or not at all.
+    PackageSignature signature;
     PackageBuildRequest request;
     request.qsInputPackage = qsInput;
-    request.qsOutputPackage = qsBuilt;
+    request.qsOutputPackage = bToStandardOutput ? standardOutput.Path() : qsOutput;
     request.qsSettingsCopy = qsCopy;
     request.bIsEditor = bIsEditor;
     request.pData = &source.data;
+    request.qsSignIdentity = qsIdentity;
+    request.pSignature = &signature;
+    request.bReportSha256 = true;
     request.progress = [&](PackageBuildStep step, bool bFinished) {
         if (bFinished)
             output.StepFinished();
         else if (step == PackageBuildStep::Expanding)
             output.StepStarted(QStringLiteral("expanding %1").arg(qsInput));
-        else
+        else if (step == PackageBuildStep::Flattening)
             output.StepStarted(QStringLiteral("flattening %1").arg(qsOutput));
+        else
+            output.StepStarted(QStringLiteral("signing %1").arg(qsOutput));
     };
     const PackageBuildResult result = CPackageBuilder::Build(request);
     if (!result.bOk)
         return Fail(output, result, qsInput, qsOutput);
-
-    PackageSignature signature;
-    if (bSign) {
-        output.StepStarted(QStringLiteral("signing %1").arg(qsOutput));
-        const PackageBuildResult signing = CPackageSigning::Sign(qsBuilt, qsIdentity, &signature);
-        if (!signing.bOk)
-            return Fail(output,
-                        signing.failure == PackageBuildResult::Failure::BadInput ? kStatusBadInput : kStatusWorkFailed,
-                        qsOutput, QStringLiteral("written, but not signed: %1").arg(signing.qsReason));
-        output.StepFinished();
-    }
     if (bToStandardOutput) {
         if (!standardOutput.Send(output, &qsError))
             return Fail(output, kStatusWorkFailed, qsOutput, qsError);
+        if (!qsReplaced.isEmpty())
+            output.Note(qsReplaced);
         return SentToStandardOutput(output, qslWarnings);
     }
 
-    QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, bSign, result.bChanged || bSign, qslWarnings);
-    json.insert(QStringLiteral("input"), input.absoluteFilePath());
+    QJsonObject json =
+        WriteReport(qsOutput, result.qsSha256, bIsEditor, report.qsVersion, bSign, result.bChanged, qslWarnings);
+    json.insert(QStringLiteral("input"), QJsonObject{{QStringLiteral("path"), input.absoluteFilePath()},
+                                                     {QStringLiteral("signature"), SignatureJson(vendor.signature)}});
     json.insert(QStringLiteral("settingsCopy"),
                 qsCopy.isEmpty() ? QJsonValue() : QJsonValue(QFileInfo(qsCopy).absoluteFilePath()));
     json.insert(QStringLiteral("signature"), bSign ? QJsonValue(SignatureJson(signature)) : QJsonValue());
     json.insert(QStringLiteral("pkginfo"),
                 qsPkginfo.isEmpty() ? QJsonValue() : QJsonValue(QFileInfo(qsPkginfo).absoluteFilePath()));
-    if (!qsPkginfo.isEmpty() &&
-        !WritePkginfo(qsOutput, json.value(QStringLiteral("sha256")).toString(), bIsEditor, qsPkginfo, &qsError))
+    if (!qsPkginfo.isEmpty() && !WritePkginfo(qsOutput, result.qsSha256, bIsEditor, qsPkginfo, &qsError))
         return Fail(output, kStatusWorkFailed, qsPkginfo,
                     QStringLiteral("the package is written, but not its pkginfo: %1").arg(qsError));
+    if (!qsReplaced.isEmpty())
+        output.Note(qsReplaced);
     QStringList qslSummary = WriteSummary(json);
     if (bSign)
         qslSummary << SignatureLines(SignatureJson(signature));

@@ -36,6 +36,7 @@ QStringList CProfileIdentity::Choose(const QString& qsIdentifier, const QString&
         pInfo->m_qsUUID = sourceInfo.m_qsUUID;
     else
         pInfo->m_qsUUID = NameBasedPayloadUuid(pInfo->m_qsIdentifier, OrvexPDFConfigGenerator::ProfilePayloadType());
-    *pqsPayloadUuid = NameBasedPayloadUuid(pInfo->m_qsIdentifier, OrvexPDFConfigGenerator::PayloadType(bIsEditor));
+    *pqsPayloadUuid =
+        NameBasedPayloadUuid(pInfo->m_qsIdentifier, OrvexPDFConfigGenerator::TargetPayloadType(bIsEditor));
     return qslWarnings;
 }

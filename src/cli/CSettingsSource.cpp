@@ -19,6 +19,10 @@ bool ReadPackage(const QString& qsPath, CSettingsSource::VendorPackage vendor, S
     PackageReport report;
     if (!CPackageInspector::Inspect(qsPath, &report, pqsError))
         return false;
+    if (!report.qsRefusal.isEmpty()) {
+        *pqsError = report.qsRefusal;
+        return false;
+    }
     if (!report.Edition(&pSource->bIsEditor)) {
         *pqsError = report.bNamesEditor
                         ? QStringLiteral("its titles name both %1 and %2").arg(ProductName(true), ProductName(false))

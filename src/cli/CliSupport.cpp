@@ -2,19 +2,16 @@
 
 #include "cli/CCliOutput.h"
 #include "cli/CCommandLine.h"
+#include "platform/COutputFile.h"
 #include "platform/CDigest.h"
+#include "platform/Interruption.h"
 #include "platform/WorkResult.h"
 
 #include <QDir>
 #include <QDomElement>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QVector>
-
-#include <vector>
-
-#include <sys/stat.h>
 
 QString ProductName(bool bIsEditor)
 {
@@ -28,15 +25,23 @@ QString EditionWord(bool bIsEditor)
 
 int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QString& qsReason)
 {
+    // A failure after a request to stop is that stop, whatever step noticed it.
+    if (IsInterrupted()) {
+        const int nStatus = kStatusInterrupted + InterruptionSignal();
+        output.Error(QString(), InterruptionReason(), nStatus);
+        return nStatus;
+    }
     output.Error(qsFile, qsReason, status);
     return status;
 }
 
 int Fail(CCliOutput& output, const WorkResult& result, const QString& qsInput, const QString& qsOutput)
 {
+    // An output refused is named by its reason already.
     const bool bBadInput = result.failure == WorkResult::Failure::BadInput;
-    return Fail(output, bBadInput ? kStatusBadInput : kStatusWorkFailed, bBadInput ? qsInput : qsOutput,
-                result.qsReason);
+    const bool bAboutOutput = result.qsReason.startsWith(qsOutput);
+    return Fail(output, bBadInput ? kStatusBadInput : kStatusWorkFailed,
+                bAboutOutput ? qsOutput : (bBadInput ? qsInput : qsOutput), result.qsReason);
 }
 
 namespace {
@@ -134,14 +139,8 @@ bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QStr
         return false;
     }
     const QFileInfo output(qsOutput);
-    // lstat: a link is refused as it is, whatever it points to.
-    struct stat st;
-    if (::lstat(QFile::encodeName(qsOutput).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *pqsError = S_ISDIR(st.st_mode)
-                        ? QStringLiteral("%1 is a folder, not a file to write").arg(qsOutput)
-                        : QStringLiteral("%1 is not a regular file; refusing to replace it").arg(qsOutput);
+    if (!COutputFile::CheckTarget(qsOutput, pqsError))
         return false;
-    }
     if (!output.absoluteDir().exists()) {
         *pqsError = QStringLiteral("%1 cannot be written: its folder does not exist").arg(qsOutput);
         return false;
@@ -161,29 +160,12 @@ bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QStr
     return true;
 }
 
-QString Sha256OfFile(const QString& qsPath)
-{
-    QFile file(qsPath);
-    CDigest digest;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !digest.Init(QStringLiteral("sha256")))
-        return QString();
-    std::vector<char> buffer(4 << 20);
-    while (true) {
-        const qint64 nRead = file.read(buffer.data(), qint64(buffer.size()));
-        if (nRead < 0)
-            return QString();
-        if (nRead == 0)
-            return QString::fromLatin1(digest.FinalHex());
-        digest.Update(buffer.data(), std::size_t(nRead));
-    }
-}
-
-QJsonObject WriteReport(const QString& qsOutput, bool bIsEditor, const QString& qsVersion, bool bSigned, bool bChanged,
-                        const QStringList& qslWarnings)
+QJsonObject WriteReport(const QString& qsOutput, const QString& qsSha256, bool bIsEditor, const QString& qsVersion,
+                        bool bSigned, bool bChanged, const QStringList& qslWarnings)
 {
     return QJsonObject{
         {QStringLiteral("output"), QFileInfo(qsOutput).absoluteFilePath()},
-        {QStringLiteral("sha256"), Sha256OfFile(qsOutput)},
+        {QStringLiteral("sha256"), qsSha256},
         {QStringLiteral("edition"), EditionWord(bIsEditor)},
         {QStringLiteral("version"), qsVersion.isEmpty() ? QJsonValue() : QJsonValue(qsVersion)},
         {QStringLiteral("signed"), bSigned},

@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/RunFolders.h"
 #include "platform/ToolLocations.h"
+#include "platform/ToolStatus.h"
 #include "profile/SecurityCommand.h"
 
 #include <QFileInfo>
@@ -44,6 +45,38 @@ CSignIdentities CPackageSigning::ListIdentities()
 PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString& qsIdentity,
                                          PackageSignature* pSignature)
 {
+    if (qsPackage.isEmpty())
+        return Failed(PackageBuildResult::Failure::BadInput, QStringLiteral("no package was given"));
+    // The signed copy is made beside the package, so that it replaces it in one step.
+    const QFileInfo package(qsPackage);
+    RemoveLeftoverFolders(package.absolutePath(), QStringLiteral(".orvex-package-"));
+    CHeldFolder holdStaging;
+    QTemporaryDir staging(package.absolutePath() + QStringLiteral("/.orvex-package-XXXXXX"));
+    if (!staging.isValid())
+        return Failed(PackageBuildResult::Failure::WorkFailed,
+                      QStringLiteral("cannot write beside %1: %2").arg(qsPackage, staging.errorString()));
+    holdStaging.Hold(staging.path());
+    const QString qsSigned = staging.filePath(package.fileName());
+
+    PackageSignature signature;
+    const PackageBuildResult result = SignCopy(qsPackage, qsSigned, qsIdentity, &signature);
+    if (!result.bOk)
+        return result;
+    QString qsError;
+    const WriteResult replaced = ReplaceFile(qsSigned, qsPackage, &qsError);
+    if (replaced != WriteResult::Written)
+        return Failed(replaced == WriteResult::Refused ? PackageBuildResult::Failure::BadInput
+                                                       : PackageBuildResult::Failure::WorkFailed,
+                      QStringLiteral("the signed package cannot replace %1: %2").arg(qsPackage, qsError));
+    qCDebug(lcPackage).noquote() << "Package signed:" << qsPackage << signature.qsStatusText;
+    if (pSignature)
+        *pSignature = signature;
+    return PackageBuildResult::Succeeded();
+}
+
+PackageBuildResult CPackageSigning::SignCopy(const QString& qsPackage, const QString& qsSigned,
+                                             const QString& qsIdentity, PackageSignature* pSignature)
+{
     if (qsPackage.isEmpty() || qsIdentity.isEmpty())
         return Failed(PackageBuildResult::Failure::BadInput, QStringLiteral("no package or no identity was given"));
     for (const Tool tool : {Tool::Security, Tool::Productsign, Tool::Pkgutil}) {
@@ -56,23 +89,15 @@ PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString
     if (!qsSharedName.isEmpty())
         return Failed(PackageBuildResult::Failure::BadInput, qsSharedName);
 
-    // The signed copy is made beside the package, so that it replaces it in one step.
-    const QFileInfo package(qsPackage);
-    RemoveLeftoverFolders(package.absolutePath(), QStringLiteral(".orvex-package-"));
-    CHeldFolder holdStaging;
-    QTemporaryDir staging(package.absolutePath() + QStringLiteral("/.orvex-package-XXXXXX"));
-    if (!staging.isValid())
-        return Failed(PackageBuildResult::Failure::WorkFailed,
-                      QStringLiteral("cannot write beside %1: %2").arg(qsPackage, staging.errorString()));
-    holdStaging.Hold(staging.path());
-    const QString qsSigned = staging.filePath(package.fileName());
-
     // Absolute paths: a name that starts with "-" must not read as an option.
     const CommandResult result =
-        RunCaptured(Tool::Productsign, {QStringLiteral("--sign"), qsIdentity, package.absoluteFilePath(), qsSigned});
-    if (!result.bSuccess)
-        return Failed(PackageBuildResult::Failure::WorkFailed,
-                      QStringLiteral("productsign failed: %1").arg(FailureText(result)));
+        RunCaptured(Tool::Productsign, {QStringLiteral("--sign"), qsIdentity, QFileInfo(qsPackage).absoluteFilePath(),
+                                        QFileInfo(qsSigned).absoluteFilePath()});
+    if (!result.bSuccess) {
+        const PackageBuildResult failure =
+            ToolFailure(result, Tool::Productsign, QStringLiteral("the package cannot be signed"));
+        return Failed(failure.failure, failure.qsReason);
+    }
 
     PackageSignature signature;
     QString qsError;
@@ -81,10 +106,6 @@ PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString
     if (!signature.Verifies())
         return Failed(PackageBuildResult::Failure::WorkFailed,
                       QStringLiteral("the signed package does not verify: %1").arg(signature.qsStatusText));
-    if (!ReplaceFile(qsSigned, qsPackage))
-        return Failed(PackageBuildResult::Failure::WorkFailed,
-                      QStringLiteral("the signed package cannot replace %1").arg(qsPackage));
-    qCDebug(lcPackage).noquote() << "Package signed:" << qsPackage << signature.qsStatusText;
     if (pSignature)
         *pSignature = signature;
     return PackageBuildResult::Succeeded();
@@ -108,5 +129,13 @@ bool CPackageSigning::CheckSignature(const QString& qsPackage, PackageSignature*
         return false;
     }
     *pSignature = signature;
+    // The tool's own words, without its name in front (the tool's name, or that of the
+    // file run in its place).
+    QString qsMessage = QString::fromLocal8Bit(result.baStdErr).section(QLatin1Char('\n'), 0, 0).trimmed();
+    for (const QString& qsName : {ToolName(Tool::Pkgutil), QFileInfo(ToolPath(Tool::Pkgutil)).fileName()}) {
+        if (qsMessage.startsWith(qsName + QStringLiteral(": ")))
+            qsMessage.remove(0, qsName.size() + 2);
+    }
+    pSignature->qsToolMessage = qsMessage;
     return true;
 }

@@ -33,6 +33,9 @@ struct PackageSignature
     QString qsNotarization;
     QString qsTimestamp; // the time of a trusted time stamp; empty without one
     QVector<Certificate> chain;
+    // The tool's own first line on standard error, without its name in front: which
+    // check failed, where the tool says so ("the RSA signature does not verify").
+    QString qsToolMessage;
 
     // A signature that verifies: trusted, untrusted or expired.
     bool Verifies() const;

@@ -631,10 +631,10 @@ void tst_clipipeline::jsonErrorObject_data()
         << QStringList{"settings", "--json", "--from", "@DIR@/none.xml", "@DIR@/out.xml"} << 2 << "@DIR@/none.xml"
         << "no such file";
     QTest::newRow("an output that is a folder") << QStringList{"settings", "--json", "--from", "@SET@", "@DIR@"} << 2
-                                                << QString() << "@DIR@ is a folder, not a file to write";
+                                                << QString() << "@DIR@ is a folder; refusing to replace it";
     QTest::newRow("the work fails") << QStringList{"package", "--json", "--settings", "@SET@", "@PKG@", "@DIR@/o.pkg"}
                                     << 1 << "@DIR@/o.pkg"
-                                    << "the package cannot be flattened";
+                                    << "the package cannot be flattened: flatten failed";
 }
 
 void tst_clipipeline::jsonErrorObject()
@@ -644,9 +644,9 @@ void tst_clipipeline::jsonErrorObject()
     QFETCH(QString, qsFile);
     QFETCH(QString, qsReason);
 
-    // A pkgutil that expands with ours and cannot flatten.
+    // A pkgutil that does all but flatten with ours.
     const QString qsStub = Path(QStringLiteral("pkgutil-stub"));
-    QVERIFY(PackageFixture::WriteFile(qsStub, "#!/bin/sh\nif [ \"$1\" = --expand ]; then exec \"" +
+    QVERIFY(PackageFixture::WriteFile(qsStub, "#!/bin/sh\nif [ \"$1\" != --flatten ]; then exec \"" +
                                                   QFile::encodeName(StandInPath(QStringLiteral("pkgutil"))) +
                                                   "\" \"$@\"; fi\necho flatten failed >&2\nexit 1\n"));
     QVERIFY(QFile::setPermissions(qsStub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -791,7 +791,7 @@ void tst_clipipeline::standardOutput()
         QCOMPARE(Lines(refused.baErr).size(), 1);
         QVERIFY2(refused.baErr.contains(qslRefused.contains(QStringLiteral("--json"))
                                             ? "--json and - as OUT both write to standard output"
-                                            : qsStdoutLink.toUtf8() + " is not a regular file; refusing to replace it"),
+                                            : qsStdoutLink.toUtf8() + " is a symbolic link; refusing to replace it"),
                  refused.baErr.constData());
         QVERIFY(!refused.baOut.contains("<?xml") && !refused.baOut.startsWith("xar!"));
     }
@@ -853,7 +853,6 @@ void tst_clipipeline::signByHash()
         RunCli({QStringLiteral("package"), QStringLiteral("--json"), QStringLiteral("--settings"), m_qsSettings,
                 QStringLiteral("--sign"), qsNewInstaller.toLower(), m_qsEditorPackage, qsPackage});
     QVERIFY2(package.nStatus == 0, package.baErr.constData());
-    QVERIFY(package.baErr.contains(QStringLiteral("replaced by one of \"%1\"").arg(kInstaller).toUtf8()));
     QByteArray baLeaf;
     QVERIFY(identities.Openssl({QStringLiteral("x509"), QStringLiteral("-in"), newInstaller.qsCert,
                                 QStringLiteral("-noout"), QStringLiteral("-fingerprint"), QStringLiteral("-sha256")},

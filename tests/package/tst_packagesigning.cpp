@@ -188,7 +188,7 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage_data()
 
     QTest::newRow("signed") << "signed" << true << QString();
     QTest::newRow("productsign fails") << "failing productsign" << false
-                                       << "productsign failed: productsign: error: no keychain";
+                                       << "the package cannot be signed: error: no keychain";
     QTest::newRow("the copy does not verify")
         << "unsigned copy" << false << "the signed package does not verify: no signature";
     QTest::newRow("pkgutil cannot run") << "no pkgutil" << false << "the program pkgutil is missing or cannot be run";

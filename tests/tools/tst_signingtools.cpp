@@ -2,6 +2,7 @@
 #include "platform/CXarReader.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
+#include "platform/ToolStatus.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/CSignIdentities.h"
 #include "support/PackageFixture.h"
@@ -14,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace PackageFixture;
 
@@ -169,7 +172,7 @@ void tst_signingtools::initTestCase()
     QVERIFY(m_identities.Install(QStringLiteral("g-ec.pem"), ecLeaf, {m_intermediate}));
     QVERIFY(m_identities.Trust(m_root));
 
-    // A vendor-like package; like vendor packages it has a signature, a malformed one.
+    // A vendor-like package, unsigned.
     m_qsFixture = m_sandbox.filePath(QStringLiteral("Orvex Editor.pkg"));
     QVERIFY(BuildFlatPackage(m_qsFixture, Edition::Editor));
 }
@@ -304,7 +307,13 @@ void tst_signingtools::statuses_data()
     QTest::addColumn<int>("nExitCode");
 
     QTest::newRow("unsigned") << QString() << QString() << "no signature" << 1;
-    QTest::newRow("malformed vendor signature") << "vendor" << QString() << "invalid signature" << 1;
+    QTest::newRow("malformed signature") << "broken" << QString() << "invalid signature" << 1;
+    // The status says what is wrong, not that a checksum failed.
+    QTest::newRow("table of contents that is not well-formed XML")
+        << "malformed toc" << QString()
+        << "package is invalid (the table of contents is not well-formed XML at line 1, column 17: Opening and "
+           "ending tag mismatch)"
+        << 1;
     QTest::newRow("self-signed, untrusted")
         << "Self-Signed Installer" << QString() << "signed by untrusted certificate" << 0;
     QTest::newRow("chain anchored in trusted/") << kInstaller << QString() << kTrusted << 0;
@@ -318,6 +327,9 @@ void tst_signingtools::statuses_data()
     QTest::newRow("byte changed in the CMS signature") << kInstaller << "cms"
                                                        << "invalid signature" << 1;
     QTest::newRow("byte changed in the payload") << kInstaller << "payload" << qsInvalid << 1;
+    // OpenSSL 3.0 leaks in CMS_verify on this one: the sanitizer suite sees it in pkgutil.
+    QTest::newRow("digest algorithm of the CMS signature unknown") << kInstaller << "digest"
+                                                                   << "invalid signature" << 1;
 }
 
 void tst_signingtools::statuses()
@@ -336,15 +348,24 @@ void tst_signingtools::statuses()
         QVERIFY(QDir().mkpath(qsTree) && WriteTree(qsTree, ExpandedTree(Edition::Editor)));
         QVERIFY(RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--flatten"), qsTree, qsPackage})
                     .bSuccess);
-    } else if (qsIdentity == QLatin1String("vendor")) {
-        QVERIFY(QFile::copy(m_qsFixture, qsPackage));
+    } else if (qsIdentity == QLatin1String("broken")) {
+        XarOptions broken;
+        broken.bBrokenSignature = true;
+        QVERIFY(WriteFile(qsPackage, XarArchive(FlatTree(Edition::Editor), broken)));
+    } else if (qsIdentity == QLatin1String("malformed toc")) {
+        // A zlib stream (qCompress without its length) whose checksum in the heap is right.
+        XarOptions malformed;
+        const QByteArray baToc = "<xar><toc></tocx></xar>";
+        malformed.baCompressedToc = qCompress(baToc).mid(4);
+        malformed.nInflatedToc = quint64(baToc.size());
+        QVERIFY(WriteFile(qsPackage, XarArchive(FlatTree(Edition::Editor), malformed)));
     } else {
         const CommandResult sign = ProductSign(qsIdentity, m_qsFixture, qsPackage);
         QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
     }
 
     if (!qsDamage.isEmpty()) {
-        const QByteArray baPackage = ReadAll(qsPackage);
+        QByteArray baPackage = ReadAll(qsPackage);
         const qint64 nHeap = HeapStart(baPackage);
         qint64 nOffset = 0;
         if (qsDamage == QLatin1String("toc")) {
@@ -359,6 +380,14 @@ void tst_signingtools::statuses()
             QCOMPARE(baPackage.mid(int(nCms), 2), QByteArray("\x30\x82"));
             nOffset =
                 nCms + 4 + ((quint8(baPackage.at(int(nCms + 2))) << 8) | quint8(baPackage.at(int(nCms + 3)))) - 10;
+        } else if (qsDamage == QLatin1String("digest")) {
+            // The last byte of the first digest algorithm's identifier (SHA-1, 1.3.14.3.2.26),
+            // in the signed data's list of them: 1.3.14.3.2.127 is no digest.
+            const QByteArray baSha1 = QByteArrayLiteral("\x06\x05\x2b\x0e\x03\x02\x1a");
+            const int nOid = baPackage.indexOf(baSha1, int(nHeap + 276));
+            QVERIFY(nOid > 0);
+            baPackage[nOid + baSha1.size() - 1] = '\x7f';
+            QVERIFY(WriteFile(qsPackage, baPackage));
         } else {
             CXarReader reader;
             QVERIFY(reader.Open(qsPackage));
@@ -366,7 +395,8 @@ void tst_signingtools::statuses()
             QVERIFY(pPayload);
             nOffset = nHeap + qint64(pPayload->nOffset) + 10;
         }
-        QVERIFY(WriteFile(qsPackage, Flipped(baPackage, nOffset)));
+        if (nOffset > 0)
+            QVERIFY(WriteFile(qsPackage, Flipped(baPackage, nOffset)));
     }
 
     const CommandResult result = CheckSignature(qsPackage);
@@ -375,6 +405,10 @@ void tst_signingtools::statuses()
     QCOMPARE(result.nExitCode, nExitCode);
     // The chain is listed only for a signature that verifies.
     QCOMPARE(PackageSignature::Parse(result.baStdOut).chain.isEmpty(), nExitCode != 0);
+    // Only the stand-in's own lines: a leak report of the sanitizer build would add others
+    // (its exit status is the same 1).
+    for (const QString& qsLine : QString::fromUtf8(result.baStdErr).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(qsLine.startsWith(QLatin1String("pkgutil: ")), qPrintable(qsLine));
 }
 
 // Signing a signed package replaces its signatures; the content stays.
@@ -438,28 +472,48 @@ void tst_signingtools::installerIdentities()
     QCOMPARE(code.baStdOut, "  1) " + baSha1 + " \"Profile Signer\"\n     1 valid identities found\n");
 }
 
+// A refused signing writes nothing, and says whether the input (or the output) was
+// refused or the work failed, in its exit status.
 void tst_signingtools::productsignRefuses_data()
 {
     QTest::addColumn<QStringList>("qslArguments");
+    QTest::addColumn<int>("nStatus");
     QTest::addColumn<QString>("qsMessage");
 
     const QString qsOut = QStringLiteral("OUT");
-    QTest::newRow("unknown identity") << QStringList{"--sign", "Nobody", "IN", qsOut} << "Could not find";
-    QTest::newRow("expired identity") << QStringList{"--sign", "Expired Installer", "IN", qsOut} << "Could not find";
-    QTest::newRow("code-signing identity") << QStringList{"--sign", "Profile Signer", "IN", qsOut} << "Could not find";
-    QTest::newRow("not a package") << QStringList{"--sign", kInstaller, "TEXT", qsOut} << "not a flat package";
-    QTest::newRow("missing input") << QStringList{"--sign", kInstaller, "MISSING", qsOut} << "Cannot open";
-    QTest::newRow("no output") << QStringList{"--sign", kInstaller, "IN"} << "usage";
+    QTest::newRow("unknown identity") << QStringList{"--sign", "Nobody", "IN", qsOut} << kToolWorkFailed
+                                      << "Could not find";
+    QTest::newRow("expired identity") << QStringList{"--sign", "Expired Installer", "IN", qsOut} << kToolWorkFailed
+                                      << "Could not find";
+    QTest::newRow("code-signing identity")
+        << QStringList{"--sign", "Profile Signer", "IN", qsOut} << kToolWorkFailed << "Could not find";
+    QTest::newRow("not a package") << QStringList{"--sign", kInstaller, "TEXT", qsOut} << kToolInputRefused
+                                   << "not a flat package";
+    QTest::newRow("missing input") << QStringList{"--sign", kInstaller, "MISSING", qsOut} << kToolInputRefused
+                                   << "Cannot open";
+    QTest::newRow("named pipe as input") << QStringList{"--sign", kInstaller, "FIFO", qsOut} << kToolInputRefused
+                                         << "is not a regular file";
+    QTest::newRow("output a symbolic link to a file")
+        << QStringList{"--sign", kInstaller, "IN", "LINK"} << kToolInputRefused
+        << "is a symbolic link; refusing to replace it";
+    QTest::newRow("output a named pipe") << QStringList{"--sign", kInstaller, "IN", "FIFO"} << kToolInputRefused
+                                         << "is a named pipe; refusing to replace it";
+    QTest::newRow("no output") << QStringList{"--sign", kInstaller, "IN"} << kToolWorkFailed << "usage";
 }
 
 void tst_signingtools::productsignRefuses()
 {
     QFETCH(QStringList, qslArguments);
+    QFETCH(int, nStatus);
     QFETCH(QString, qsMessage);
     const QString qsFolder = m_sandbox.filePath(QStringLiteral("refused"));
     QDir(qsFolder).removeRecursively();
     QVERIFY(QDir().mkpath(qsFolder));
     QVERIFY(WriteFile(qsFolder + QStringLiteral("/text.txt"), "not a package\n"));
+    QVERIFY(QFile::link(qsFolder + QStringLiteral("/text.txt"), qsFolder + QStringLiteral("/link.pkg")));
+    QCOMPARE(::mkfifo(QFile::encodeName(qsFolder + QStringLiteral("/fifo.pkg")).constData(), 0600), 0);
+    const QStringList qslBefore =
+        QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (QString& qsArgument : qslArguments) {
         if (qsArgument == QLatin1String("IN"))
             qsArgument = m_qsFixture;
@@ -469,14 +523,22 @@ void tst_signingtools::productsignRefuses()
             qsArgument = qsFolder + QStringLiteral("/text.txt");
         else if (qsArgument == QLatin1String("MISSING"))
             qsArgument = qsFolder + QStringLiteral("/missing.pkg");
+        else if (qsArgument == QLatin1String("LINK"))
+            qsArgument = qsFolder + QStringLiteral("/link.pkg");
+        else if (qsArgument == QLatin1String("FIFO"))
+            qsArgument = qsFolder + QStringLiteral("/fifo.pkg");
     }
 
-    const CommandResult result = RunCaptured(StandInPath(QStringLiteral("productsign")), qslArguments);
-    QCOMPARE(result.nExitCode, 1);
+    // A named pipe must be refused at once, not waited on.
+    const CommandResult result = RunCapturedWithin(StandInPath(QStringLiteral("productsign")), qslArguments, 20000);
+    QVERIFY2(result.qsError.isEmpty() || result.nExitCode > 0, qPrintable(result.qsError));
+    QCOMPARE(result.nExitCode, nStatus);
     QVERIFY2(result.baStdErr.contains(qsMessage.toUtf8()), result.baStdErr.constData());
-    // Nothing is written, not even a temporary file.
-    QCOMPARE(QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("text.txt")});
+    // Nothing is written, not even a temporary file, and what was there stays.
+    QCOMPARE(QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             qslBefore);
+    QCOMPARE(ReadAll(qsFolder + QStringLiteral("/text.txt")), QByteArray("not a package\n"));
+    QVERIFY(QFileInfo(qsFolder + QStringLiteral("/link.pkg")).isSymLink());
 }
 
 // security cms -S includes the identity's chain, so the profile verifies against the

@@ -3,8 +3,10 @@
 //                                    identity NAME (its common name or SHA-1)
 //   productsign --version            prints the version of the tool
 // Identities are those find-identity -p basic lists, from
-// $XDG_DATA_HOME/orvex-customization-tool/identities/.
+// $XDG_DATA_HOME/orvex-customization-tool/identities/. A failure exits with the status of
+// its kind (platform/ToolStatus.h): the input or the output is refused, or the work failed.
 #include "StandInMessages.h"
+#include "platform/ToolStatus.h"
 #include "signing/CSignedPackageWriter.h"
 #include "signing/IdentityStore.h"
 
@@ -70,7 +72,7 @@ int main(int argc, char* argv[])
     CSignedPackageWriter signer;
     if (!signer.Sign(*pIdentity, qsIn, qsOut)) {
         PrintStandInMessage(QStringLiteral("error: Cannot sign %1: %2").arg(qsIn, signer.ErrorString()));
-        return 1;
+        return ToolExitStatus(signer.FailureKind());
     }
     std::printf("productsign: Wrote signed product archive to %s\n", qUtf8Printable(qsOut));
     return std::fflush(stdout) == 0 ? 0 : 1;

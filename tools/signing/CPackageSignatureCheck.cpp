@@ -2,8 +2,6 @@
 
 #include "platform/CXarReader.h"
 
-#include <QFile>
-
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/rsa.h>
@@ -30,12 +28,6 @@ struct TsVerifyCtxDeleter
     void operator()(TS_VERIFY_CTX* pContext) const { TS_VERIFY_CTX_free(pContext); }
 };
 
-bool StartsLikeXar(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "xar!";
-}
-
 // The certificate, when the bytes are exactly one DER certificate.
 X509Ptr Certificate(const QByteArray& baDer)
 {
@@ -45,6 +37,24 @@ X509Ptr Certificate(const QByteArray& baDer)
     if (!pCert || pCursor != pStart + baDer.size())
         return X509Ptr();
     return pCert;
+}
+
+// True when CMS_verify can start digesting the content: every digest algorithm of the
+// signed data is known (and there is one). OpenSSL 3.0's CMS_verify leaks the copy it
+// makes of a memory content BIO when this first step fails (openssl/openssl#30471, still
+// in 3.0.19), so the step is tried here first and CMS_verify runs only when it succeeds.
+bool DigestsStart(CMS_ContentInfo* pCms, BIO* pContent)
+{
+    BIO* pChain = CMS_dataInit(pCms, pContent);
+    if (!pChain)
+        return false;
+    // The digest BIOs in front of the content go; the content stays its owner's.
+    while (pChain && pChain != pContent) {
+        BIO* pNext = BIO_pop(pChain);
+        BIO_free(pChain);
+        pChain = pNext;
+    }
+    return true;
 }
 
 X509StackPtr StackOf(const std::vector<X509Ptr>& certs, std::size_t nFirst)
@@ -118,13 +128,14 @@ void CPackageSignatureCheck::Check(const QString& qsPackage, X509_STORE* pStore)
     m_chain.clear();
     m_timestamp = QDateTime();
     CXarReader reader;
+    const auto unreadable = [&reader]() { return reader.IsDamaged() ? Status::Damaged : Status::Malformed; };
     if (!reader.Open(qsPackage))
-        return Finish(StartsLikeXar(qsPackage) ? Status::Damaged : Status::NotAPackage, reader.ErrorString());
+        return Finish(reader.HasXarMagic() ? unreadable() : Status::NotAPackage, reader.ErrorString());
     if (reader.Signatures().isEmpty())
         return Finish(Status::NoSignature);
     for (const XarEntry& entry : reader.Entries()) {
         if (entry.type == XarEntry::Type::File && !reader.VerifyEntry(entry))
-            return Finish(Status::Damaged, reader.ErrorString());
+            return Finish(unreadable(), reader.ErrorString());
     }
 
     const XarSignature* pRsa = nullptr;
@@ -205,7 +216,7 @@ bool CPackageSignatureCheck::VerifyCms(const QByteArray& baSignature, const QByt
     // Only the signature is checked here; the chain is judged by JudgeChain.
     const X509StackPtr pCerts = StackOf(m_chain, 0);
     BioPtr pContent(BIO_new_mem_buf(baChecksum.constData(), baChecksum.size()));
-    bool bOk = pCerts && pContent &&
+    bool bOk = pCerts && pContent && DigestsStart(pCms.get(), pContent.get()) &&
                CMS_verify(pCms.get(), pCerts.get(), nullptr, pContent.get(), nullptr,
                           CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) == 1;
     if (bOk) {

@@ -1,28 +1,14 @@
 #include "signing/CSignedPackageWriter.h"
 
 #include "platform/CXarReader.h"
+#include "platform/COutputFile.h"
 #include "platform/CXarSignedWriter.h"
-#include "platform/FileOperations.h"
 #include "signing/IdentityStore.h"
-
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <openssl/cms.h>
 #include <openssl/rsa.h>
 
-#include <cerrno>
-#include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
-
-QString ErrnoText(int nErrno)
-{
-    return QString::fromLocal8Bit(std::strerror(nErrno));
-}
 
 QByteArray Der(X509* pCert)
 {
@@ -99,12 +85,14 @@ bool CmsSignature(const SigningIdentity& identity, const QByteArray& baChecksum,
 
 bool CSignedPackageWriter::Sign(const SigningIdentity& identity, const QString& qsIn, const QString& qsOut)
 {
+    m_failure = WorkResult::Failure::None;
     if (EVP_PKEY_get_base_id(identity.pKey.get()) != EVP_PKEY_RSA)
         return Fail(
-            QStringLiteral("the identity \"%1\" has no RSA key, which package signatures need").arg(identity.qsName));
+            QStringLiteral("the identity \"%1\" has no RSA key, which package signatures need").arg(identity.qsName),
+            WorkResult::Failure::BadInput);
     CXarReader reader;
     if (!reader.Open(qsIn))
-        return Fail(reader.ErrorString());
+        return Fail(reader.ErrorString(), reader.FailureKind());
 
     QVector<QByteArray> certificates{Der(identity.pCert.get())};
     for (const X509Ptr& pLink : identity.chain)
@@ -137,28 +125,20 @@ bool CSignedPackageWriter::Sign(const SigningIdentity& identity, const QString& 
         return true;
     };
 
-    const QFileInfo output(qsOut);
-    QTemporaryFile temporary(output.absolutePath() + QStringLiteral("/.") + output.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        return Fail(QStringLiteral("cannot create a temporary file beside %1: %2").arg(qsOut, temporary.errorString()));
+    COutputFile output;
+    if (!output.Open(qsOut))
+        return Fail(output.ErrorString(), output.FailureKind());
     CXarSignedWriter writer;
-    if (!writer.Write(reader, places, sign, temporary.handle()))
+    if (!writer.Write(reader, places, sign, output.Handle()))
         return Fail(writer.ErrorString());
-    // The temporary file is private (0600); the package gets the usual mode for new files.
-    const mode_t nMask = ::umask(0);
-    ::umask(nMask);
-    if (::fchmod(temporary.handle(), 0666 & ~nMask) != 0)
-        return Fail(QStringLiteral("cannot finish %1: %2").arg(temporary.fileName(), ErrnoText(errno)));
-    QString qsCommitError;
-    if (!CommitFile(temporary.handle(), temporary.fileName(), qsOut, &qsCommitError))
-        return Fail(QStringLiteral("cannot put the signed package in place at %1: %2").arg(qsOut, qsCommitError));
-    temporary.setAutoRemove(false);
+    if (!output.Commit())
+        return Fail(output.ErrorString(), output.FailureKind());
     return true;
 }
 
-bool CSignedPackageWriter::Fail(const QString& qsReason)
+bool CSignedPackageWriter::Fail(const QString& qsReason, WorkResult::Failure failure)
 {
     m_qsError = qsReason;
+    m_failure = failure;
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkResult.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -12,8 +14,10 @@ struct SigningIdentity;
 // (detached SignedData over the same 20 bytes: SHA-1 message digest, signed attributes
 // contentType, signingTime and messageDigest, sha1WithRSAEncryption, the certificates
 // of the chain), each with the signer's certificate and its chain, signer first, in
-// its KeyInfo. Earlier signatures are replaced. The output is written to a temporary
-// file beside it and renamed into place when complete, so the input may be the output.
+// its KeyInfo. Earlier signatures are replaced. The output is written to a COutputFile
+// beside it and renamed into place when complete, so the input may be the output, and
+// only a regular file is replaced. A failure's kind is FailureKind(): the input, the
+// identity or the output is refused, or the system failed a step.
 class CSignedPackageWriter
 {
 public:
@@ -23,9 +27,11 @@ public:
 
     bool Sign(const SigningIdentity& identity, const QString& qsIn, const QString& qsOut);
     QString ErrorString() const { return m_qsError; }
+    WorkResult::Failure FailureKind() const { return m_failure; }
 
 private:
-    bool Fail(const QString& qsReason);
+    bool Fail(const QString& qsReason, WorkResult::Failure failure = WorkResult::Failure::WorkFailed);
 
     QString m_qsError;
+    WorkResult::Failure m_failure = WorkResult::Failure::None;
 };
