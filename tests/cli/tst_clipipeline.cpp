@@ -156,6 +156,7 @@ private slots:
     void jsonErrorObject();
     void strictRefusesWarnings_data();
     void strictRefusesWarnings();
+    void strictTakesNotes();
     void progressWithoutTerminal();
     void standardOutput_data();
     void standardOutput();
@@ -723,6 +724,43 @@ void tst_clipipeline::strictRefusesWarnings()
     QVERIFY2(lenient.nStatus == 0, lenient.baErr.constData());
     QVERIFY(lenient.baErr.contains("warning: the plugin \"ovxBatesNumbring.dylib\""));
     QVERIFY(QFileInfo::exists(qsOutput));
+}
+
+// A signature replaced as --sign asks is a note, which --strict lets pass; a signature
+// lost is a warning, which it refuses.
+void tst_clipipeline::strictTakesNotes()
+{
+    CTestIdentities identities;
+    CTestIdentities::Cert root;
+    CTestIdentities::Cert installer;
+    QVERIFY(identities.Init(Path(QStringLiteral("material")), IdentitiesFolder()));
+    QVERIFY(identities.MakeCa(QStringLiteral("root"), QStringLiteral("/CN=Example Root CA"), nullptr, &root));
+    QVERIFY(identities.MakeLeaf(QStringLiteral("installer"), QStringLiteral("/CN=") + kInstaller, &root,
+                                CTestIdentities::kInstallerExtensions, &installer));
+    QVERIFY(identities.Install(QStringLiteral("installer.pem"), installer));
+    QVERIFY(identities.Trust(root));
+    const QString qsVendor = Path(QStringLiteral("Signed Vendor.pkg"));
+    const CommandResult sign = RunCaptured(StandInPath(QStringLiteral("productsign")),
+                                           {QStringLiteral("--sign"), kInstaller, m_qsEditorPackage, qsVendor});
+    QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
+
+    const QString qsOutput = Path(QStringLiteral("Custom.pkg"));
+    const CliRun signedAgain =
+        RunCli({QStringLiteral("package"), QStringLiteral("--strict"), QStringLiteral("--settings"), m_qsSettings,
+                QStringLiteral("--sign"), Sha1Fingerprint(identities, installer), qsVendor, qsOutput});
+    QVERIFY2(signedAgain.nStatus == 0, signedAgain.baErr.constData());
+    QCOMPARE(Lines(signedAgain.baErr),
+             QStringList(QStringLiteral("orvex-customize: note: %1 is signed; its signature is replaced by one of "
+                                        "\"%2\"")
+                             .arg(qsVendor, kInstaller)));
+
+    const CliRun unsignedOutput =
+        RunCli({QStringLiteral("package"), QStringLiteral("--strict"), QStringLiteral("--settings"), m_qsSettings,
+                qsVendor, Path(QStringLiteral("Unsigned.pkg"))});
+    QCOMPARE(unsignedOutput.nStatus, 2);
+    QVERIFY2(unsignedOutput.baErr.contains("--strict: " + qsVendor.toUtf8() + " is signed; its signature is removed"),
+             unsignedOutput.baErr.constData());
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("Unsigned.pkg"))));
 }
 
 // --progress shows the steps on standard error when it is a pipe, as a CI log is;
