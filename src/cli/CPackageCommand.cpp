@@ -50,7 +50,7 @@ QString CPackageCommand::Help() const
 {
     return QStringLiteral(
         "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE]\n"
-        "                               [--sign NAME] [--json] IN.pkg OUT.pkg\n"
+        "                               [--sign NAME [--timestamp [URL]]] [--json] IN.pkg OUT.pkg\n"
         "\n"
         "Builds OUT.pkg from the vendor's package IN.pkg with the settings of FILE, as Save does in\n"
         "package mode: ProfStore.xml goes into the install scripts, the install-script flags are switched\n"
@@ -63,6 +63,11 @@ QString CPackageCommand::Help() const
         "  --sign NAME           sign OUT.pkg with the installer identity NAME (security find-identity -v\n"
         "                        -p basic lists them); it is replaced by the signed package only when\n"
         "                        pkgutil --check-signature accepts that, and stays unsigned otherwise\n"
+        "  --timestamp URL       give the signature a secure time stamp of the RFC 3161 time-stamp\n"
+        "                        authority at URL, so that it still verifies after the certificate has\n"
+        "                        expired; without URL, productsign's own authority (macOS only). With no\n"
+        "                        answer, a refusal or a reply that does not verify, the package stays\n"
+        "                        unsigned\n"
         "  --json                print the result as one JSON object\n"
         "  --quiet               print only errors\n"
         "  --verbose             print the engine's log and the tools' messages on standard error\n"
@@ -76,7 +81,8 @@ QVector<CCommandLine::Option> CPackageCommand::Options() const
     return {{QStringLiteral("settings"), true},
             {QStringLiteral("edition"), true},
             {QStringLiteral("save-settings"), true},
-            {QStringLiteral("sign"), true}};
+            {QStringLiteral("sign"), true},
+            {QStringLiteral("timestamp"), true, true}};
 }
 
 int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
@@ -93,6 +99,11 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     CEditionChoice edition;
     if (!edition.AddOption(line, &qsError))
         return Fail(output, kStatusBadInput, QString(), qsError);
+    const PackageTimestamp timestamp{line.IsSet(QStringLiteral("timestamp")), line.Value(QStringLiteral("timestamp"))};
+    if (timestamp.bWanted && !line.IsSet(QStringLiteral("sign")))
+        return Fail(output, kStatusBadInput, QString(), QStringLiteral("--timestamp needs --sign NAME"));
+    if (!timestamp.Check(&qsError))
+        return Fail(output, kStatusBadInput, QString(), QStringLiteral("--timestamp: %1").arg(qsError));
     if (!CheckOutputPath(qsOutput, {qsInput, qsSettings}, &qsError) ||
         (line.IsSet(QStringLiteral("save-settings")) &&
          !CheckOutputPath(qsCopy, {qsInput, qsSettings, qsOutput}, &qsError)))
@@ -164,7 +175,7 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     PackageSignature signature;
     if (bSign) {
         output.StepStarted(QStringLiteral("signing %1").arg(qsOutput));
-        const PackageBuildResult signing = CPackageSigning::Sign(qsOutput, qsIdentity, &signature);
+        const PackageBuildResult signing = CPackageSigning::Sign(qsOutput, qsIdentity, &signature, timestamp);
         if (!signing.bOk)
             return Fail(output,
                         signing.failure == PackageBuildResult::Failure::BadInput ? kStatusBadInput : kStatusWorkFailed,

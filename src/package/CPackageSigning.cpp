@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -27,6 +28,29 @@ PackageBuildResult Failed(PackageBuildResult::Failure failure, const QString& qs
 
 } // namespace
 
+bool PackageTimestamp::IsAuthorityUrl(const QString& qsUrl)
+{
+    const QUrl url(qsUrl, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+bool PackageTimestamp::Check(QString* pqsError) const
+{
+    if (!bWanted)
+        return true;
+    if (qsUrl.isEmpty() && !ProductsignHasDefaultTimestampAuthority()) {
+        *pqsError = QStringLiteral("a time stamp needs the URL of a time-stamp authority here: only the productsign "
+                                   "of macOS has an authority of its own");
+        return false;
+    }
+    if (!qsUrl.isEmpty() && !IsAuthorityUrl(qsUrl)) {
+        *pqsError = QStringLiteral("\"%1\" is not the http:// or https:// URL of a time-stamp authority").arg(qsUrl);
+        return false;
+    }
+    return true;
+}
+
 CSignIdentities CPackageSigning::ListIdentities()
 {
     const CommandResult result = RunSecurity(
@@ -42,10 +66,13 @@ CSignIdentities CPackageSigning::ListIdentities()
 }
 
 PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString& qsIdentity,
-                                         PackageSignature* pSignature)
+                                         PackageSignature* pSignature, const PackageTimestamp& timestamp)
 {
     if (qsPackage.isEmpty() || qsIdentity.isEmpty())
         return Failed(PackageBuildResult::Failure::BadInput, QStringLiteral("no package or no identity was given"));
+    QString qsError;
+    if (!timestamp.Check(&qsError))
+        return Failed(PackageBuildResult::Failure::BadInput, qsError);
     for (const Tool tool : {Tool::Security, Tool::Productsign, Tool::Pkgutil}) {
         if (!CheckToolPath(tool))
             return Failed(PackageBuildResult::Failure::WorkFailed, MissingToolReason(tool));
@@ -71,19 +98,24 @@ PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString
     const QString qsSigned = staging.filePath(package.fileName());
 
     // Absolute paths: a name that starts with "-" must not read as an option.
-    const CommandResult result =
-        RunCaptured(Tool::Productsign, {QStringLiteral("--sign"), qsIdentity, package.absoluteFilePath(), qsSigned});
+    QStringList qslArguments{QStringLiteral("--sign"), qsIdentity, package.absoluteFilePath(), qsSigned};
+    if (timestamp.bWanted)
+        qslArguments.insert(2, timestamp.qsUrl.isEmpty() ? QStringLiteral("--timestamp")
+                                                         : QStringLiteral("--timestamp=") + timestamp.qsUrl);
+    const CommandResult result = RunCaptured(Tool::Productsign, qslArguments);
     if (!result.bSuccess)
         return Failed(PackageBuildResult::Failure::WorkFailed,
                       QStringLiteral("productsign failed: %1").arg(FailureText(result)));
 
     PackageSignature signature;
-    QString qsError;
     if (!CheckSignature(qsSigned, &signature, &qsError))
         return Failed(PackageBuildResult::Failure::WorkFailed, qsError);
     if (!signature.Verifies())
         return Failed(PackageBuildResult::Failure::WorkFailed,
                       QStringLiteral("the signed package does not verify: %1").arg(signature.qsStatusText));
+    if (timestamp.bWanted && signature.qsTokenTime.isEmpty() && signature.qsTimestamp.isEmpty())
+        return Failed(PackageBuildResult::Failure::WorkFailed,
+                      QStringLiteral("productsign signed the package without a time stamp"));
     if (!ReplaceFile(qsSigned, qsPackage))
         return Failed(PackageBuildResult::Failure::WorkFailed,
                       QStringLiteral("the signed package cannot replace %1").arg(qsPackage));
@@ -111,5 +143,7 @@ bool CPackageSigning::CheckSignature(const QString& qsPackage, PackageSignature*
         return false;
     }
     *pSignature = signature;
+    if (signature.Verifies())
+        pSignature->ReadToken(qsPackage);
     return true;
 }

@@ -6,6 +6,20 @@
 
 #include <QString>
 
+// The secure time stamp a package signature asks for: none, the authority the
+// system's productsign uses by default (Apple's, on a Mac), or the RFC 3161 authority at
+// qsUrl (http or https, as the organisation's CA names it).
+struct PackageTimestamp
+{
+    bool bWanted = false;
+    QString qsUrl; // empty with bWanted: the system's default authority
+
+    // Whether the system's productsign can give this time stamp; false with the reason.
+    bool Check(QString* pqsError) const;
+    // The authority's URL is one a time stamp can be asked of.
+    static bool IsAuthorityUrl(const QString& qsUrl);
+};
+
 // Signing a built package with an installer identity, through the system's tools
 // (on macOS Apple's productsign, pkgutil and security; elsewhere our stand-ins).
 class CPackageSigning
@@ -19,13 +33,15 @@ public:
 
     // Signs the package at qsPackage with the identity qsIdentity: productsign writes a
     // signed copy into a staging folder beside it, `pkgutil --check-signature` must find
-    // a signature there that verifies, and only then the copy replaces the package. On
-    // every failure the package stays as it was. *pSignature, when given, gets what the
-    // check said of the signed package.
+    // a signature there that verifies, with a time stamp when one is wanted, and only
+    // then the copy replaces the package. On every failure the package stays as it was.
+    // *pSignature, when given, gets what the check said of the signed package.
     static PackageBuildResult Sign(const QString& qsPackage, const QString& qsIdentity,
-                                   PackageSignature* pSignature = nullptr);
+                                   PackageSignature* pSignature = nullptr,
+                                   const PackageTimestamp& timestamp = PackageTimestamp());
 
-    // What `pkgutil --check-signature` says of the package; false, with the reason,
-    // when the tool cannot run or prints no status.
+    // What `pkgutil --check-signature` says of the package, and the time-stamp token its
+    // signature carries; false, with the reason, when the tool cannot run or prints no
+    // status.
     static bool CheckSignature(const QString& qsPackage, PackageSignature* pSignature, QString* pqsError);
 };

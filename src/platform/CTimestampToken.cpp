@@ -142,6 +142,11 @@ bool CTimestampToken::ReadFromSignature(const QByteArray& baCms)
     return true;
 }
 
+QString CTimestampToken::TimeText(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+}
+
 bool CTimestampToken::Fail(const QString& qsReason)
 {
     m_qsError = qsReason;

@@ -24,6 +24,8 @@ public:
     const QByteArray& Der() const { return m_baToken; }
     // The authority's time of stamping, UTC.
     QDateTime Time() const { return m_time; }
+    // A time as pkgutil --check-signature prints it: "2024-01-03 15:48:26 +0000".
+    static QString TimeText(const QDateTime& time);
     // The common name of the certificate the token is signed with when the token
     // carries it, else the authority name of the TSTInfo; empty when neither is there
     // or the name holds control characters.

@@ -14,9 +14,8 @@
 
 namespace {
 
-// An RSA signature has the size of its key; a CMS signature is a few kilobytes.
+// An RSA signature has the size of its key.
 constexpr std::uint64_t kMaxRsaBytes = 64 << 10;
-constexpr std::uint64_t kMaxCmsBytes = 1 << 20;
 
 bool StartsLikeXar(const QString& qsPath)
 {
@@ -115,7 +114,7 @@ void CPackageSignatureCheck::Check(const QString& qsPackage, X509_STORE* pStore)
             return Finish(Status::Invalid, QStringLiteral("the RSA signature does not verify"));
     }
     if (pCms) {
-        if (!reader.ReadHeap(pCms->nOffset, pCms->nSize, kMaxCmsBytes, &baSignature))
+        if (!reader.ReadHeap(pCms->nOffset, pCms->nSize, Xar::kMaxCmsSignatureBytes, &baSignature))
             return Finish(Status::Invalid, reader.ErrorString());
         if (!VerifyCms(baSignature, baChecksum, pStore))
             return Finish(Status::Invalid, QStringLiteral("the CMS signature does not verify"));
