@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/RunFolders.h"
 #include "platform/ToolLocations.h"
+#include "platform/UserSettings.h"
 #include "profile/SecurityCommand.h"
 
 #include <QFileInfo>
@@ -19,6 +20,9 @@ CommandResult RunCaptured(Tool tool, const QStringList& arguments)
     options.output = CommandOptions::Output::Capture;
     return RunCommand(ToolPath(tool), arguments, options);
 }
+
+const QString kTimestampUrlKey = QStringLiteral("TimestampAuthorityURL");
+const QString kTimestampOnKey = QStringLiteral("AddTimestamp");
 
 PackageBuildResult Failed(PackageBuildResult::Failure failure, const QString& qsReason)
 {
@@ -49,6 +53,20 @@ bool PackageTimestamp::Check(QString* pqsError) const
         return false;
     }
     return true;
+}
+
+PackageTimestamp PackageTimestamp::Saved()
+{
+    PackageTimestamp saved{ReadUserSetting(kTimestampOnKey, false).toBool(),
+                           ReadUserSetting(kTimestampUrlKey).toString()};
+    saved.bWanted = saved.bWanted && IsAuthorityUrl(saved.qsUrl);
+    return saved;
+}
+
+void PackageTimestamp::Save() const
+{
+    WriteUserSetting(kTimestampUrlKey, qsUrl);
+    WriteUserSetting(kTimestampOnKey, bWanted);
 }
 
 CSignIdentities CPackageSigning::ListIdentities()

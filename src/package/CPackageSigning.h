@@ -18,6 +18,11 @@ struct PackageTimestamp
     bool Check(QString* pqsError) const;
     // The authority's URL is one a time stamp can be asked of.
     static bool IsAuthorityUrl(const QString& qsUrl);
+
+    // The choice the user last signed a package with, kept in the user's settings: the
+    // authority's URL, and whether the time stamp is on (off until a URL is set).
+    static PackageTimestamp Saved();
+    void Save() const;
 };
 
 // Signing a built package with an installer identity, through the system's tools
