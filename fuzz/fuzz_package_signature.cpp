@@ -2,8 +2,11 @@
 // elements and their certificates, every entry's checksums, the RSA and the CMS
 // signature, the time-stamp token and the judging of the chain. The package's own last
 // certificate is made the anchor, so that the trusted and expired paths are reached as
-// well as the untrusted one.
+// well as the untrusted one. The engine's own reading of the token (for its reports)
+// runs on the same input and must find the time of a token the check trusts.
 #include "FuzzSupport.h"
+#include "package/PackageSignature.h"
+#include "platform/CTimestampToken.h"
 #include "platform/CXarReader.h"
 #include "signing/CPackageSignatureCheck.h"
 #include "signing/IdentityStore.h"
@@ -49,5 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         if (!pCert)
             FuzzCheckFailed(QStringLiteral("the chain holds no certificate"));
     }
+
+    PackageSignature signature;
+    signature.ReadToken(qsPackage);
+    if (check.Timestamp().isValid() && signature.qsTokenTime != CTimestampToken::TimeText(check.Timestamp()))
+        FuzzCheckFailed(QStringLiteral("the engine reads the time of the token the check trusts"));
     return 0;
 }

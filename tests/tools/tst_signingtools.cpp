@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -635,9 +636,21 @@ void tst_signingtools::timestampOutlivesCertificate()
     if (!bAuthorityTrusted)
         QVERIFY(QFile::remove(m_identities.IdentitiesFolder() + QStringLiteral("/trusted/tsa-root.pem")));
 
+    // libfaketime looks its functions up on their first call, which AddressSanitizer's
+    // allocator would make from inside itself, to time the release of memory to the
+    // system; without that release nothing calls the clock there. The check is bounded
+    // by timeout(1) all the same.
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    options.environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               options.environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                   QStringLiteral(":allocator_release_to_os_interval_ms=-1"));
     const CommandResult later =
-        RunCaptured(qsFaketime, {QStringLiteral("-f"), QStringLiteral("+2d"), StandInPath(QStringLiteral("pkgutil")),
-                                 QStringLiteral("--check-signature"), qsOut});
+        RunCommand(QStringLiteral("timeout"),
+                   {QStringLiteral("120"), qsFaketime, QStringLiteral("-f"), QStringLiteral("+2d"),
+                    StandInPath(QStringLiteral("pkgutil")), QStringLiteral("--check-signature"), qsOut},
+                   options);
     QCOMPARE(later.nExitCode, 0);
     const PackageSignature signature = PackageSignature::Parse(later.baStdOut);
     QCOMPARE(signature.qsStatusText, qsStatus);
