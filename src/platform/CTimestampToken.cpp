@@ -92,10 +92,10 @@ bool CTimestampToken::Read(const QByteArray& baToken)
     if (!pInfo || pCursor != pStart + baToken.size())
         return Fail(QStringLiteral("the time stamp is not an RFC 3161 token"));
 
-    const TS_MSG_IMPRINT* pImprint = TS_TST_INFO_get_msg_imprint(pInfo.get());
+    TS_MSG_IMPRINT* pImprint = TS_TST_INFO_get_msg_imprint(pInfo.get());
     const ASN1_OBJECT* pAlgorithm = nullptr;
-    X509_ALGOR_get0(&pAlgorithm, nullptr, nullptr, TS_MSG_IMPRINT_get_algo(const_cast<TS_MSG_IMPRINT*>(pImprint)));
-    const ASN1_OCTET_STRING* pStamped = TS_MSG_IMPRINT_get_msg(const_cast<TS_MSG_IMPRINT*>(pImprint));
+    X509_ALGOR_get0(&pAlgorithm, nullptr, nullptr, TS_MSG_IMPRINT_get_algo(pImprint));
+    const ASN1_OCTET_STRING* pStamped = TS_MSG_IMPRINT_get_msg(pImprint);
     const EVP_MD* pDigest = pAlgorithm ? EVP_get_digestbyobj(pAlgorithm) : nullptr;
     const QDateTime time = FromAsn1Time(TS_TST_INFO_get_time(pInfo.get()));
     if (!pDigest || !pStamped || !time.isValid())

@@ -56,28 +56,6 @@ ASN1_INTEGER* RandomNonce()
     return pNumber ? BN_to_ASN1_INTEGER(pNumber.get(), nullptr) : nullptr;
 }
 
-QByteArray Der(TS_REQ* pRequest)
-{
-    unsigned char* pDer = nullptr;
-    const int nLength = i2d_TS_REQ(pRequest, &pDer);
-    if (nLength <= 0)
-        return QByteArray();
-    const QByteArray baDer(reinterpret_cast<const char*>(pDer), nLength);
-    OPENSSL_free(pDer);
-    return baDer;
-}
-
-QByteArray Der(PKCS7* pToken)
-{
-    unsigned char* pDer = nullptr;
-    const int nLength = i2d_PKCS7(pToken, &pDer);
-    if (nLength <= 0)
-        return QByteArray();
-    const QByteArray baDer(reinterpret_cast<const char*>(pDer), nLength);
-    OPENSSL_free(pDer);
-    return baDer;
-}
-
 // The status of a refused request, its failure information and the authority's text.
 QString Refusal(TS_STATUS_INFO* pStatus)
 {
@@ -144,7 +122,7 @@ bool CTimestampClient::Stamp(const QByteArray& baData, QByteArray* pbaToken)
         !TS_REQ_set_msg_imprint(pRequest.get(), pImprint.get()) || !TS_REQ_set_nonce(pRequest.get(), pNonce.get()) ||
         !TS_REQ_set_cert_req(pRequest.get(), 1))
         return Fail(QStringLiteral("cannot make the time-stamp request: %1").arg(TakeOpenSslErrors()));
-    const QByteArray baRequest = Der(pRequest.get());
+    const QByteArray baRequest = ToDer(pRequest.get(), i2d_TS_REQ);
     if (baRequest.isEmpty())
         return Fail(QStringLiteral("cannot encode the time-stamp request: %1").arg(TakeOpenSslErrors()));
 
@@ -170,11 +148,10 @@ bool CTimestampClient::Stamp(const QByteArray& baData, QByteArray* pbaToken)
         return Fail(QStringLiteral("%1 granted the time stamp but sent no token").arg(m_qsUrl));
 
     // The token must answer this very request.
-    const TS_MSG_IMPRINT* pStamped = TS_TST_INFO_get_msg_imprint(pInfo);
+    TS_MSG_IMPRINT* pStamped = TS_TST_INFO_get_msg_imprint(pInfo);
     const ASN1_OBJECT* pStampedAlgorithm = nullptr;
-    X509_ALGOR_get0(&pStampedAlgorithm, nullptr, nullptr,
-                    TS_MSG_IMPRINT_get_algo(const_cast<TS_MSG_IMPRINT*>(pStamped)));
-    const ASN1_OCTET_STRING* pStampedDigest = TS_MSG_IMPRINT_get_msg(const_cast<TS_MSG_IMPRINT*>(pStamped));
+    X509_ALGOR_get0(&pStampedAlgorithm, nullptr, nullptr, TS_MSG_IMPRINT_get_algo(pStamped));
+    const ASN1_OCTET_STRING* pStampedDigest = TS_MSG_IMPRINT_get_msg(pStamped);
     if (TS_TST_INFO_get_version(pInfo) != 1)
         return Fail(QStringLiteral("the time stamp of %1 is not of version 1").arg(m_qsUrl));
     if (!pStampedAlgorithm || OBJ_obj2nid(pStampedAlgorithm) != NID_sha256 || !pStampedDigest ||
@@ -188,7 +165,7 @@ bool CTimestampClient::Stamp(const QByteArray& baData, QByteArray* pbaToken)
                         .arg(m_qsUrl));
 
     CTimestampToken token;
-    if (!token.Read(Der(pToken)))
+    if (!token.Read(ToDer(pToken, i2d_PKCS7)))
         return Fail(QStringLiteral("the time stamp of %1 cannot be read: %2").arg(m_qsUrl, token.ErrorString()));
     if (!VerifyTimestampToken(token, m_pStore, &qsReason))
         return Fail(QStringLiteral("the time stamp of %1 is not to be trusted: %2").arg(m_qsUrl, qsReason));
