@@ -4,9 +4,12 @@
 // certificate is made the anchor, so that the trusted and expired paths are reached as
 // well as the untrusted one. Mutations keep the table of contents packed and
 // checksummed (CXarMutator); half of those are signed again, as productsign signs, with
-// a key of this process, so that they verify.
+// a key of this process, so that they verify. The engine's own reading of the token (for
+// its reports) runs on the same input and must find the time of a token the check trusts.
 #include "FuzzSupport.h"
 #include "XarMutator.h"
+#include "package/PackageSignature.h"
+#include "platform/CTimestampToken.h"
 #include "platform/CXarReader.h"
 #include "signing/CPackageSignatureCheck.h"
 #include "signing/CSignedPackageWriter.h"
@@ -110,5 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         if (!pCert)
             FuzzCheckFailed(QStringLiteral("the chain holds no certificate"));
     }
+
+    PackageSignature signature;
+    signature.ReadToken(qsPackage);
+    if (check.Timestamp().isValid() && signature.qsTokenTime != CTimestampToken::TimeText(check.Timestamp()))
+        FuzzCheckFailed(QStringLiteral("the engine reads the time of the token the check trusts"));
     return 0;
 }

@@ -516,6 +516,26 @@
         <source>%1 identities are not offered: %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Add a secure time stamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A time stamp keeps the signature valid after the certificate has expired.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time-stamp authority (URL):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>for example http://timestamp.example.com</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The RFC 3161 time-stamp authority your certificate authority names.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dlg_sign_profile</name>

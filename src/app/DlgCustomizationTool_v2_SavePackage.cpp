@@ -164,13 +164,17 @@ void DlgCustomizationTool_v2::OfferPackageSigning(const QString& qsNewPkg, const
                        "deploying packages accept only signed ones. The package is replaced by its signed copy only "
                        "when the signature verifies."),
                     this);
+    dialog.OfferTimestamp(PackageTimestamp::Saved());
     dialog.setModal(true);
     if (dialog.exec() != QDialog::Accepted) {
         ShowPackageCreated(qsNewPkg, qsXmlPath, false);
         return;
     }
     const QString qsIdentity = dialog.ChosenIdentity();
-    StartWorker([this, qsNewPkg, qsIdentity]() { m_signResult = CPackageSigning::Sign(qsNewPkg, qsIdentity); },
+    const PackageTimestamp timestamp = dialog.ChosenTimestamp();
+    timestamp.Save();
+    StartWorker([this, qsNewPkg, qsIdentity,
+                 timestamp]() { m_signResult = CPackageSigning::Sign(qsNewPkg, qsIdentity, nullptr, timestamp); },
                 [this, qsNewPkg, qsXmlPath]() { OnPackageSigned(qsNewPkg, qsXmlPath); });
 }
 

@@ -46,8 +46,9 @@ QString CPackageCommand::Help() const
 {
     return QStringLiteral(
         "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE]\n"
-        "                               [--sign NAME|SHA1] [--expect-signer TEXT]... [--require-signature]\n"
-        "                               [--pkginfo FILE] [--progress] [--json] IN.pkg OUT.pkg|-\n"
+        "                               [--sign NAME|SHA1 [--timestamp [URL]]] [--expect-signer TEXT]...\n"
+        "                               [--require-signature] [--pkginfo FILE] [--progress] [--json]\n"
+        "                               IN.pkg OUT.pkg|-\n"
         "\n"
         "Builds OUT.pkg from the vendor's package IN.pkg with the settings of FILE, as Save does in\n"
         "package mode: ProfStore.xml goes into the install scripts, the install-script flags are switched\n"
@@ -68,6 +69,10 @@ QString CPackageCommand::Help() const
         "                        (orvex-customize identities lists them); it is replaced only by a\n"
         "                        signed package that pkgutil --check-signature accepts, and stays as it\n"
         "                        was otherwise\n"
+        "  --timestamp URL       give the signature a secure time stamp of the RFC 3161 time-stamp\n"
+        "                        authority at URL, so that it still verifies after the certificate has\n"
+        "                        expired; without URL, productsign's own authority (macOS only). With no\n"
+        "                        answer, a refusal or a reply that does not verify, nothing is written\n"
         "  --expect-signer TEXT  IN.pkg must be signed by this signer, with a signature that verifies: its\n"
         "                        full name as pkgutil --check-signature prints it, team:ABCDE12345 (the\n"
         "                        team identifier of its certificate) or sha256:FINGERPRINT (of its\n"
@@ -90,6 +95,7 @@ QVector<CCommandLine::Option> CPackageCommand::Options() const
             {QStringLiteral("edition"), true},
             {QStringLiteral("save-settings"), true},
             {QStringLiteral("sign"), true},
+            {QStringLiteral("timestamp"), true, false, true},
             {QStringLiteral("expect-signer"), true, true},
             {QStringLiteral("require-signature"), false},
             {QStringLiteral("pkginfo"), true},
@@ -112,6 +118,11 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     CEditionChoice edition;
     if (!edition.AddOption(line, &qsError))
         return Fail(output, kStatusBadInput, QString(), qsError);
+    const PackageTimestamp timestamp{line.IsSet(QStringLiteral("timestamp")), line.Value(QStringLiteral("timestamp"))};
+    if (timestamp.bWanted && !line.IsSet(QStringLiteral("sign")))
+        return Fail(output, kStatusBadInput, QString(), QStringLiteral("--timestamp needs --sign NAME"));
+    if (!timestamp.Check(&qsError))
+        return Fail(output, kStatusBadInput, QString(), QStringLiteral("--timestamp: %1").arg(qsError));
     if (bToStandardOutput && line.IsSet(QStringLiteral("pkginfo")))
         return Fail(output, kStatusBadInput, QString(),
                     QStringLiteral("--pkginfo names the package's file, which - as OUT does not have"));
@@ -208,6 +219,7 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     request.bIsEditor = bIsEditor;
     request.pData = &source.data;
     request.qsSignIdentity = qsIdentity;
+    request.timestamp = timestamp;
     request.pSignature = &signature;
     request.bReportSha256 = true;
     request.progress = [&](PackageBuildStep step, bool bFinished) {

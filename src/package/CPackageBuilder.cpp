@@ -145,7 +145,8 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     report(PackageBuildStep::Flattening, true);
     if (bSign) {
         report(PackageBuildStep::Signing, false);
-        result = CPackageSigning::SignCopy(qsFlattened, qsStaged, request.qsSignIdentity, request.pSignature);
+        result = CPackageSigning::SignCopy(qsFlattened, qsStaged, request.qsSignIdentity, request.pSignature,
+                                           request.timestamp);
         if (!result.bOk)
             return Failure("SignCopy fail!", result.qsReason, result.failure);
         report(PackageBuildStep::Signing, true);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "package/CPackageSigning.h"
 #include "package/PackageBuildResult.h"
-
-struct PackageSignature;
 
 #include <QString>
 
@@ -30,6 +29,8 @@ struct PackageBuildRequest
     const EditorXmlData* pData = nullptr;
     // Signs the package before it is put in place (CPackageSigning::SignCopy); empty: unsigned.
     QString qsSignIdentity;
+    // The secure time stamp the signature asks for.
+    PackageTimestamp timestamp;
     // Receives what pkgutil --check-signature said of the signed package; may be null.
     PackageSignature* pSignature = nullptr;
     // The result's qsSha256 gets the SHA-256 of the package put in place.
@@ -42,8 +43,8 @@ struct PackageBuildRequest
 // Builds a customized package: expands the input into a work folder of its own in the
 // private temporary folder, writes ProfStore.xml and the install-script edits into the
 // product package, flattens the result beside the output (and signs and verifies it
-// there when asked to) and moves it over the output in one step only when complete. A package this tool customized before takes the new settings as
-// the vendor's package would. An existing output and settings copy are replaced only by
+// there when asked to) and moves it over the output in one step only when complete. A
+// package this tool customized before takes the new settings as the vendor's package would. An existing output and settings copy are replaced only by
 // whole files (only a regular file is replaced: anything else at either path is refused
 // as bad input), and an output that already has the new bytes is not rewritten; the input
 // is never written; the work and staging folders are removed on every path, and those a

@@ -6,10 +6,12 @@
 #include "platform/RunFolders.h"
 #include "platform/ToolLocations.h"
 #include "platform/ToolStatus.h"
+#include "platform/UserSettings.h"
 #include "profile/SecurityCommand.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -20,6 +22,9 @@ CommandResult RunCaptured(Tool tool, const QStringList& arguments)
     return RunCommand(ToolPath(tool), arguments, options);
 }
 
+const QString kTimestampUrlKey = QStringLiteral("TimestampAuthorityURL");
+const QString kTimestampOnKey = QStringLiteral("AddTimestamp");
+
 PackageBuildResult Failed(PackageBuildResult::Failure failure, const QString& qsReason)
 {
     qCWarning(lcPackage).noquote() << "Signing the package failed:" << qsReason;
@@ -27,6 +32,43 @@ PackageBuildResult Failed(PackageBuildResult::Failure failure, const QString& qs
 }
 
 } // namespace
+
+bool PackageTimestamp::IsAuthorityUrl(const QString& qsUrl)
+{
+    const QUrl url(qsUrl, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+bool PackageTimestamp::Check(QString* pqsError) const
+{
+    if (!bWanted)
+        return true;
+    if (qsUrl.isEmpty() && !ProductsignHasDefaultTimestampAuthority()) {
+        *pqsError = QStringLiteral("a time stamp needs the URL of a time-stamp authority here: only the productsign "
+                                   "of macOS has an authority of its own");
+        return false;
+    }
+    if (!qsUrl.isEmpty() && !IsAuthorityUrl(qsUrl)) {
+        *pqsError = QStringLiteral("\"%1\" is not the http:// or https:// URL of a time-stamp authority").arg(qsUrl);
+        return false;
+    }
+    return true;
+}
+
+PackageTimestamp PackageTimestamp::Saved()
+{
+    PackageTimestamp saved{ReadUserSetting(kTimestampOnKey, false).toBool(),
+                           ReadUserSetting(kTimestampUrlKey).toString()};
+    saved.bWanted = saved.bWanted && IsAuthorityUrl(saved.qsUrl);
+    return saved;
+}
+
+void PackageTimestamp::Save() const
+{
+    WriteUserSetting(kTimestampUrlKey, qsUrl);
+    WriteUserSetting(kTimestampOnKey, bWanted);
+}
 
 CSignIdentities CPackageSigning::ListIdentities()
 {
@@ -43,7 +85,7 @@ CSignIdentities CPackageSigning::ListIdentities()
 }
 
 PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString& qsIdentity,
-                                         PackageSignature* pSignature)
+                                         PackageSignature* pSignature, const PackageTimestamp& timestamp)
 {
     if (qsPackage.isEmpty())
         return Failed(PackageBuildResult::Failure::BadInput, QStringLiteral("no package was given"));
@@ -59,7 +101,7 @@ PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString
     const QString qsSigned = staging.filePath(package.fileName());
 
     PackageSignature signature;
-    const PackageBuildResult result = SignCopy(qsPackage, qsSigned, qsIdentity, &signature);
+    const PackageBuildResult result = SignCopy(qsPackage, qsSigned, qsIdentity, &signature, timestamp);
     if (!result.bOk)
         return result;
     QString qsError;
@@ -75,10 +117,14 @@ PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString
 }
 
 PackageBuildResult CPackageSigning::SignCopy(const QString& qsPackage, const QString& qsSigned,
-                                             const QString& qsIdentity, PackageSignature* pSignature)
+                                             const QString& qsIdentity, PackageSignature* pSignature,
+                                             const PackageTimestamp& timestamp)
 {
     if (qsPackage.isEmpty() || qsIdentity.isEmpty())
         return Failed(PackageBuildResult::Failure::BadInput, QStringLiteral("no package or no identity was given"));
+    QString qsError;
+    if (!timestamp.Check(&qsError))
+        return Failed(PackageBuildResult::Failure::BadInput, qsError);
     for (const Tool tool : {Tool::Security, Tool::Productsign, Tool::Pkgutil}) {
         if (!CheckToolPath(tool))
             return Failed(PackageBuildResult::Failure::WorkFailed, MissingToolReason(tool));
@@ -90,9 +136,12 @@ PackageBuildResult CPackageSigning::SignCopy(const QString& qsPackage, const QSt
         return Failed(PackageBuildResult::Failure::BadInput, qsSharedName);
 
     // Absolute paths: a name that starts with "-" must not read as an option.
-    const CommandResult result =
-        RunCaptured(Tool::Productsign, {QStringLiteral("--sign"), qsIdentity, QFileInfo(qsPackage).absoluteFilePath(),
-                                        QFileInfo(qsSigned).absoluteFilePath()});
+    QStringList qslArguments{QStringLiteral("--sign"), qsIdentity, QFileInfo(qsPackage).absoluteFilePath(),
+                             QFileInfo(qsSigned).absoluteFilePath()};
+    if (timestamp.bWanted)
+        qslArguments.insert(2, timestamp.qsUrl.isEmpty() ? QStringLiteral("--timestamp")
+                                                         : QStringLiteral("--timestamp=") + timestamp.qsUrl);
+    const CommandResult result = RunCaptured(Tool::Productsign, qslArguments);
     if (!result.bSuccess) {
         const PackageBuildResult failure =
             ToolFailure(result, Tool::Productsign, QStringLiteral("the package cannot be signed"));
@@ -100,12 +149,14 @@ PackageBuildResult CPackageSigning::SignCopy(const QString& qsPackage, const QSt
     }
 
     PackageSignature signature;
-    QString qsError;
     if (!CheckSignature(qsSigned, &signature, &qsError))
         return Failed(PackageBuildResult::Failure::WorkFailed, qsError);
     if (!signature.Verifies())
         return Failed(PackageBuildResult::Failure::WorkFailed,
                       QStringLiteral("the signed package does not verify: %1").arg(signature.qsStatusText));
+    if (timestamp.bWanted && signature.qsTokenTime.isEmpty() && signature.qsTimestamp.isEmpty())
+        return Failed(PackageBuildResult::Failure::WorkFailed,
+                      QStringLiteral("productsign signed the package without a time stamp"));
     if (pSignature)
         *pSignature = signature;
     return PackageBuildResult::Succeeded();
@@ -137,5 +188,7 @@ bool CPackageSigning::CheckSignature(const QString& qsPackage, PackageSignature*
             qsMessage.remove(0, qsName.size() + 2);
     }
     pSignature->qsToolMessage = qsMessage;
+    if (signature.Verifies())
+        pSignature->ReadToken(qsPackage);
     return true;
 }

@@ -157,3 +157,12 @@ QString ChildSearchPath()
     return qsStandIns + QLatin1Char(':') + qsPath;
 #endif
 }
+
+bool ProductsignHasDefaultTimestampAuthority()
+{
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    return false;
+#endif
+}

@@ -32,3 +32,7 @@ QString MissingToolReason(Tool tool);
 QString StandInDirectory();
 // PATH for a child process: the stand-in folder first, then the tool's own PATH.
 QString ChildSearchPath();
+// Whether the system's productsign time-stamps with an authority of its own when
+// asked for a time stamp without a URL: Apple's does (Apple's authority); the
+// stand-in knows none.
+bool ProductsignHasDefaultTimestampAuthority();

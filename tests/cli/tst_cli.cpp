@@ -12,8 +12,10 @@
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
+#include "platform/CXarReader.h"
 #include "support/TestIdentities.h"
 #include "support/TestSupport.h"
+#include "support/TestTimestampAuthority.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -240,6 +242,8 @@ private slots:
     void signedPackage();
     void signingRefused_data();
     void signingRefused();
+    void timestampedPackage_data();
+    void timestampedPackage();
     void inspectGenuinePackages_data();
     void inspectGenuinePackages();
     void vendorSignatureIsAGate_data();
@@ -262,6 +266,11 @@ private:
 
     QTemporaryDir m_large;
 
+    // A time-stamp authority on the loopback interface, for the whole test.
+    QTemporaryDir m_authorityDir;
+    CTestIdentities m_authorityIdentities;
+    CTestTimestampAuthority m_authority;
+
     QTemporaryDir* m_pDir = nullptr;
     QString m_qsEditorPackage;
     QString m_qsSettings;
@@ -271,6 +280,12 @@ void tst_cli::initTestCase()
 {
     QVERIFY2(QFileInfo(TestHelperPath(QStringLiteral("orvex-customize"))).isExecutable(), "orvex-customize is built");
     Q_INIT_RESOURCE(customizationtool);
+    for (const char* pszProxy : {"http_proxy", "HTTP_PROXY"})
+        qunsetenv(pszProxy);
+    QVERIFY(m_authorityDir.isValid());
+    QVERIFY(m_authorityIdentities.Init(m_authorityDir.filePath(QStringLiteral("material")),
+                                       m_authorityDir.filePath(QStringLiteral("unused-identities"))));
+    QVERIFY(m_authority.Start(m_authorityIdentities, m_authorityDir.filePath(QStringLiteral("authority"))));
 }
 
 void tst_cli::init()
@@ -358,6 +373,16 @@ void tst_cli::usage_data()
                                  << 2 << "--save-settings needs a value";
     QTest::newRow("missing operand") << QStringList{"package", "--settings", "s.xml", "in.pkg"} << QStringList() << 2
                                      << "package needs --settings FILE, IN.pkg and OUT.pkg";
+    QTest::newRow("time stamp without signing")
+        << QStringList{"package", "--settings", "s.xml", "--timestamp", "http://tsa.example/", "in.pkg", "out.pkg"}
+        << QStringList() << 2 << "--timestamp needs --sign NAME";
+    QTest::newRow("time stamp without URL off macOS")
+        << QStringList{"package", "--settings", "s.xml", "--sign", "X", "--timestamp", "in.pkg", "out.pkg"}
+        << QStringList() << 2 << "--timestamp: a time stamp needs the URL of a time-stamp authority here";
+    QTest::newRow("time stamp of no authority URL")
+        << QStringList{"package", "--settings", "s.xml", "--sign", "X", "--timestamp=ftp://tsa.example/",
+                       "in.pkg",  "out.pkg"}
+        << QStringList() << 2 << "\"ftp://tsa.example/\" is not the http:// or https:// URL";
     QTest::newRow("edition of no product") << QStringList{"settings", "--from", "s.xml", "--edition=pro", "o.xml"}
                                            << QStringList() << 2 << "--edition is \"pro\"";
     QTest::newRow("malformed SOURCE_DATE_EPOCH")
@@ -1204,48 +1229,144 @@ void tst_cli::signingRefused()
     QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), qslBefore);
 }
 
+// package --sign --timestamp URL: the signature carries the authority's time stamp,
+// which the report and inspect show, trusted while the authority's root is; an
+// authority that refuses leaves the package unsigned.
+void tst_cli::timestampedPackage_data()
+{
+    QTest::addColumn<QString>("qsAuthority");
+    QTest::addColumn<bool>("bTrustedLater");
+    QTest::addColumn<QString>("qsLine");
+
+    QTest::newRow("authority trusted") << "good" << true << "  time stamp (trusted): TIME, authority NAME";
+    QTest::newRow("authority no longer trusted") << "good" << false << "  time stamp not trusted: TIME, authority NAME";
+    QTest::newRow("authority refuses") << "sha1-only" << true << QString();
+}
+
+void tst_cli::timestampedPackage()
+{
+    QFETCH(QString, qsAuthority);
+    QFETCH(bool, bTrustedLater);
+    QFETCH(QString, qsLine);
+    CTestIdentities identities;
+    QString qsRoot;
+    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot));
+    QVERIFY(identities.Trust(m_authority.Root()));
+    const QString qsOutput = Path(QStringLiteral("Stamped.pkg"));
+    const CliRun run = RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings,
+                               QStringLiteral("--sign"), kInstaller, QStringLiteral("--timestamp"),
+                               m_authority.Url(qsAuthority), QStringLiteral("--json"), m_qsEditorPackage, qsOutput});
+    if (qsLine.isEmpty()) {
+        QCOMPARE(run.nStatus, 1);
+        QVERIFY2(ErrorLines(run).first().startsWith(
+                     QStringLiteral("orvex-customize: %1: the package cannot be signed: ").arg(qsOutput)) &&
+                     run.baErr.contains("refused the time-stamp request"),
+                 run.baErr.constData());
+        // Signed in staging and put in place only when signed: nothing is written.
+        QVERIFY(!QFileInfo::exists(qsOutput));
+        return;
+    }
+    QVERIFY2(run.nStatus == 0, run.baErr.constData());
+    const CommandResult check = Run(Program("python3"), {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsOutput,
+                                                         qsRoot, m_authority.Root().qsCert});
+    QVERIFY2(check.bSuccess, check.baStdOut.constData());
+    const QString qsTime =
+        QString::fromUtf8(check.baStdOut).section(QStringLiteral("timestamp "), 1).section('\n', 0, 0);
+    QVERIFY(!qsTime.isEmpty());
+    if (!bTrustedLater)
+        QVERIFY(QFile::remove(identities.IdentitiesFolder() + QStringLiteral("/trusted/tsa-root.pem")));
+
+    const CliRun inspect = RunCli({QStringLiteral("inspect"), qsOutput});
+    QVERIFY2(inspect.nStatus == 0, inspect.baErr.constData());
+    const QString qsExpected = QString(qsLine)
+                                   .replace(QStringLiteral("TIME"), qsTime)
+                                   .replace(QStringLiteral("NAME"), CTestTimestampAuthority::kAuthorityName);
+    QVERIFY2(QString::fromUtf8(inspect.baOut).split(QLatin1Char('\n')).contains(qsExpected), inspect.baOut.constData());
+    // The report of the signing itself, and inspect's, as JSON.
+    const CliRun json = RunCli({QStringLiteral("inspect"), QStringLiteral("--json"), qsOutput});
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("package.json")), run.baOut));
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("inspect.json")), json.baOut));
+    QByteArray baPython;
+    QVERIFY2(
+        Python(QStringLiteral("import json, sys\n"
+                              "signed = json.load(open(sys.argv[1]))['signature']['timestamp']\n"
+                              "later = json.load(open(sys.argv[2]))['signature']['timestamp']\n"
+                              "expected = {'time': sys.argv[3], 'authority': sys.argv[4]}\n"
+                              "assert signed == dict(expected, trusted=True), signed\n"
+                              "assert later == dict(expected, trusted=sys.argv[5] == 'yes'), later\n"),
+               {Path(QStringLiteral("package.json")), Path(QStringLiteral("inspect.json")), qsTime,
+                CTestTimestampAuthority::kAuthorityName, bTrustedLater ? QStringLiteral("yes") : QStringLiteral("no")},
+               &baPython),
+        baPython.constData());
+}
+
 // inspect reads what Apple's productsign wrote.
 void tst_cli::inspectGenuinePackages_data()
 {
     QTest::addColumn<QString>("qsPackage");
+    QTest::addColumn<bool>("bTrustRoot");
     QTest::addColumn<QString>("qsStatus");
     QTest::addColumn<int>("nChain");
+    QTest::addColumn<QString>("qsTimestamp");
 
-    QTest::newRow("signed, its root not trusted here") << "goxar-valid.pkg"
-                                                       << "untrusted" << 3;
-    QTest::newRow("RSA signature changed") << "goxar-bad_signature.pkg"
-                                           << "invalid" << 0;
-    QTest::newRow("CMS signature changed") << "goxar-bad_x_signature.pkg"
-                                           << "invalid" << 0;
-    QTest::newRow("unsigned") << "relic-dummy.pkg"
-                              << "none" << 0;
+    const QString qsStamp = QStringLiteral("2024-01-03 15:48:26 +0000, authority Timestamp Signer NWK1");
+    QTest::newRow("signed, its root not trusted here")
+        << "goxar-valid.pkg" << false << "untrusted" << 3 << QStringLiteral("time stamp not trusted: ") + qsStamp;
+    QTest::newRow("signed, its root trusted")
+        << "goxar-valid.pkg" << true << "trusted" << 3 << QStringLiteral("time stamp (trusted): ") + qsStamp;
+    QTest::newRow("RSA signature changed") << "goxar-bad_signature.pkg" << false << "invalid" << 0 << QString();
+    QTest::newRow("CMS signature changed") << "goxar-bad_x_signature.pkg" << false << "invalid" << 0 << QString();
+    QTest::newRow("unsigned") << "relic-dummy.pkg" << false << "none" << 0 << QString();
 }
 
 void tst_cli::inspectGenuinePackages()
 {
     QFETCH(QString, qsPackage);
+    QFETCH(bool, bTrustRoot);
     QFETCH(QString, qsStatus);
     QFETCH(int, nChain);
+    QFETCH(QString, qsTimestamp);
     const QString qsPath = QStringLiteral(ORVEX_REAL_PACKAGES_DIR "/") + qsPackage;
     QVERIFY(QFileInfo::exists(qsPath));
+    // The package's own root, the last certificate of its chain, made an anchor.
+    if (bTrustRoot) {
+        CXarReader reader;
+        QVERIFY(reader.Open(qsPath));
+        const QString qsTrusted = QDir(qEnvironmentVariable("XDG_DATA_HOME"))
+                                      .absoluteFilePath(QStringLiteral("orvex-customization-tool/identities/trusted"));
+        QVERIFY(QDir().mkpath(qsTrusted));
+        QVERIFY(PackageFixture::WriteFile(qsTrusted + QStringLiteral("/apple-root.cer"),
+                                          reader.Signatures().first().certificates.last()));
+    }
+    const CliRun text = RunCli({QStringLiteral("inspect"), qsPath});
+    QVERIFY2(text.nStatus == 0, text.baErr.constData());
+    const QStringList qslLines = QString::fromUtf8(text.baOut).split(QLatin1Char('\n'));
+    if (nChain > 0)
+        QVERIFY2(qslLines.contains(QStringLiteral("  ") + qsTimestamp), text.baOut.constData());
     const CliRun run = RunCli({QStringLiteral("inspect"), QStringLiteral("--json"), qsPath});
     QVERIFY2(run.nStatus == 0, run.baErr.constData());
     const QString qsJson = Path(QStringLiteral("genuine.json"));
     QVERIFY(PackageFixture::WriteFile(qsJson, run.baOut));
     QByteArray baPython;
-    QVERIFY2(Python(QStringLiteral("import json, sys\n"
-                                   "r = json.load(open(sys.argv[1]))\n"
-                                   "s = r['signature']\n"
-                                   "assert r['signed'] is (sys.argv[2] != 'none'), r\n"
-                                   "assert s['status'] == sys.argv[2] and len(s['chain']) == int(sys.argv[3]), s\n"
-                                   "if s['chain']:\n"
-                                   "    assert s['signer'] == 'Developer ID Installer: Mac Admins Open Source "
-                                   "(T4SK8ZXCXG)', s\n"
-                                   "    assert s['chain'][2]['sha256'] == "
-                                   "'B0B1730ECBC7FF4505142C49F1295E6EDA6BCAED7E2C68C5BE91B5A11001F024', s\n"
-                                   "    assert s['chain'][0]['expires'] == '2028-02-09 02:34:05 +0000', s\n"),
-                    {qsJson, qsStatus, QString::number(nChain)}, &baPython),
-             baPython.constData());
+    QVERIFY2(
+        Python(QStringLiteral("import json, sys\n"
+                              "r = json.load(open(sys.argv[1]))\n"
+                              "s = r['signature']\n"
+                              "assert r['signed'] is (sys.argv[2] != 'none'), r\n"
+                              "assert s['status'] == sys.argv[2] and len(s['chain']) == int(sys.argv[3]), s\n"
+                              "if s['chain']:\n"
+                              "    assert s['signer'] == 'Developer ID Installer: Mac Admins Open Source "
+                              "(T4SK8ZXCXG)', s\n"
+                              "    assert s['chain'][2]['sha256'] == "
+                              "'B0B1730ECBC7FF4505142C49F1295E6EDA6BCAED7E2C68C5BE91B5A11001F024', s\n"
+                              "    assert s['chain'][0]['expires'] == '2028-02-09 02:34:05 +0000', s\n"
+                              "    assert s['timestamp'] == {'trusted': sys.argv[4] == 'yes', 'time': "
+                              "'2024-01-03 15:48:26 +0000', 'authority': 'Timestamp Signer NWK1'}, s\n"
+                              "elif s:\n"
+                              "    assert s['timestamp'] is None, s\n"),
+               {qsJson, qsStatus, QString::number(nChain), bTrustRoot ? QStringLiteral("yes") : QStringLiteral("no")},
+               &baPython),
+        baPython.constData());
 }
 
 // The vendor's signature decides before any work: one that does not verify is refused,

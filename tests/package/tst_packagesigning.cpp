@@ -196,6 +196,8 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage_data()
         << "same name" << false
         << "2 installer identities are named \"" + kInstaller +
                "\" (SHA-1 @SHA1@, @SHA1@); name the one to sign with by its SHA-1";
+    QTest::newRow("time stamp asked, none added")
+        << "no time stamp" << false << "productsign signed the package without a time stamp";
 }
 
 void tst_packagesigning::signReplacesOnlyVerifiedPackage()
@@ -219,6 +221,14 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
         QVERIFY(RunBounded(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), qsTree, m_qsPackage}).bSuccess);
     } else if (qsCase == QLatin1String("no pkgutil")) {
         qputenv("ORVEX_TOOL_PKGUTIL", QFile::encodeName(m_sandbox.filePath(QStringLiteral("missing"))));
+    } else if (qsCase == QLatin1String("no time stamp")) {
+        // Our productsign, with the time-stamp option dropped.
+        qputenv(
+            "ORVEX_TOOL_PRODUCTSIGN",
+            QFile::encodeName(Stub(QStringLiteral("productsign-no-timestamp"),
+                                   "for a; do shift; case \"$a\" in --timestamp*) ;; *) set -- \"$@\" \"$a\";; "
+                                   "esac; done\nexec '" +
+                                       QFile::encodeName(StandInPath(QStringLiteral("productsign"))) + "' \"$@\"")));
     } else if (qsCase == QLatin1String("same name")) {
         CTestIdentities::Cert renewed;
         QVERIFY(m_identities.MakeLeaf(QStringLiteral("renewed"), QStringLiteral("/CN=") + kInstaller, &m_intermediate,
@@ -228,7 +238,9 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
     const QByteArray baBefore = ReadAll(m_qsPackage);
 
     PackageSignature signature;
-    const PackageBuildResult result = CPackageSigning::Sign(m_qsPackage, kInstaller, &signature);
+    // The stub never asks the authority: nothing listens at its port.
+    const PackageTimestamp timestamp{qsCase == QLatin1String("no time stamp"), QStringLiteral("http://127.0.0.1:9/")};
+    const PackageBuildResult result = CPackageSigning::Sign(m_qsPackage, kInstaller, &signature, timestamp);
     QCOMPARE(result.bOk, bOk);
     // @SHA1@ stands for a hash of an identity made here.
     const QString qsPattern =

@@ -23,6 +23,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TestIdentities.h"
 #include "support/TestSupport.h"
+#include "support/TestTimestampAuthority.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +37,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +192,8 @@ private slots:
     void inputSignatureDecides_data();
     void inputSignatureDecides();
     void statusLineNamesPackage();
+    void signingWithTimestamp_data();
+    void signingWithTimestamp();
 
 private:
     // The vendor package of the edition: the editor's m_qsInput, or a reader package beside it.
@@ -208,6 +212,9 @@ private:
     CTestIdentities::Cert m_intermediate;
     CTestIdentities::Cert m_installer;
     CTestIdentities::Cert m_expired;
+    // A time-stamp authority on the loopback interface, for the whole test.
+    CTestIdentities m_authorityIdentities;
+    CTestTimestampAuthority m_authority;
 };
 
 void tst_savepackage::initTestCase()
@@ -234,6 +241,11 @@ void tst_savepackage::initTestCase()
     QVERIFY(m_identities.MakeLeaf(QStringLiteral("expired"), QStringLiteral("/CN=Expired Installer"), &m_intermediate,
                                   CTestIdentities::kInstallerExtensions, &m_expired,
                                   CTestIdentities::Validity::Expired));
+    for (const char* pszProxy : {"http_proxy", "HTTP_PROXY"})
+        qunsetenv(pszProxy);
+    QVERIFY(m_authorityIdentities.Init(m_tmp.filePath(QStringLiteral("authority-material")),
+                                       m_tmp.filePath(QStringLiteral("authority-identities"))));
+    QVERIFY(m_authority.Start(m_authorityIdentities, m_tmp.filePath(QStringLiteral("authority"))));
 }
 
 void tst_savepackage::init()
@@ -245,6 +257,10 @@ void tst_savepackage::init()
     QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, Edition::Editor) && signAsVendor(m_qsInput));
     *DlgCustomizationTool_v2::m_pEditorXmlData = EditorXmlData();
     CPrompts::ClearTestState();
+    // No time-stamp choice kept from an earlier signing, of this run or of an earlier one.
+    QSettings settings(QStringLiteral("Orvex"), QStringLiteral("Orvex Customization Tool"));
+    settings.remove(QStringLiteral("TimestampAuthorityURL"));
+    settings.remove(QStringLiteral("AddTimestamp"));
 }
 
 bool tst_savepackage::signAsVendor(const QString& qsPackage)
@@ -1268,6 +1284,102 @@ void tst_savepackage::statusLineNamesPackage()
     QVERIFY(m_identities.Clear());
     QVERIFY(w.window.on_fileloaded(m_qsInput));
     QVERIFY2(w.status().endsWith(QStringLiteral("signed by %1, not trusted").arg(kVendor)), qPrintable(w.status()));
+}
+
+// The signing dialog offers "Add a secure time stamp" with the authority's URL, as the
+// user's settings keep them; the box is off until the field holds an authority's URL.
+// Signing keeps the choice, and the package gets the time stamp, or stays unsigned
+// with the reason when the authority refuses.
+void tst_savepackage::signingWithTimestamp_data()
+{
+    QTest::addColumn<QString>("qsSavedUrl");
+    QTest::addColumn<bool>("bSavedOn");
+    QTest::addColumn<QString>("qsTypedUrl");
+    QTest::addColumn<bool>("bShownOn");
+    QTest::addColumn<bool>("bSignOn");
+    QTest::addColumn<QString>("qsMessage");
+    QTest::addColumn<bool>("bTimestamp");
+
+    const QString qsSigned = QStringLiteral("\nThe output package has been created and signed successfully.");
+    QTest::newRow("nothing kept: off, URL typed, turned on")
+        << QString() << false << "URL/good" << false << true << qsSigned << true;
+    QTest::newRow("kept and on") << "URL/good" << true << QString() << true << true << qsSigned << true;
+    QTest::newRow("kept, turned off") << "URL/good" << true << QString() << true << false << qsSigned << false;
+    QTest::newRow("kept URL no authority's: off")
+        << "ftp://tsa.example/" << true << QString() << false << false << qsSigned << false;
+    QTest::newRow("authority refuses")
+        << "URL/sha1-only" << true << QString() << true << true
+        << "\nThe output package has been created, but it could not be signed: the package cannot be signed: "
+        << false;
+}
+
+void tst_savepackage::signingWithTimestamp()
+{
+    QFETCH(QString, qsSavedUrl);
+    QFETCH(bool, bSavedOn);
+    QFETCH(QString, qsTypedUrl);
+    QFETCH(bool, bShownOn);
+    QFETCH(bool, bSignOn);
+    QFETCH(QString, qsMessage);
+    QFETCH(bool, bTimestamp);
+    const QString qsBase = m_authority.Url(QString());
+    qsSavedUrl.replace(QStringLiteral("URL/"), qsBase);
+    qsTypedUrl.replace(QStringLiteral("URL/"), qsBase);
+    QVERIFY(m_identities.Install(QStringLiteral("installer.pem"), m_installer, {m_intermediate}));
+    QVERIFY(m_identities.Trust(m_root));
+    QVERIFY(m_identities.Trust(m_authority.Root()));
+    {
+        QSettings settings(QStringLiteral("Orvex"), QStringLiteral("Orvex Customization Tool"));
+        settings.setValue(QStringLiteral("TimestampAuthorityURL"), qsSavedUrl);
+        settings.setValue(QStringLiteral("AddTimestamp"), bSavedOn);
+    }
+
+    PackageWindow w(true);
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    CPrompts::SetNextFileName(qsOutput);
+    CPrompts::SetNextAnswer(0);
+    CPrompts::SetNextAnswer(0);
+
+    bool bShownEnabled = false;
+    bool bShown = false;
+    QString qsShownUrl;
+    CWhenShown answer(CWhenShown::ModalOfType<dlg_sign>(), [&](QWidget* pDialog) {
+        auto* pBox = pDialog->findChild<QCheckBox*>(QStringLiteral("cb_timestamp"));
+        auto* pUrl = pDialog->findChild<QLineEdit*>(QStringLiteral("lineEdit_timestampUrl"));
+        bShownEnabled = pBox->isEnabled() && pBox->isVisible();
+        bShown = pBox->isChecked();
+        qsShownUrl = pUrl->text();
+        if (!qsTypedUrl.isEmpty()) {
+            pUrl->clear();
+            QTest::keyClicks(pUrl, qsTypedUrl);
+        }
+        if (pBox->isChecked() != bSignOn)
+            QTest::mouseClick(pBox, Qt::LeftButton, Qt::NoModifier, QPoint(8, pBox->height() / 2));
+        QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnSign")), Qt::LeftButton);
+    });
+    const QVector<CPrompts::Message> messages = w.save();
+    QVERIFY(answer.Done());
+    QCOMPARE(qsShownUrl, qsSavedUrl);
+    QCOMPARE(bShown, bShownOn);
+    QCOMPARE(bShownEnabled, PackageTimestamp::IsAuthorityUrl(qsSavedUrl));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().qsText.startsWith(qsMessage), qPrintable(messages.first().qsText));
+
+    PackageSignature signature;
+    QString qsError;
+    QVERIFY2(CPackageSigning::CheckSignature(qsOutput, &signature, &qsError), qPrintable(qsError));
+    QCOMPARE(signature.status, qsMessage.contains(QStringLiteral("signed successfully"))
+                                   ? PackageSignature::Status::Trusted
+                                   : PackageSignature::Status::NoSignature);
+    QCOMPARE(!signature.qsTimestamp.isEmpty(), bTimestamp);
+    QCOMPARE(signature.qsTokenAuthority.isEmpty(), !bTimestamp);
+
+    // The choice is kept as it was signed with.
+    const QSettings settings(QStringLiteral("Orvex"), QStringLiteral("Orvex Customization Tool"));
+    QCOMPARE(settings.value(QStringLiteral("TimestampAuthorityURL")).toString(),
+             qsTypedUrl.isEmpty() ? qsSavedUrl : qsTypedUrl);
+    QCOMPARE(settings.value(QStringLiteral("AddTimestamp")).toBool(), bSignOn);
 }
 
 QTEST_MAIN(tst_savepackage)

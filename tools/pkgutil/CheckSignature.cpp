@@ -1,6 +1,7 @@
 #include "pkgutil/CheckSignature.h"
 
 #include "StandInMessages.h"
+#include "platform/CTimestampToken.h"
 #include "signing/CPackageSignatureCheck.h"
 #include "signing/IdentityStore.h"
 
@@ -111,7 +112,7 @@ int CheckSignature(const QString& qsPackage)
                          QStringLiteral("   Status: %1").arg(StatusText(check, qsPackage))};
     if (check.Timestamp().isValid())
         qslLines << QStringLiteral("   Signed with a trusted timestamp on: %1")
-                        .arg(check.Timestamp().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
+                        .arg(CTimestampToken::TimeText(check.Timestamp()));
     if (!check.Chain().empty())
         qslLines << QStringLiteral("   Certificate Chain:");
     int nIndex = 0;
