@@ -10,7 +10,6 @@
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -24,12 +23,6 @@ QString YesNo(bool bYes)
 QJsonValue TextOrNull(const QString& qsText)
 {
     return qsText.isEmpty() ? QJsonValue() : QJsonValue(qsText);
-}
-
-bool IsFlatPackage(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "xar!";
 }
 
 // The report of a package; false with the reason when it cannot be read.
@@ -200,8 +193,8 @@ int CInspectCommand::Run(const CCommandLine& line, CCliOutput& output) const
     QJsonObject json;
     QStringList qslLines;
     QString qsError;
-    const bool bRead = IsFlatPackage(qsPath) ? InspectPackage(qsPath, &json, &qslLines, &qsError)
-                                             : InspectSettings(qsPath, &json, &qslLines, &qsError);
+    const bool bRead = CSettingsSource::IsPackage(qsPath) ? InspectPackage(qsPath, &json, &qslLines, &qsError)
+                                                          : InspectSettings(qsPath, &json, &qslLines, &qsError);
     if (!bRead)
         return Fail(output, kStatusBadInput, qsPath, qsError);
     json.insert(QStringLiteral("file"), info.absoluteFilePath());

@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QVector>
 
-
 QString ProductName(bool bIsEditor)
 {
     return bIsEditor ? QStringLiteral("Orvex PDF Editor") : QStringLiteral("Orvex PDF Reader");
@@ -28,10 +27,11 @@ int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QStr
 {
     // A failure after a request to stop is that stop, whatever step noticed it.
     if (IsInterrupted()) {
-        output.Error(QString(), InterruptionReason());
-        return kStatusInterrupted + InterruptionSignal();
+        const int nStatus = kStatusInterrupted + InterruptionSignal();
+        output.Error(QString(), InterruptionReason(), nStatus);
+        return nStatus;
     }
-    output.Error(qsFile, qsReason);
+    output.Error(qsFile, qsReason, status);
     return status;
 }
 
@@ -44,16 +44,44 @@ int Fail(CCliOutput& output, const WorkResult& result, const QString& qsInput, c
                 bAboutOutput ? qsOutput : (bBadInput ? qsInput : qsOutput), result.qsReason);
 }
 
-int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary)
+namespace {
+
+// The failure --strict makes of warnings: the first is the reason, the others are counted.
+int StrictFailure(CCliOutput& output, const QStringList& qslWarnings, const QString& qsFile)
+{
+    output.NoteWarnings(qslWarnings);
+    QString qsReason = QStringLiteral("--strict: %1").arg(qslWarnings.first());
+    if (qslWarnings.size() > 1)
+        qsReason += QStringLiteral(" (and %1 more warnings)").arg(qslWarnings.size() - 1);
+    return Fail(output, kStatusBadInput, qsFile, qsReason);
+}
+
+} // namespace
+
+int CheckWarnings(CCliOutput& output, const QStringList& qslWarnings, const QString& qsFile)
+{
+    output.NoteWarnings(qslWarnings);
+    if (output.IsStrict() && !qslWarnings.isEmpty())
+        return StrictFailure(output, qslWarnings, qsFile);
+    return kStatusSuccess;
+}
+
+int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary, int nStatus)
 {
     const QJsonArray warnings = report.value(QStringLiteral("warnings")).toArray();
+    if (output.IsStrict() && !warnings.isEmpty()) {
+        QStringList qslWarnings;
+        for (const QJsonValue& warning : warnings)
+            qslWarnings << warning.toString();
+        return StrictFailure(output, qslWarnings, report.value(QStringLiteral("file")).toString());
+    }
     for (const QJsonValue& warning : warnings)
         output.Warning(warning.toString());
     if (bJson)
         output.PrintJson(report);
     else
         output.Summary(qslSummary);
-    return kStatusSuccess;
+    return nStatus;
 }
 
 bool CEditionChoice::Add(bool bIsEditor, const QString& qsSource, QString* pqsError)
@@ -83,8 +111,33 @@ bool CEditionChoice::AddOption(const CCommandLine& line, QString* pqsError)
     return Add(qsValue == EditionWord(true), QStringLiteral("--edition"), pqsError);
 }
 
+bool IsStandardOutput(const QString& qsOutput)
+{
+    return qsOutput == QLatin1String("-");
+}
+
+bool CheckStandardOutputAllowed(const CCommandLine& line, QString* pqsError)
+{
+    if (!line.IsSet(QStringLiteral("json")))
+        return true;
+    *pqsError = QStringLiteral("--json and - as OUT both write to standard output; give OUT a file name for the "
+                               "JSON report");
+    return false;
+}
+
+int SentToStandardOutput(CCliOutput& output, const QStringList& qslWarnings)
+{
+    for (const QString& qsWarning : qslWarnings)
+        output.Warning(qsWarning);
+    return kStatusSuccess;
+}
+
 bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QString* pqsError)
 {
+    if (IsStandardOutput(qsOutput)) {
+        *pqsError = QStringLiteral("- (standard output) can only be OUT");
+        return false;
+    }
     const QFileInfo output(qsOutput);
     if (!COutputFile::CheckTarget(qsOutput, pqsError))
         return false;
@@ -95,6 +148,8 @@ bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QStr
     const QString qsCanonical = output.canonicalFilePath();
     const QString qsAbsolute = QDir::cleanPath(output.absoluteFilePath());
     for (const QString& qsInput : qslInputs) {
+        if (qsInput.isEmpty())
+            continue;
         const QFileInfo input(qsInput);
         if ((!qsCanonical.isEmpty() && qsCanonical == input.canonicalFilePath()) ||
             qsAbsolute == QDir::cleanPath(input.absoluteFilePath())) {

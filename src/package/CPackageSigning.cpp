@@ -129,14 +129,11 @@ PackageBuildResult CPackageSigning::SignCopy(const QString& qsPackage, const QSt
         if (!CheckToolPath(tool))
             return Failed(PackageBuildResult::Failure::WorkFailed, MissingToolReason(tool));
     }
-    // productsign finds its signer by name, so with two identities of one name (a
-    // renewed certificate beside the old one) it could sign with either.
-    const int nSameName = ListIdentities().CountNamed(qsIdentity);
-    if (nSameName > 1)
-        return Failed(PackageBuildResult::Failure::BadInput,
-                      QStringLiteral("%1 identities are named \"%2\"; remove the ones not to be used")
-                          .arg(nSameName)
-                          .arg(qsIdentity));
+    // productsign finds its signer by name or SHA-1, so with two identities of one name
+    // (a renewed certificate beside the old one) it could sign with either.
+    const QString qsSharedName = ListIdentities().SharedNameReason(qsIdentity, QStringLiteral("installer"));
+    if (!qsSharedName.isEmpty())
+        return Failed(PackageBuildResult::Failure::BadInput, qsSharedName);
 
     // Absolute paths: a name that starts with "-" must not read as an option.
     QStringList qslArguments{QStringLiteral("--sign"), qsIdentity, QFileInfo(qsPackage).absoluteFilePath(),

@@ -50,29 +50,22 @@ ProfileResult Sign(const QByteArray& baProfile, const QString& qsIdentity, QByte
 
 } // namespace
 
-ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
+ProfileResult CProfileWriter::Build(const ProfileWriteRequest& request, QByteArray* pbaProfile)
 {
-    if (request.qsOutput.isEmpty()) {
-        qCWarning(lcProfile).noquote() << "CreateProfile: no file path given";
-        return Failure(ProfileResult::Failure::BadInput, QStringLiteral("no file to write the profile to"));
-    }
     if (!request.pData)
         return Failure(ProfileResult::Failure::BadInput, QStringLiteral("there are no settings to write"));
 
     QString qsProfile;
     {
         const CLoggedReason reason;
-        qsProfile = OrvexPDFConfigGenerator::generateProfile(*request.pData, request.bIsEditor);
+        qsProfile = OrvexPDFConfigGenerator::generateProfile(*request.pData, request.bIsEditor, request.frame);
         if (qsProfile.isEmpty()) {
             qCWarning(lcProfile).noquote() << "generateConfig failure!";
             return Failure(ProfileResult::Failure::BadInput,
                            reason.Reason(QStringLiteral("the settings cannot be written as a profile")));
         }
     }
-
-    const QString qsAbsolutePath = QFileInfo(request.qsOutput).absoluteFilePath();
     qCDebug(lcProfile).noquote() << "configData : " + SizeForLog(qsProfile);
-    qCDebug(lcProfile).noquote() << "Absolute path:" + qsAbsolutePath;
 
     QByteArray baProfile = qsProfile.toUtf8();
     if (!request.qsSignIdentity.isEmpty()) {
@@ -82,7 +75,25 @@ ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
             return signing;
         baProfile = baSigned;
     }
+    *pbaProfile = baProfile;
+    ProfileResult built{true, ProfileResult::Failure::None, QString(), true};
+    built.qsSha256 = QString::fromLatin1(CDigest::Sha256Hex(baProfile));
+    return built;
+}
 
+ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
+{
+    if (request.qsOutput.isEmpty()) {
+        qCWarning(lcProfile).noquote() << "CreateProfile: no file path given";
+        return Failure(ProfileResult::Failure::BadInput, QStringLiteral("no file to write the profile to"));
+    }
+    QByteArray baProfile;
+    const ProfileResult built = Build(request, &baProfile);
+    if (!built.bOk)
+        return built;
+
+    const QString qsAbsolutePath = QFileInfo(request.qsOutput).absoluteFilePath();
+    qCDebug(lcProfile).noquote() << "Absolute path:" + qsAbsolutePath;
     const bool bChanged = !FileHasContent(request.qsOutput, baProfile);
     QString qsError;
     const WriteResult result =
@@ -100,7 +111,7 @@ ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
     }
 
     qCDebug(lcProfile).noquote() << QStringLiteral("profile generated successfully \uFF1A%1...").arg(qsAbsolutePath);
-    ProfileResult written{true, ProfileResult::Failure::None, QString(), bChanged};
-    written.qsSha256 = QString::fromLatin1(CDigest::Sha256Hex(baProfile));
+    ProfileResult written = built;
+    written.bChanged = bChanged;
     return written;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "profile/ProfileFrame.h"
 #include "profile/ProfileResult.h"
+
+#include <QByteArray>
 
 #include <QString>
 
@@ -13,8 +16,10 @@ struct ProfileWriteRequest
     QString qsOutput;
     const EditorXmlData* pData = nullptr;
     bool bIsEditor = true;
-    // The name of a code-signing identity as the security tool lists it; empty: unsigned.
+    // A code-signing identity as the security tool lists it, by its name or its SHA-1;
+    // empty: unsigned.
     QString qsSignIdentity;
+    ProfileFrame frame;
 };
 
 // Writes the configuration profile of a settings model: builds the property list,
@@ -29,4 +34,6 @@ public:
     CProfileWriter() = delete;
 
     static ProfileResult Write(const ProfileWriteRequest& request);
+    // The bytes Write would put at the output (qsOutput is not used), into *pbaProfile.
+    static ProfileResult Build(const ProfileWriteRequest& request, QByteArray* pbaProfile);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/ProfileError.h"
+#include "profile/ProfileFrame.h"
 
 #include <QList>
 #include <QString>
@@ -23,15 +24,20 @@ public:
     // identifier and its type are the edition's. Only such payloads are read.
     static bool IsEditionPayload(const QVariantMap& payload, bool bIsEditor);
 
+    // Payload type of the profile itself.
+    static QString ProfilePayloadType();
+
     // A new random UUID in the form every UUID of a profile has: upper case, no braces.
     static QString NewUUID();
     // qsUuid when it is a UUID (hex digits in groups of 8-4-4-4-12), else a new one; a
     // text that is no UUID is logged as replaced, so an import never carries it on.
     static QString UsableUUID(const QString& qsUuid);
 
-    // The profile of data as XML property-list text; empty when it cannot be
-    // serialised (for instance a text of the model holds a character XML forbids).
-    static QString generateProfile(const EditorXmlData& data, bool bIsEditor);
+    // The profile of data as XML property-list text, in the frame given (by default the
+    // window's); empty when it cannot be serialised (for instance a text of the model
+    // holds a character XML forbids).
+    static QString generateProfile(const EditorXmlData& data, bool bIsEditor,
+                                   const ProfileFrame& frame = ProfileFrame());
 
     // The profile dictionaries of a listing of installed profiles (the arrays and
     // dictionaries under its top-level keys); empty with error set when xml is no

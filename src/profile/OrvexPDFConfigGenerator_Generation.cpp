@@ -62,6 +62,11 @@ QString OrvexPDFConfigGenerator::TargetPayloadType(bool bIsEditor)
     return TargetBundleIdentifier(bIsEditor) + QStringLiteral(".settings");
 }
 
+QString OrvexPDFConfigGenerator::ProfilePayloadType()
+{
+    return QStringLiteral("Configuration");
+}
+
 bool OrvexPDFConfigGenerator::IsEditionPayload(const QVariantMap& payload, bool bIsEditor)
 {
     // Strings only: QVariant would compare a number with a string by converting it.
@@ -90,7 +95,7 @@ QString OrvexPDFConfigGenerator::UsableUUID(const QString& qsUuid)
     return qsNew;
 }
 
-QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool bIsEditor)
+QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool bIsEditor, const ProfileFrame& frame)
 {
     const QVariantList plugins{QVariantMap{
         {QStringLiteral("Plugin"), QVariantMap{{QStringLiteral("Text"), QStringLiteral("Plugin")},
@@ -99,7 +104,7 @@ QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool
     const QVariantMap payload{
         {QStringLiteral("PayloadType"), TargetPayloadType(bIsEditor)},
         {QStringLiteral("PayloadIdentifier"), TargetBundleIdentifier(bIsEditor)},
-        {QStringLiteral("PayloadUUID"), NewUUID()},
+        {QStringLiteral("PayloadUUID"), frame.qsPayloadUUID.isEmpty() ? NewUUID() : frame.qsPayloadUUID},
         // Apple's profile reference requires PayloadVersion in every payload.
         {QStringLiteral("PayloadVersion"), qlonglong(1)},
         {QStringLiteral("Preferences"), Preferences(data)},
@@ -111,19 +116,27 @@ QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool
     };
 
     const QString qsEdition = bIsEditor ? QStringLiteral("Orvex PDF Editor") : QStringLiteral("Orvex PDF Reader");
-    const QVariantMap profile{
-        {QStringLiteral("PayloadType"), QStringLiteral("Configuration")},
+    QVariantMap profile{
+        {QStringLiteral("PayloadType"), ProfilePayloadType()},
         {QStringLiteral("PayloadVersion"), qlonglong(1)},
         {QStringLiteral("PayloadIdentifier"), data.m_profileInfo.m_qsIdentifier},
         {QStringLiteral("PayloadUUID"), data.m_profileInfo.m_qsUUID},
         {QStringLiteral("PayloadDisplayName"), qsEdition},
         {QStringLiteral("PayloadContent"), QVariantList{payload}},
-        {QStringLiteral("PayloadOrganization"), QStringLiteral("Orvex Software Inc.")},
+        {QStringLiteral("PayloadOrganization"),
+         frame.qsOrganization.isEmpty() ? QStringLiteral("Orvex Software Inc.") : frame.qsOrganization},
         {QStringLiteral("PayloadDescription"),
-         QStringLiteral("The configuration info will apply to %1, only for Subscription versions 2025.1+, "
-                        "and Classic 13.1.8+.")
-             .arg(qsEdition)},
+         !frame.qsDescription.isEmpty()
+             ? frame.qsDescription
+             : QStringLiteral("The configuration info will apply to %1, only for Subscription versions 2025.1+, "
+                              "and Classic 13.1.8+.")
+                   .arg(qsEdition)},
     };
+    // Without a scope macOS installs a profile opened by hand for the user who opens it.
+    if (!frame.qsScope.isEmpty())
+        profile.insert(QStringLiteral("PayloadScope"), frame.qsScope);
+    if (frame.bRemovalDisallowed)
+        profile.insert(QStringLiteral("PayloadRemovalDisallowed"), true);
 
     QString qsError;
     const QByteArray baProfile = CPropertyList::Serialize(profile, &qsError);

@@ -359,7 +359,7 @@ void tst_cli::usage_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");
 
-    QTest::newRow("help") << QStringList{"--help"} << QStringList() << 0 << "orvex-customize inspect  [--json] FILE";
+    QTest::newRow("help") << QStringList{"--help"} << QStringList() << 0 << "orvex-customize inspect    [--json] FILE";
     QTest::newRow("version") << QStringList{"--version"} << QStringList() << 0
                              << QStringLiteral("orvex-customize %1\n").arg(ToolVersion());
     QTest::newRow("command help") << QStringList{"package", "--help"} << QStringList() << 0 << "--save-settings FILE";
@@ -1179,7 +1179,8 @@ void tst_cli::signingRefused_data()
     // productsign could take either: refused before the build.
     QTest::newRow("two identities of the name")
         << "renewed" << QString() << 2
-        << "orvex-customize: 2 installer identities are named \"" + kInstaller + "\"; remove the ones not to be used";
+        << "orvex-customize: 2 installer identities are named \"" + kInstaller +
+               "\" (SHA-1 @SHA1@, @SHA1@); name the one to sign with by its SHA-1";
     QTest::newRow("productsign missing") << kInstaller << "/nonexistent/productsign" << 1
                                          << "orvex-customize: /nonexistent/productsign: the program productsign is "
                                             "missing or cannot be run";
@@ -1219,7 +1220,11 @@ void tst_cli::signingRefused()
                qsProductsign.isEmpty() ? QStringList()
                                        : QStringList{QStringLiteral("ORVEX_TOOL_PRODUCTSIGN=") + qsProductsign});
     QCOMPARE(run.nStatus, nStatus);
-    QCOMPARE(ErrorLines(run).last(), QString(qsError).replace(QStringLiteral("OUT"), qsOutput));
+    // @SHA1@ stands for a hash of an identity made here.
+    const QString qsPattern = QRegularExpression::escape(QString(qsError).replace(QStringLiteral("OUT"), qsOutput))
+                                  .replace(QStringLiteral("\\@SHA1\\@"), QStringLiteral("[0-9A-F]{40}"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1$").arg(qsPattern)).match(ErrorLines(run).last()).hasMatch(),
+             qPrintable(ErrorLines(run).last()));
     QCOMPARE(ReadAll(qsOutput), kEarlierOutput);
     QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), qslBefore);
 }
@@ -1385,7 +1390,7 @@ void tst_cli::vendorSignatureIsAGate_data()
                                        "unsigned";
     QTest::newRow("trusted signer, re-signed")
         << "signed" << true << QStringList{"--sign", kInstaller} << 0
-        << "warning: @IN@ is signed; its signature is replaced by one of \"" + kInstaller + "\"";
+        << "note: @IN@ is signed; its signature is replaced by one of \"" + kInstaller + "\"";
     QTest::newRow("expected by name") << "signed" << true << QStringList{"--expect-signer", kInstaller} << 0
                                       << "warning: @IN@ is signed; its signature is removed";
     QTest::newRow("expected by team, after another")

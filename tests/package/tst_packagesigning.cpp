@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -192,7 +193,9 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage_data()
         << "unsigned copy" << false << "the signed package does not verify: no signature";
     QTest::newRow("pkgutil cannot run") << "no pkgutil" << false << "the program pkgutil is missing or cannot be run";
     QTest::newRow("two identities of the name")
-        << "same name" << false << "2 identities are named \"" + kInstaller + "\"; remove the ones not to be used";
+        << "same name" << false
+        << "2 installer identities are named \"" + kInstaller +
+               "\" (SHA-1 @SHA1@, @SHA1@); name the one to sign with by its SHA-1";
     QTest::newRow("time stamp asked, none added")
         << "no time stamp" << false << "productsign signed the package without a time stamp";
 }
@@ -239,7 +242,11 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
     const PackageTimestamp timestamp{qsCase == QLatin1String("no time stamp"), QStringLiteral("http://127.0.0.1:9/")};
     const PackageBuildResult result = CPackageSigning::Sign(m_qsPackage, kInstaller, &signature, timestamp);
     QCOMPARE(result.bOk, bOk);
-    QCOMPARE(result.qsReason, qsReason);
+    // @SHA1@ stands for a hash of an identity made here.
+    const QString qsPattern =
+        QRegularExpression::escape(qsReason).replace(QStringLiteral("\\@SHA1\\@"), QStringLiteral("[0-9A-F]{40}"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1$").arg(qsPattern)).match(result.qsReason).hasMatch(),
+             qPrintable(result.qsReason));
     QCOMPARE(QDir(m_sandbox.filePath(QStringLiteral("out")))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Custom.pkg")});
