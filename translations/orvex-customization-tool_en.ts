@@ -442,6 +442,10 @@
         <source>Mark the plugin to disable:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Disables the plugin when on</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_prefer_AIP</name>
@@ -526,6 +530,10 @@
         <source>The entered domain name does not match.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Domain list</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_prefer_myapps</name>
@@ -598,6 +606,10 @@
         <source>Preferences</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Preference pages</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_ribbonset</name>
@@ -616,11 +628,27 @@
         <source>Form</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Ribbon items</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ticked items are hidden in the deployed application</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_ribbonset_tabelem</name>
     <message>
         <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick Access Toolbar commands</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ticked commands are on the toolbar</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

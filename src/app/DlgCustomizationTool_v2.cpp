@@ -47,6 +47,7 @@ const char* const kCategoryButtonStyle =
     "QToolButton:hover { background: #923094; }"
     "QToolButton:checked { background: #60557D; }"
     "QToolButton:disabled { color: rgb(110, 106, 126); }"
+    "QToolButton:focus { border: 1px solid #FFFFFF; padding: 7px 9px 7px 13px; }"
     "QToolTip { background: #FFFFFF; color: #131313; min-width: 240px; }";
 
 } // namespace
@@ -124,13 +125,14 @@ DlgCustomizationTool_v2::~DlgCustomizationTool_v2()
 void DlgCustomizationTool_v2::InitToolTips(ZRK_CONFIGTYPE configType)
 {
     const bool bProfile = configType == CONFIGTYPE_PROFILE;
-    m_ui->tb_open->setToolTip(ToolTipHtml(tr("Open"), bProfile ? tr("Import a .mobileconfig configuration profile")
-                                                               : tr("Import a pkg installation package")));
-    m_ui->tb_save->setToolTip(ToolTipHtml(
-        tr("Save"), bProfile ? tr("Save the configured settings as a\u00A0.mobileconfig configuration profile")
-                             : tr("Save the configured settings as installation package")));
-    m_ui->tb_info->setToolTip(ToolTipHtml(tr("Information"), tr("Customization Wizard Help")));
-    m_ui->tb_about->setToolTip(ToolTipHtml(tr("About"), tr("About Customization Wizard")));
+    SetTitledToolTip(m_ui->tb_open, tr("Open"),
+                     bProfile ? tr("Import a .mobileconfig configuration profile")
+                              : tr("Import a pkg installation package"));
+    SetTitledToolTip(m_ui->tb_save, tr("Save"),
+                     bProfile ? tr("Save the configured settings as a\u00A0.mobileconfig configuration profile")
+                              : tr("Save the configured settings as installation package"));
+    SetTitledToolTip(m_ui->tb_info, tr("Information"), tr("Customization Wizard Help"));
+    SetTitledToolTip(m_ui->tb_about, tr("About"), tr("About Customization Wizard"));
 }
 
 void DlgCustomizationTool_v2::InitWelcomeTab()
@@ -185,7 +187,7 @@ QToolButton* DlgCustomizationTool_v2::CreateTabButton(const std::shared_ptr<ICut
     pButton->setObjectName(handler->GetTabName());
     pButton->setText(handler->GetTabTitle());
     pButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    pButton->setToolTip(ToolTipHtml(handler->GetTabTitle(), handler->GetTabTooltip()));
+    SetTitledToolTip(pButton, handler->GetTabTitle(), handler->GetTabTooltip());
     pButton->setIcon(QIcon(handler->GetTabIcon()));
     pButton->setIconSize(QSize(24, 24));
     pButton->setFixedHeight(40);

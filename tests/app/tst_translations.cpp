@@ -165,6 +165,11 @@ public:
                 continue;
             const QString qsName = qsWhere + QLatin1Char('/') + pWidget->metaObject()->className() + QLatin1Char('#') +
                                    pWidget->objectName();
+            // What assistive technology reads: names of data in a data view are data too.
+            if (!InDataView(pWidget->parentWidget()) && !pWidget->accessibleName().isEmpty())
+                Add(qsName + QStringLiteral(" accessible name"), pWidget->accessibleName());
+            if (!pWidget->accessibleDescription().isEmpty())
+                Add(qsName + QStringLiteral(" accessible description"), pWidget->accessibleDescription());
             if ((InDataView(pWidget) && !qobject_cast<QHeaderView*>(pWidget)) || kNames.contains(pWidget->objectName()))
                 continue;
             if (pWidget->isWindow())

@@ -41,6 +41,8 @@ void tab_plugins::EditorXmlInitPluginList(bool bIsEditor)
         auto* pItem = new QListWidgetItem(pList);
         pItem->setData(PIPathRole, plugin.m_qsPIPath);
         pItem->setSizeHint(QSize(pList->width(), kRowHeight));
-        pList->setItemWidget(pItem, new CSwitchCheckBox(plugin.m_qsName, pList));
+        auto* pSwitch = new CSwitchCheckBox(plugin.m_qsName, pList);
+        pSwitch->setDescription(tr("Disables the plugin when on"));
+        pList->setItemWidget(pItem, pSwitch);
     }
 }

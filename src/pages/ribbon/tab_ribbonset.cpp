@@ -17,7 +17,8 @@ constexpr int kMaxSubPageId = 1;
 const char kTabButtonStyle[] = "QToolButton {"
                                " background: none; border: none; border-bottom: 2px solid transparent;"
                                " padding: 0px 12px; color: #000000; font-family: \"SF Pro Text\"; font-size: 14px; }"
-                               "QToolButton:pressed, QToolButton:checked { border-bottom: 2px solid #923094; }";
+                               "QToolButton:pressed, QToolButton:checked { border-bottom: 2px solid #923094; }"
+                               "QToolButton:focus { background: #F6EAF6; color: #923094; }";
 
 } // namespace
 
@@ -59,8 +60,8 @@ bool tab_ribbonset::Register(const std::shared_ptr<IRibbonSetHandler>& handler)
     if (!pWidget)
         return false;
 
-    pWidget->setParent(this);
     m_mapHandlers.emplace(nId, handler);
+    pWidget->setParent(this);
     QToolButton* pButton = CreateTabButton(handler);
     m_ui->stackedWidget->addWidget(pWidget);
 
