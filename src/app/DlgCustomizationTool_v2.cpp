@@ -201,8 +201,13 @@ QToolButton* DlgCustomizationTool_v2::CreateTabButton(const std::shared_ptr<ICut
     // The buttons stand above the trailing stretch, at the index of their page id.
     QVBoxLayout* pCategories = m_ui->verticalLayout_category;
     QLayoutItem* pStretch = pCategories->takeAt(pCategories->count() - 1);
-    pCategories->insertWidget(qMin(nId, pCategories->count()), pButton);
+    const int nIndex = qMin(nId, pCategories->count());
+    pCategories->insertWidget(nIndex, pButton);
     pCategories->addItem(pStretch);
+    // Tab follows the reading order: the toolbar, the buttons from top to bottom, then
+    // the page (start pages made before the buttons included).
+    QWidget* pAbove = nIndex > 0 ? pCategories->itemAt(nIndex - 1)->widget() : nullptr;
+    QWidget::setTabOrder(pAbove ? pAbove : m_ui->tb_about, pButton);
     return pButton;
 }
 

@@ -61,8 +61,11 @@ bool tab_ribbonset::Register(const std::shared_ptr<IRibbonSetHandler>& handler)
         return false;
 
     m_mapHandlers.emplace(nId, handler);
-    pWidget->setParent(this);
+    // The button is made before its sub-page joins the page, so Tab reaches the row of
+    // buttons above the sub-pages first. (Tab stops at one button of the row, the arrow
+    // keys move among them.)
     QToolButton* pButton = CreateTabButton(handler);
+    pWidget->setParent(this);
     m_ui->stackedWidget->addWidget(pWidget);
 
     if (nId == 0) {
