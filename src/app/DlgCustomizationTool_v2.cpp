@@ -85,6 +85,7 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
     m_ui->tb_about->setPopupMode(QToolButton::InstantPopup);
 
     InitWelcomeTab();
+    InitActions(pUserGuide, pAboutQMX);
 
     connect(m_pButtonGroup, &QButtonGroup::idClicked, this, [this](int) {
         RefreshStackLayoutWidget();
@@ -262,7 +263,7 @@ void DlgCustomizationTool_v2::RefreshStackLayoutWidget()
 
 void DlgCustomizationTool_v2::EnableButtons(bool enable)
 {
-    m_ui->tb_save->setEnabled(enable);
+    SetSaveEnabled(enable);
     for (QAbstractButton* pButton : m_pButtonGroup->buttons())
         pButton->setEnabled(enable);
     if (!enable)
@@ -441,10 +442,10 @@ void DlgCustomizationTool_v2::OpenFile()
 // Save is disabled while its workflow runs, so it cannot be started twice.
 void DlgCustomizationTool_v2::Save()
 {
-    m_ui->tb_save->setEnabled(false);
+    SetSaveEnabled(false);
     if (CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE)
         On_SaveProfile();
     else
         On_SavePackage();
-    m_ui->tb_save->setEnabled(true);
+    SetSaveEnabled(true);
 }

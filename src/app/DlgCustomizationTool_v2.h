@@ -17,6 +17,7 @@
 #include <vector>
 
 class CWaitingIndicator;
+class QAction;
 class IWebViewHandler;
 class QButtonGroup;
 class QMenu;
@@ -88,6 +89,11 @@ protected:
 
 private:
     void InitToolTips(ZRK_CONFIGTYPE configType);
+    // Open, Save, Close, Quit and the user guide on the platform's standard keys, with
+    // About in a menu bar where the desktop shows one at the top of the screen.
+    void InitActions(QAction* pUserGuide, QAction* pAbout);
+    // Save's button and key go together.
+    void SetSaveEnabled(bool bEnabled);
     void InitWelcomeTab();
     void OpenFile();
     void Save();
@@ -124,6 +130,7 @@ private:
     QString m_qsInfoUrl;
     QPointer<QButtonGroup> m_pButtonGroup;
     QPointer<QMenu> m_pAboutMenu;
+    QAction* m_pSaveAction = nullptr;
     bool m_bEditor;
     bool m_bTabsInited = false;
     QString m_qsPkgPath;
