@@ -10,5 +10,6 @@ int main(int argc, char* argv[])
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     InstallSystemTranslation(app);
     InstallFontSubstitutes();
+    InstallLightPalette();
     return RunStartUp(app);
 }

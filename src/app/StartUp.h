@@ -13,6 +13,11 @@ void InstallSystemTranslation(QApplication& app);
 // The forms name the product font; where it is missing, a close sans face stands in.
 void InstallFontSubstitutes();
 
+// The tool's own light colours, whatever the desktop's are: every style sheet gives its
+// colours against them, and a dark desktop palette would put the indicators of radio
+// buttons and check boxes, drawn in the sheets' dark text colour, on near-black boxes.
+void InstallLightPalette();
+
 // Keeps standard error free of the style-sheet parser's warning about our own marker
 // property (the editor-only marker of CCommon::ReLayout); every other message goes on
 // to the handler installed before. Installed once, before the application object.

@@ -7,6 +7,8 @@
 #include "pages/plugins/CHandler_Plugins.h"
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
+#include "pages/preference/tab_prefer_advertisement.h"
+#include "pages/preference/tab_prefer_login_domain.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
@@ -19,7 +21,12 @@
 #include <QImage>
 #include <QListView>
 #include <QLoggingCategory>
+#include <QPalette>
+#include <QRadioButton>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -271,6 +278,54 @@ QWidget* PageOnShow(DlgCustomizationTool_v2& window)
     return nullptr;
 }
 
+// A dark desktop's colours, as Fusion takes them from a dark theme.
+QPalette DarkPalette()
+{
+    const QColor window(0x35, 0x35, 0x35);
+    QPalette palette(window, window);
+    palette.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    palette.setColor(QPalette::AlternateBase, window);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    return palette;
+}
+
+// The check mark or dot of a check box or radio button, as drawn.
+QImage Indicator(QAbstractButton* pButton)
+{
+    QStyleOptionButton option;
+    option.initFrom(pButton);
+    const QStyle::SubElement element =
+        qobject_cast<QRadioButton*>(pButton) ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
+    return pButton->grab(pButton->style()->subElementRect(element, &option, pButton)).toImage();
+}
+
+// The largest difference in brightness between two pixels at the same place.
+int LargestDifference(const QImage& a, const QImage& b)
+{
+    int nLargest = 0;
+    for (int y = 0; y < qMin(a.height(), b.height()); ++y) {
+        for (int x = 0; x < qMin(a.width(), b.width()); ++x)
+            nLargest = qMax(nLargest, qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))));
+    }
+    return nLargest;
+}
+
+// Gives the application back the palette it had.
+class CPaletteRestorer
+{
+public:
+    CPaletteRestorer()
+        : m_palette(QApplication::palette())
+    {}
+    ~CPaletteRestorer() { QApplication::setPalette(m_palette); }
+
+private:
+    QPalette m_palette;
+};
+
 } // namespace
 
 class tst_accessibility : public QObject
@@ -285,6 +340,8 @@ private slots:
     void everyPageByKeyboard();
     void dialogs();
     void categoriesByArrowKeys();
+    void lightPaletteOnDarkDesktop_data();
+    void lightPaletteOnDarkDesktop();
 
 private:
     // Shows each page of the window in turn, and each sub-page of those that have them.
@@ -401,6 +458,47 @@ void tst_accessibility::categoriesByArrowKeys()
         QCOMPARE(PageOnShow(window)->objectName(), qsPage);
     }
     QCOMPARE(QApplication::focusWidget(), categories.at(2));
+}
+
+void tst_accessibility::lightPaletteOnDarkDesktop_data()
+{
+    QTest::addColumn<QString>("qsButton");
+
+    QTest::newRow("login-domain mode") << QStringLiteral("cb_allowed_whitelist");
+    QTest::newRow("checked box") << QStringLiteral("checkBox_removeAdvertise");
+}
+
+// On a dark desktop the pages keep the light colours their style sheets were drawn
+// against: the chosen login-domain mode and a checked box stand out from the others.
+void tst_accessibility::lightPaletteOnDarkDesktop()
+{
+    QFETCH(QString, qsButton);
+    const CPaletteRestorer restorer;
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(DarkPalette());
+    InstallLightPalette();
+
+    QWidget page;
+    auto* pLayout = new QVBoxLayout(&page);
+    pLayout->addWidget(new tab_prefer_login_domain);
+    pLayout->addWidget(new tab_prefer_advertisement);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* pButton = page.findChild<QAbstractButton*>(qsButton);
+    QVERIFY(pButton);
+
+    pButton->setChecked(true);
+    const QImage checked = Indicator(pButton);
+    if (pButton->group())
+        pButton->group()->buttons().constLast()->setChecked(true);
+    else
+        pButton->setChecked(false);
+    QVERIFY(!pButton->isChecked());
+    const QImage unchecked = Indicator(pButton);
+
+    // A person tells the states apart by a difference this large (of 255).
+    QVERIFY2(LargestDifference(checked, unchecked) >= 96,
+             qPrintable(QStringLiteral("largest difference %1").arg(LargestDifference(checked, unchecked))));
 }
 
 void tst_accessibility::ReportFailures()
