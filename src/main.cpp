@@ -11,5 +11,6 @@ int main(int argc, char* argv[])
     InstallSystemTranslation(app);
     InstallFontSubstitutes();
     InstallLightPalette();
+    InstallDesktopIdentity();
     return RunStartUp(app);
 }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QLocale>
 #include <QPalette>
 
@@ -89,6 +90,15 @@ void InstallLightPalette()
         palette.setColor(QPalette::Disabled, role, QColor(0xA0, 0xA0, 0xA0));
     palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0xD9, 0xB8, 0xDA));
     QApplication::setPalette(palette);
+}
+
+void InstallDesktopIdentity()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVEX_APP_ID));
+    QIcon icon;
+    for (const char* pszSize : {"48x48", "128x128", "256x256"})
+        icon.addFile(QStringLiteral(":/appicon/%1.png").arg(QLatin1String(pszSize)));
+    QApplication::setWindowIcon(icon);
 }
 
 void InstallMessageFilter()
