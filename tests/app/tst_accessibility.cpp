@@ -4,13 +4,10 @@
 #include "common/dlg_sign_profile.h"
 #include "common/prompts/CPrompts.h"
 #include "common/widgets/DlgAbout.h"
-#include "pages/plugins/CHandler_Plugins.h"
-#include "pages/preference/CHandler_InstallOption.h"
-#include "pages/preference/CHandler_Preference.h"
 #include "pages/preference/tab_prefer_advertisement.h"
 #include "pages/preference/tab_prefer_login_domain.h"
-#include "pages/ribbon/CHandler_RibbonSet.h"
 #include "settings/EditorXmlData.h"
+#include "support/MainWindowPages.h"
 #include "support/PackageFixture.h"
 
 #include <QAbstractButton>
@@ -44,14 +41,6 @@ namespace {
 
 // Presses of Tab after which a walk that has not come back to its start is caught.
 const int kMaxTabs = 300;
-
-void RegisterPages(DlgCustomizationTool_v2& window, bool bIsEditor)
-{
-    window.Register(std::make_shared<CHandler_InstallOption>(bIsEditor));
-    window.Register(std::make_shared<CHandler_Preference>(bIsEditor));
-    window.Register(std::make_shared<CHandler_RibbonSet>(bIsEditor));
-    window.Register(std::make_shared<CHandler_Plugins>(bIsEditor));
-}
 
 QString Describe(const QWidget* pWidget)
 {
@@ -257,27 +246,6 @@ private:
     QSet<QWidget*> m_shown;
 };
 
-// Category buttons of the window, top to bottom.
-QList<QToolButton*> CategoryButtons(DlgCustomizationTool_v2& window)
-{
-    QList<QToolButton*> buttons;
-    auto* pLayout = window.findChild<QVBoxLayout*>(QStringLiteral("verticalLayout_category"));
-    for (int i = 0; pLayout && i < pLayout->count(); ++i) {
-        if (auto* pButton = qobject_cast<QToolButton*>(pLayout->itemAt(i)->widget()))
-            buttons << pButton;
-    }
-    return buttons;
-}
-
-QWidget* PageOnShow(DlgCustomizationTool_v2& window)
-{
-    for (QWidget* pWidget : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (pWidget->isVisible() && pWidget->objectName().startsWith(QLatin1String("tab_")))
-            return pWidget;
-    }
-    return nullptr;
-}
-
 // A dark desktop's colours, as Fusion takes them from a dark theme.
 QPalette DarkPalette()
 {
@@ -382,13 +350,7 @@ void tst_accessibility::cleanup()
 
 void tst_accessibility::everyPageByKeyboard_data()
 {
-    QTest::addColumn<bool>("bIsEditor");
-    QTest::addColumn<int>("nConfigType");
-
-    QTest::newRow("editor package") << true << int(CONFIGTYPE_PACKAGE);
-    QTest::newRow("editor profile") << true << int(CONFIGTYPE_PROFILE);
-    QTest::newRow("reader package") << false << int(CONFIGTYPE_PACKAGE);
-    QTest::newRow("reader profile") << false << int(CONFIGTYPE_PROFILE);
+    AddStartRows();
 }
 
 void tst_accessibility::everyPageByKeyboard()
@@ -398,7 +360,7 @@ void tst_accessibility::everyPageByKeyboard()
     const auto configType = static_cast<ZRK_CONFIGTYPE>(nConfigType);
 
     DlgCustomizationTool_v2 window(bIsEditor, configType);
-    RegisterPages(window, bIsEditor);
+    RegisterStartUpPages(window, bIsEditor);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -438,7 +400,7 @@ void tst_accessibility::dialogs()
 void tst_accessibility::categoriesByArrowKeys()
 {
     DlgCustomizationTool_v2 window(true, CONFIGTYPE_PACKAGE);
-    RegisterPages(window, true);
+    RegisterStartUpPages(window, true);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));

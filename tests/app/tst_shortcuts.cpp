@@ -1,11 +1,9 @@
 #include "app/CApplicationMenuBar.h"
 #include "app/DlgCustomizationTool_v2.h"
 #include "common/prompts/CPrompts.h"
-#include "pages/plugins/CHandler_Plugins.h"
-#include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
-#include "pages/ribbon/CHandler_RibbonSet.h"
 #include "settings/EditorXmlData.h"
+#include "support/MainWindowPages.h"
 #include "support/PackageFixture.h"
 #include "webview/tab_userguide.h"
 
@@ -107,10 +105,7 @@ void tst_shortcuts::windowKeys()
     QVERIFY2(!QKeySequence::keyBindings(key).isEmpty(), "this platform has no standard key for the command");
 
     DlgCustomizationTool_v2 window(true, bProfile ? CONFIGTYPE_PROFILE : CONFIGTYPE_PACKAGE);
-    window.Register(std::make_shared<CHandler_InstallOption>(true));
-    window.Register(std::make_shared<CHandler_Preference>(true));
-    window.Register(std::make_shared<CHandler_RibbonSet>(true));
-    window.Register(std::make_shared<CHandler_Plugins>(true));
+    RegisterStartUpPages(window, true);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
