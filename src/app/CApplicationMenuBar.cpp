@@ -40,8 +40,10 @@ QMenuBar* CApplicationMenuBar::Create(QWidget* pWindow, const Actions& actions)
 
     QMenu* pHelp = pMenuBar->addMenu(tr("Help"));
     pHelp->addAction(actions.pUserGuide);
-    actions.pAbout->setMenuRole(QAction::AboutRole);
-    pHelp->addAction(actions.pAbout);
+    // An entry of its own: the window's About action is in the About button's menu too,
+    // and a role would take it out of menus other than the menu bar.
+    QAction* pAbout = pHelp->addAction(actions.pAbout->text(), actions.pAbout, &QAction::trigger);
+    pAbout->setMenuRole(QAction::AboutRole);
     return pMenuBar;
 }
 

@@ -11,7 +11,8 @@ class QWidget;
 // The menu bar of a desktop that shows it at the top of the screen: File (open, save,
 // close, quit), Edit (undo to select all, on the text field that has the focus), Window
 // (minimize, zoom) and Help (user guide, about). Qt moves the actions with the About and
-// Quit roles into the application menu.
+// Quit roles into the application menu (About as an entry of its own that triggers the
+// window's).
 class CApplicationMenuBar
 {
     Q_DECLARE_TR_FUNCTIONS(CApplicationMenuBar)

@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +167,7 @@ void tst_shortcuts::menuBarOfTheScreen()
     for (QAction** ppAction :
          {&actions.pOpen, &actions.pSave, &actions.pClose, &actions.pQuit, &actions.pUserGuide, &actions.pAbout})
         *ppAction = new QAction(QStringLiteral("Command"), &window);
+    actions.pAbout->setText(QStringLiteral("About"));
     QMenuBar* pMenuBar = CApplicationMenuBar::Create(&window, actions);
 
     QStringList menus;
@@ -173,9 +175,13 @@ void tst_shortcuts::menuBarOfTheScreen()
         menus << pMenu->text();
     QCOMPARE(menus, (QStringList{"File", "Edit", "Window", "Help"}));
     QCOMPARE(actions.pQuit->menuRole(), QAction::QuitRole);
-    QCOMPARE(actions.pAbout->menuRole(), QAction::AboutRole);
     QVERIFY(pMenuBar->actions().at(0)->menu()->actions().contains(actions.pOpen));
-    QVERIFY(pMenuBar->actions().at(3)->menu()->actions().contains(actions.pAbout));
+    QAction* pAbout = FindAction(pMenuBar, QStringLiteral("Help"), QStringLiteral("About"));
+    QVERIFY(pAbout);
+    QCOMPARE(pAbout->menuRole(), QAction::AboutRole);
+    QSignalSpy aboutTriggered(actions.pAbout, &QAction::triggered);
+    pAbout->trigger();
+    QCOMPARE(aboutTriggered.count(), 1);
 
     window.show();
     window.activateWindow();
