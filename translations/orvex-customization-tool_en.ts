@@ -160,6 +160,13 @@
     </message>
 </context>
 <context>
+    <name>CPrompts</name>
+    <message>
+        <source>The file cannot be shown in the file manager: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CSwitchCheckBox</name>
     <message>
         <source>TextLabel</source>
@@ -368,6 +375,126 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>profile mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>package mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no profile imported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no package loaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>version %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>signed by %1, expired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>signed by %1, not trusted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unsigned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>signature does not verify</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>signature not checked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1  ·  %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The package &quot;%1&quot; is refused: %2. A package whose signature does not verify may have been changed since it was signed; it is not customized.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The package &quot;%1&quot; is not signed: nothing shows who made it or that it has not been changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The package &quot;%1&quot; is signed by &quot;%2&quot;, but a certificate of its signature has expired.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The package &quot;%1&quot; is signed by &quot;%2&quot;, but its certificate chain does not end at a root this computer trusts.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Build the customized package from it anyway?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Build Anyway</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>signed by %1, trusted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Configuration Profile…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retrieve from Your Mac</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Installation Package…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Settings File…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a package of %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; installs %2, not %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These imported login domains are not valid and were left out; they will not be saved: %1. A login domain is &quot;@&quot; followed by a domain name, such as @example.com.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The signature of &quot;%1&quot; does not verify: the profile may have been changed since it was signed. It is not imported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The installed configuration profiles could not be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was saved: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Open…</source>
         <translation type="unfinished"></translation>
     </message>
@@ -381,6 +508,17 @@
     </message>
     <message>
         <source>Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileManager</name>
+    <message>
+        <source>Show in Finder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -445,6 +583,26 @@
         <source>%1 identities are not offered: %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Add a secure time stamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A time stamp keeps the signature valid after the certificate has expired.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time-stamp authority (URL):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>for example http://timestamp.example.com</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The RFC 3161 time-stamp authority your certificate authority names.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dlg_sign_profile</name>
@@ -507,6 +665,10 @@
     </message>
     <message>
         <source>Mark the plugin to disable:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A green switch means the plugin is disabled; a grey switch leaves it loaded.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -696,6 +858,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>A ticked item is hidden in the deployed application; a partly filled box has hidden items below it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Ribbon items</source>
         <translation type="unfinished"></translation>
     </message>
@@ -708,6 +874,10 @@
     <name>tab_ribbonset_tabelem</name>
     <message>
         <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A ticked command stands on the Quick Access Toolbar of the deployed application.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
 #include <QPalette>
@@ -34,10 +35,19 @@ void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
         g_previousMessageHandler(type, context, qsMessage);
 }
 
+void InstallSystemTranslation(QApplication& app)
+{
+    InstallTranslation(app, QLocale::system(), TranslationsFolderPath(QCoreApplication::applicationDirPath()));
+}
+
 } // namespace
 
 int RunStartUp(QApplication& app)
 {
+    InstallSystemTranslation(app);
+    // The name windows show for the tool: a message box, whose title is empty, shows it
+    // instead of the executable's name.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvex Customization Tool"));
     CPrompts::InstallLook();
     bool bIsEditor = true;
     ZRK_CONFIGTYPE configType = CONFIGTYPE_PACKAGE;
@@ -57,11 +67,6 @@ int RunStartUp(QApplication& app)
     window.Register(std::make_shared<CHandler_Plugins>(bIsEditor));
     window.show();
     return app.exec();
-}
-
-void InstallSystemTranslation(QApplication& app)
-{
-    InstallTranslation(app, QLocale::system(), TranslationsFolderPath(QCoreApplication::applicationDirPath()));
 }
 
 void InstallFontSubstitutes()

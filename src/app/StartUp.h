@@ -2,13 +2,11 @@
 
 class QApplication;
 
-// Asks for the edition and mode, then runs the main window with its pages.
-// Returns 1 when the question is cancelled, else the event loop's result.
+// Installs the translation for the system's locale from the tool's resources beside
+// the program, when there is one, and the look of the dialogs; then asks for the edition
+// and mode and runs the main window with its pages. Returns 1 when the question is
+// cancelled, else the event loop's result.
 int RunStartUp(QApplication& app);
-
-// Installs the translation for the system's locale from the tool's resources, when
-// there is one.
-void InstallSystemTranslation(QApplication& app);
 
 // The forms name the product font; where it is missing, a close sans face stands in.
 void InstallFontSubstitutes();

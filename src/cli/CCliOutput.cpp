@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 
 #include <cerrno>
 
@@ -71,6 +72,9 @@ void CCliOutput::Isolate(bool bVerbose)
     if (nNull >= 0)
         ::close(nNull);
     g_nLogFd = bVerbose ? m_nErr : -1;
+    // --verbose asks for the engine's debug lines too; QT_LOGGING_RULES still has the last word.
+    if (bVerbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("orvex.*.debug=true"));
     qInstallMessageHandler(LogHandler);
 }
 

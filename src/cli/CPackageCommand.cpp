@@ -9,6 +9,7 @@
 #include "package/CPackageCommands.h"
 #include "package/CPackageInspector.h"
 #include "package/CPackageSigning.h"
+#include "package/VendorSignature.h"
 #include "platform/ToolLocations.h"
 
 #include <QFileInfo>
@@ -50,19 +51,33 @@ QString CPackageCommand::Help() const
 {
     return QStringLiteral(
         "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE]\n"
-        "                               [--sign NAME] [--json] IN.pkg OUT.pkg\n"
+        "                               [--sign NAME [--timestamp [URL]]] [--expect-signer TEXT]...\n"
+        "                               [--require-signature] [--json] IN.pkg OUT.pkg\n"
         "\n"
         "Builds OUT.pkg from the vendor's package IN.pkg with the settings of FILE, as Save does in\n"
         "package mode: ProfStore.xml goes into the install scripts, the install-script flags are switched\n"
         "on, and the package is flattened again. An existing OUT.pkg is replaced only by a complete\n"
         "package, and is not rewritten when it already has the new bytes.\n"
         "\n"
+        "The signature of IN.pkg is checked first (pkgutil --check-signature): one that is there but\n"
+        "does not verify is refused, since the package no longer proves where it came from. An unsigned\n"
+        "package, or one whose chain ends at no root this system trusts, is built with a warning.\n"
+        "\n"
         "  --settings FILE       a settings file (ProfStore.xml) or a configuration profile\n"
         "  --edition E           editor or reader; by default the package and FILE decide, and must agree\n"
         "  --save-settings FILE  also write the settings file that goes into the package to FILE\n"
         "  --sign NAME           sign OUT.pkg with the installer identity NAME (security find-identity -v\n"
-        "                        -p basic lists them); it is replaced by the signed package only when\n"
-        "                        pkgutil --check-signature accepts that, and stays unsigned otherwise\n"
+        "                        -p basic lists them); it is replaced only by a signed package that\n"
+        "                        pkgutil --check-signature accepts, and stays as it was otherwise\n"
+        "  --timestamp URL       give the signature a secure time stamp of the RFC 3161 time-stamp\n"
+        "                        authority at URL, so that it still verifies after the certificate has\n"
+        "                        expired; without URL, productsign's own authority (macOS only). With no\n"
+        "                        answer, a refusal or a reply that does not verify, nothing is written\n"
+        "  --expect-signer TEXT  IN.pkg must be signed by this signer, with a signature that verifies: its\n"
+        "                        full name as pkgutil --check-signature prints it, team:ABCDE12345 (the\n"
+        "                        team identifier of its certificate) or sha256:FINGERPRINT (of its\n"
+        "                        certificate); may be given more than once, and one must match\n"
+        "  --require-signature   refuse an unsigned IN.pkg, and one whose chain no trusted root ends\n"
         "  --json                print the result as one JSON object\n"
         "  --quiet               print only errors\n"
         "  --verbose             print the engine's log and the tools' messages on standard error\n"
@@ -76,7 +91,10 @@ QVector<CCommandLine::Option> CPackageCommand::Options() const
     return {{QStringLiteral("settings"), true},
             {QStringLiteral("edition"), true},
             {QStringLiteral("save-settings"), true},
-            {QStringLiteral("sign"), true}};
+            {QStringLiteral("sign"), true},
+            {QStringLiteral("timestamp"), true, false, true},
+            {QStringLiteral("expect-signer"), true, true},
+            {QStringLiteral("require-signature"), false}};
 }
 
 int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
@@ -93,10 +111,22 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     CEditionChoice edition;
     if (!edition.AddOption(line, &qsError))
         return Fail(output, kStatusBadInput, QString(), qsError);
+    const PackageTimestamp timestamp{line.IsSet(QStringLiteral("timestamp")), line.Value(QStringLiteral("timestamp"))};
+    if (timestamp.bWanted && !line.IsSet(QStringLiteral("sign")))
+        return Fail(output, kStatusBadInput, QString(), QStringLiteral("--timestamp needs --sign NAME"));
+    if (!timestamp.Check(&qsError))
+        return Fail(output, kStatusBadInput, QString(), QStringLiteral("--timestamp: %1").arg(qsError));
     if (!CheckOutputPath(qsOutput, {qsInput, qsSettings}, &qsError) ||
         (line.IsSet(QStringLiteral("save-settings")) &&
          !CheckOutputPath(qsCopy, {qsInput, qsSettings, qsOutput}, &qsError)))
         return Fail(output, kStatusBadInput, QString(), qsError);
+    SignerPolicy policy;
+    policy.qslExpectedSigners = line.Values(QStringLiteral("expect-signer"));
+    policy.bRequireSignature = line.IsSet(QStringLiteral("require-signature"));
+    for (const QString& qsSigner : qAsConst(policy.qslExpectedSigners)) {
+        if (!SignerPolicy::CheckExpectedSigner(qsSigner, &qsError))
+            return Fail(output, kStatusBadInput, QString(), qsError);
+    }
     const bool bSign = line.IsSet(QStringLiteral("sign"));
     const QString qsIdentity = line.Value(QStringLiteral("sign"));
     QVector<Tool> tools{Tool::Shell, Tool::Installer, Tool::Pkgutil};
@@ -118,6 +148,14 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     PackageReport report;
     if (!CPackageInspector::Inspect(qsInput, &report, &qsError))
         return Fail(output, kStatusBadInput, qsInput, qsError);
+    // Then its signature, before any work: the organisation's identity never signs a
+    // package whose signature does not verify.
+    const VendorSignature vendor = VendorSignature::Check(qsInput, policy);
+    if (!vendor.MayBuild())
+        return Fail(output, vendor.verdict == VendorSignature::Verdict::Refused ? kStatusBadInput : kStatusWorkFailed,
+                    qsInput, vendor.qsReason);
+    if (!report.qsRefusal.isEmpty())
+        return Fail(output, kStatusBadInput, qsInput, report.qsRefusal);
     SettingsSource source;
     if (!CSettingsSource::Read(qsSettings, &source, &qsError))
         return Fail(output, kStatusBadInput, qsSettings, qsError);
@@ -136,44 +174,46 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     const bool bIsEditor = edition.IsEditor();
 
     QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
-    if (report.bSigned && bSign)
+    if (!vendor.qsReason.isEmpty())
+        qslWarnings << QStringLiteral("%1: %2").arg(qsInput, vendor.qsReason);
+    if (vendor.verdict != VendorSignature::Verdict::Unsigned && bSign)
         qslWarnings
             << QStringLiteral("%1 is signed; its signature is replaced by one of \"%2\"").arg(qsInput, qsIdentity);
-    else if (report.bSigned)
+    else if (vendor.verdict != VendorSignature::Verdict::Unsigned)
         qslWarnings << QStringLiteral("%1 is signed; its signature is removed: the customized package is unsigned")
                            .arg(qsInput);
 
+    // Signed in the staging folder and verified there: the output is replaced once, by the
+    // signed package, or not at all.
+    PackageSignature signature;
     PackageBuildRequest request;
     request.qsInputPackage = qsInput;
     request.qsOutputPackage = qsOutput;
     request.qsSettingsCopy = qsCopy;
     request.bIsEditor = bIsEditor;
     request.pData = &source.data;
+    request.qsSignIdentity = qsIdentity;
+    request.timestamp = timestamp;
+    request.pSignature = &signature;
+    request.bReportSha256 = true;
     request.progress = [&](PackageBuildStep step, bool bFinished) {
         if (bFinished)
             output.StepFinished();
         else if (step == PackageBuildStep::Expanding)
             output.StepStarted(QStringLiteral("expanding %1").arg(qsInput));
-        else
+        else if (step == PackageBuildStep::Flattening)
             output.StepStarted(QStringLiteral("flattening %1").arg(qsOutput));
+        else
+            output.StepStarted(QStringLiteral("signing %1").arg(qsOutput));
     };
     const PackageBuildResult result = CPackageBuilder::Build(request);
     if (!result.bOk)
         return Fail(output, result, qsInput, qsOutput);
 
-    PackageSignature signature;
-    if (bSign) {
-        output.StepStarted(QStringLiteral("signing %1").arg(qsOutput));
-        const PackageBuildResult signing = CPackageSigning::Sign(qsOutput, qsIdentity, &signature);
-        if (!signing.bOk)
-            return Fail(output,
-                        signing.failure == PackageBuildResult::Failure::BadInput ? kStatusBadInput : kStatusWorkFailed,
-                        qsOutput, QStringLiteral("written, but not signed: %1").arg(signing.qsReason));
-        output.StepFinished();
-    }
-
-    QJsonObject json = WriteReport(qsOutput, bIsEditor, report.qsVersion, bSign, result.bChanged || bSign, qslWarnings);
-    json.insert(QStringLiteral("input"), input.absoluteFilePath());
+    QJsonObject json =
+        WriteReport(qsOutput, result.qsSha256, bIsEditor, report.qsVersion, bSign, result.bChanged, qslWarnings);
+    json.insert(QStringLiteral("input"), QJsonObject{{QStringLiteral("path"), input.absoluteFilePath()},
+                                                     {QStringLiteral("signature"), SignatureJson(vendor.signature)}});
     json.insert(QStringLiteral("settingsCopy"),
                 qsCopy.isEmpty() ? QJsonValue() : QJsonValue(QFileInfo(qsCopy).absoluteFilePath()));
     json.insert(QStringLiteral("signature"), bSign ? QJsonValue(SignatureJson(signature)) : QJsonValue());

@@ -105,7 +105,8 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     if (!result.bOk)
         return Fail(output, result, qsSettings, qsOutput);
 
-    QJsonObject json = WriteReport(qsOutput, bIsEditor, QString(), !qsIdentity.isEmpty(), result.bChanged, qslWarnings);
+    QJsonObject json = WriteReport(qsOutput, result.qsSha256, bIsEditor, QString(), !qsIdentity.isEmpty(),
+                                   result.bChanged, qslWarnings);
     json.insert(QStringLiteral("identifier"), info.m_qsIdentifier);
     json.insert(QStringLiteral("uuid"), info.m_qsUUID);
     return Succeed(

@@ -3,6 +3,7 @@
 #include "cli/CSettingsSource.h"
 #include "cli/CTemplateCheck.h"
 #include "cli/CliSupport.h"
+#include "platform/CDigest.h"
 #include "platform/FileOperations.h"
 #include "settings/CSettingsFile.h"
 
@@ -54,9 +55,11 @@ int CSettingsCommand::Run(const CCommandLine& line, CCliOutput& output) const
     const QByteArray baSettings =
         CSettingsFile::Serialize(CSettingsFile::Build(source.data, bIsEditor, source.qsVersion));
     const bool bChanged = !FileHasContent(qsOutput, baSettings);
-    if (bChanged && WriteFileAtomically(qsOutput, baSettings, &qsError) != WriteResult::Written)
-        return Fail(output, kStatusWorkFailed, qsOutput, qsError);
+    const WriteResult written = bChanged ? WriteFileAtomically(qsOutput, baSettings, &qsError) : WriteResult::Written;
+    if (written != WriteResult::Written)
+        return Fail(output, written == WriteResult::Refused ? kStatusBadInput : kStatusWorkFailed, qsOutput, qsError);
 
-    const QJsonObject json = WriteReport(qsOutput, bIsEditor, source.qsVersion, false, bChanged, qslWarnings);
+    const QJsonObject json = WriteReport(qsOutput, QString::fromLatin1(CDigest::Sha256Hex(baSettings)), bIsEditor,
+                                         source.qsVersion, false, bChanged, qslWarnings);
     return Succeed(output, line.IsSet(QStringLiteral("json")), json, WriteSummary(json));
 }

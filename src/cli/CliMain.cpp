@@ -6,6 +6,7 @@
 #include "cli/CProfileCommand.h"
 #include "cli/CSettingsCommand.h"
 #include "cli/CliSupport.h"
+#include "platform/Interruption.h"
 #include "platform/SourceDateEpoch.h"
 #include "platform/ToolVersion.h"
 
@@ -30,9 +31,11 @@ const QString kHelp = QStringLiteral(
     "  inspect   tells what a package, profile or settings file is and which settings it carries\n"
     "\n"
     "Every command also takes --quiet (print only errors) and --verbose (print the engine's log).\n"
-    "Exit status: 0 success, 1 the work failed (a tool or a write), 2 a usage error or bad input\n"
-    "(a file that is missing, unreadable, malformed or hostile, or of the wrong edition). A failure\n"
-    "prints one line on standard error and leaves an existing output as it was.\n");
+    "Exit status: 0 success, 1 the work failed (a tool failed or was killed, a write failed), 2 a usage\n"
+    "error or bad input (a file that is missing, unreadable, malformed or hostile, or of the wrong\n"
+    "edition; an output that is not a regular file: a symbolic link, folder, pipe, socket or device),\n"
+    "128 plus the signal when SIGINT, SIGTERM or SIGHUP stopped the work. A failure prints one line on\n"
+    "standard error, with the reason, and leaves an existing output as it was.\n");
 
 const QString kSeeHelp = QStringLiteral(" (see orvex-customize --help)");
 
@@ -50,6 +53,7 @@ std::vector<std::unique_ptr<CCliCommand>> Commands()
 
 int RunOrvexCustomize(const QStringList& qslArguments)
 {
+    InstallInterruptionHandlers();
     CCliOutput output;
     const QString qsFirst = qslArguments.value(1);
     if (qsFirst.isEmpty())

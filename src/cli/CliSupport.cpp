@@ -2,17 +2,17 @@
 
 #include "cli/CCliOutput.h"
 #include "cli/CCommandLine.h"
+#include "platform/COutputFile.h"
 #include "platform/CDigest.h"
+#include "platform/Interruption.h"
 #include "platform/WorkResult.h"
 
 #include <QDir>
 #include <QDomElement>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QVector>
 
-#include <vector>
 
 QString ProductName(bool bIsEditor)
 {
@@ -26,15 +26,22 @@ QString EditionWord(bool bIsEditor)
 
 int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QString& qsReason)
 {
+    // A failure after a request to stop is that stop, whatever step noticed it.
+    if (IsInterrupted()) {
+        output.Error(QString(), InterruptionReason());
+        return kStatusInterrupted + InterruptionSignal();
+    }
     output.Error(qsFile, qsReason);
     return status;
 }
 
 int Fail(CCliOutput& output, const WorkResult& result, const QString& qsInput, const QString& qsOutput)
 {
+    // An output refused is named by its reason already.
     const bool bBadInput = result.failure == WorkResult::Failure::BadInput;
-    return Fail(output, bBadInput ? kStatusBadInput : kStatusWorkFailed, bBadInput ? qsInput : qsOutput,
-                result.qsReason);
+    const bool bAboutOutput = result.qsReason.startsWith(qsOutput);
+    return Fail(output, bBadInput ? kStatusBadInput : kStatusWorkFailed,
+                bAboutOutput ? qsOutput : (bBadInput ? qsInput : qsOutput), result.qsReason);
 }
 
 int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary)
@@ -79,10 +86,8 @@ bool CEditionChoice::AddOption(const CCommandLine& line, QString* pqsError)
 bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QString* pqsError)
 {
     const QFileInfo output(qsOutput);
-    if (output.isDir()) {
-        *pqsError = QStringLiteral("%1 is a folder, not a file to write").arg(qsOutput);
+    if (!COutputFile::CheckTarget(qsOutput, pqsError))
         return false;
-    }
     if (!output.absoluteDir().exists()) {
         *pqsError = QStringLiteral("%1 cannot be written: its folder does not exist").arg(qsOutput);
         return false;
@@ -100,29 +105,12 @@ bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QStr
     return true;
 }
 
-QString Sha256OfFile(const QString& qsPath)
-{
-    QFile file(qsPath);
-    CDigest digest;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !digest.Init(QStringLiteral("sha256")))
-        return QString();
-    std::vector<char> buffer(4 << 20);
-    while (true) {
-        const qint64 nRead = file.read(buffer.data(), qint64(buffer.size()));
-        if (nRead < 0)
-            return QString();
-        if (nRead == 0)
-            return QString::fromLatin1(digest.FinalHex());
-        digest.Update(buffer.data(), std::size_t(nRead));
-    }
-}
-
-QJsonObject WriteReport(const QString& qsOutput, bool bIsEditor, const QString& qsVersion, bool bSigned, bool bChanged,
-                        const QStringList& qslWarnings)
+QJsonObject WriteReport(const QString& qsOutput, const QString& qsSha256, bool bIsEditor, const QString& qsVersion,
+                        bool bSigned, bool bChanged, const QStringList& qslWarnings)
 {
     return QJsonObject{
         {QStringLiteral("output"), QFileInfo(qsOutput).absoluteFilePath()},
-        {QStringLiteral("sha256"), Sha256OfFile(qsOutput)},
+        {QStringLiteral("sha256"), qsSha256},
         {QStringLiteral("edition"), EditionWord(bIsEditor)},
         {QStringLiteral("version"), qsVersion.isEmpty() ? QJsonValue() : QJsonValue(qsVersion)},
         {QStringLiteral("signed"), bSigned},

@@ -11,6 +11,15 @@
 class CInflateBudget
 {
 public:
+    // What one expansion of a flat package may inflate in all: the zlib entries of the
+    // package and the content of its Scripts archives together. A vendor's install
+    // scripts and metadata (Distribution, PackageInfo, Bom, Resources) come to a few MiB;
+    // the Payload, the one large part, is stored and so bounded by the package file
+    // itself. 64 MiB leaves room for the Bom of an application of a hundred thousand
+    // files, and refuses a package of a kilobyte that inflates through both layers to
+    // hundreds of megabytes.
+    static constexpr std::uint64_t kPackageLimit = 64 << 20;
+
     explicit CInflateBudget(std::uint64_t nLimit)
         : m_nLimit(nLimit)
     {}
@@ -23,6 +32,8 @@ public:
         m_nUsed += nBytes;
         return true;
     }
+
+    std::uint64_t Left() const { return m_nLimit - m_nUsed; }
 
     // The reason to give when qsWhat needs more than is left.
     QString ExceededReason(const QString& qsWhat) const

@@ -3,10 +3,10 @@
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
 #include "profile/SecurityCommand.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -93,26 +93,28 @@ bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << qsError;
         return false;
     }
-    QTemporaryFile signedFile(qsPrivateDir + QStringLiteral("/signed-XXXXXX.mobileconfig"));
-    if (!signedFile.open()) {
-        qCWarning(lcProfile).noquote() << "Failed to sign profile:" << signedFile.errorString();
+    // In a work folder, so that what a killed run left (its own or the security tool's
+    // file) is removed by a later one.
+    const CWorkFolder work(qsPrivateDir, QStringLiteral("sign-"));
+    if (!work.IsValid()) {
+        qCWarning(lcProfile).noquote() << "Failed to sign profile:" << work.ErrorString();
         return false;
     }
-    signedFile.close();
+    const QString qsSigned = work.FilePath(QStringLiteral("signed.mobileconfig"));
 
     const CommandResult result = RunSecurity({QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"), signID,
-                                              QStringLiteral("-i"), path, QStringLiteral("-o"), signedFile.fileName()});
+                                              QStringLiteral("-i"), path, QStringLiteral("-o"), qsSigned});
     if (!result.bSuccess) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << FailureText(result);
         return false;
     }
 
-    if (!CheckProfileSign(signedFile.fileName())) {
+    if (!CheckProfileSign(qsSigned)) {
         qCWarning(lcProfile) << "Profile signing failed.";
         return false;
     }
 
-    if (!ReplaceWithSigned(path, signedFile.fileName(), qsError)) {
+    if (!ReplaceWithSigned(path, qsSigned, qsError)) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << qsError;
         return false;
     }

@@ -1,15 +1,16 @@
 #include "profile/CProfileWriter.h"
 
+#include "platform/CDigest.h"
 #include "platform/CLoggedReason.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/OrvexPDFConfigGenerator.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -25,8 +26,13 @@ ProfileResult Sign(const QByteArray& baProfile, const QString& qsIdentity, QByte
     const QString qsPrivateDir = PrivateTempDir(&qsError);
     if (qsPrivateDir.isEmpty())
         return Failure(ProfileResult::Failure::WorkFailed, qsError);
-    QTemporaryFile unsignedFile(qsPrivateDir + QStringLiteral("/unsigned-XXXXXX.mobileconfig"));
-    if (!unsignedFile.open() || unsignedFile.write(baProfile) != baProfile.size() || !unsignedFile.flush()) {
+    // In a work folder, so that the copy a killed run left is removed by a later one.
+    const CWorkFolder work(qsPrivateDir, QStringLiteral("sign-"));
+    if (!work.IsValid())
+        return Failure(ProfileResult::Failure::WorkFailed, work.ErrorString());
+    QFile unsignedFile(work.FilePath(QStringLiteral("unsigned.mobileconfig")));
+    if (!unsignedFile.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        unsignedFile.write(baProfile) != baProfile.size() || !unsignedFile.flush()) {
         qCWarning(lcProfile).noquote() << "cannot write the profile to sign:" << unsignedFile.errorString();
         return Failure(ProfileResult::Failure::WorkFailed, QStringLiteral("cannot write the profile to sign"));
     }
@@ -65,7 +71,7 @@ ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
     }
 
     const QString qsAbsolutePath = QFileInfo(request.qsOutput).absoluteFilePath();
-    qCDebug(lcProfile).noquote() << "configData : " + qsProfile;
+    qCDebug(lcProfile).noquote() << "configData : " + SizeForLog(qsProfile);
     qCDebug(lcProfile).noquote() << "Absolute path:" + qsAbsolutePath;
 
     QByteArray baProfile = qsProfile.toUtf8();
@@ -81,6 +87,8 @@ ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
     QString qsError;
     const WriteResult result =
         bChanged ? WriteFileAtomically(request.qsOutput, baProfile, &qsError) : WriteResult::Written;
+    if (result == WriteResult::Refused)
+        return Failure(ProfileResult::Failure::BadInput, qsError);
     if (result == WriteResult::OpenFailed) {
         qCWarning(lcProfile).noquote() << "can not access filepath : " + qsAbsolutePath;
         return Failure(ProfileResult::Failure::WorkFailed, qsError);
@@ -92,5 +100,7 @@ ProfileResult CProfileWriter::Write(const ProfileWriteRequest& request)
     }
 
     qCDebug(lcProfile).noquote() << QStringLiteral("profile generated successfully \uFF1A%1...").arg(qsAbsolutePath);
-    return ProfileResult{true, ProfileResult::Failure::None, QString(), bChanged};
+    ProfileResult written{true, ProfileResult::Failure::None, QString(), bChanged};
+    written.qsSha256 = QString::fromLatin1(CDigest::Sha256Hex(baProfile));
+    return written;
 }

@@ -21,7 +21,8 @@ struct ProfileWriteRequest
 // signs it when asked to (in the private temporary folder, through the security tool),
 // and writes it over the output through a temporary file renamed into place, so an
 // earlier output is replaced only by a whole, finished profile, and left alone when it
-// already holds exactly these bytes.
+// already holds exactly these bytes. Only a regular file is replaced: anything else at
+// the output's path is refused as bad input. The result's qsSha256 is the profile's.
 class CProfileWriter
 {
 public:

@@ -6,6 +6,7 @@
 #include "settings/EditorXmlData.h"
 #include "settings/PreferenceKeys.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 #include <QVariantList>
 
@@ -56,9 +57,37 @@ QString OrvexPDFConfigGenerator::TargetBundleIdentifier(bool bIsEditor)
                      : QStringLiteral("com.orvex-software.Orvex.PDF.Reader");
 }
 
+QString OrvexPDFConfigGenerator::TargetPayloadType(bool bIsEditor)
+{
+    return TargetBundleIdentifier(bIsEditor) + QStringLiteral(".settings");
+}
+
+bool OrvexPDFConfigGenerator::IsEditionPayload(const QVariantMap& payload, bool bIsEditor)
+{
+    // Strings only: QVariant would compare a number with a string by converting it.
+    const auto IsText = [&payload](const QString& qsKey, const QString& qsText) {
+        const QVariant value = payload.value(qsKey);
+        return value.userType() == QMetaType::QString && value.toString() == qsText;
+    };
+    return IsText(QStringLiteral("PayloadIdentifier"), TargetBundleIdentifier(bIsEditor)) &&
+           IsText(QStringLiteral("PayloadType"), TargetPayloadType(bIsEditor));
+}
+
 QString OrvexPDFConfigGenerator::NewUUID()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString OrvexPDFConfigGenerator::UsableUUID(const QString& qsUuid)
+{
+    static const QRegularExpression reUuid(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
+    if (reUuid.match(qsUuid).hasMatch())
+        return qsUuid;
+    const QString qsNew = NewUUID();
+    if (!qsUuid.isEmpty())
+        qCWarning(lcProfile).noquote() << "The profile's UUID is not a UUID; it is replaced by" << qsNew;
+    return qsNew;
 }
 
 QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool bIsEditor)
@@ -68,8 +97,7 @@ QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool
                                                {QStringLiteral("UnloadPluginArray"), data.m_qsUnloadPluginArray}}}}};
 
     const QVariantMap payload{
-        {QStringLiteral("PayloadType"), bIsEditor ? QStringLiteral("com.orvex-software.Orvex.PDF.Editor.settings")
-                                                  : QStringLiteral("com.orvex-software.Orvex.PDF.Reader.settings")},
+        {QStringLiteral("PayloadType"), TargetPayloadType(bIsEditor)},
         {QStringLiteral("PayloadIdentifier"), TargetBundleIdentifier(bIsEditor)},
         {QStringLiteral("PayloadUUID"), NewUUID()},
         // Apple's profile reference requires PayloadVersion in every payload.

@@ -7,13 +7,16 @@
 #include "platform/Translation.h"
 #include "support/MainWindowPages.h"
 #include "support/PackageFixture.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +32,8 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 // Every text a person can see in the window must reach the translators: the test
 // translates the catalogue into a pseudo-language that wraps each text in markers,
@@ -254,7 +259,9 @@ private:
     // Opens each sub-page of the page on show: the rows of the Preferences list, the
     // tab buttons of the Ribbon Set page.
     void CollectSubPages(QWidget* pPage, const QString& qsWhere);
-    void CollectMessages(const QString& qsWhere);
+    // The messages shown; the lines naming files in qsDataFolder are data, like the
+    // names of templates, and are left out.
+    void CollectMessages(const QString& qsWhere, const QString& qsDataFolder = QString());
 
     QTemporaryDir m_dir;
     CTextCollector m_collector;
@@ -269,7 +276,7 @@ void tst_translations::initTestCase()
     const QString qsQm = m_dir.filePath(QStringLiteral("orvex-customization-tool_de.qm"));
     QVERIFY(WritePseudoCatalogue(QStringLiteral(ORVEX_CATALOGUE), qsTs));
     const CommandResult result =
-        RunCommand(QStringLiteral(ORVEX_LRELEASE), {QStringLiteral("-silent"), qsTs, QStringLiteral("-qm"), qsQm});
+        RunBounded(QStringLiteral(ORVEX_LRELEASE), {QStringLiteral("-silent"), qsTs, QStringLiteral("-qm"), qsQm});
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     // The tool's own loading: the pseudo-language is German here.
     QVERIFY(
@@ -333,12 +340,14 @@ void tst_translations::everyVisibleTextIsTranslated()
     // The result of a save.
     auto* pSave = window.findChild<QToolButton*>(QStringLiteral("tb_save"));
     CPrompts::SetNextFileName(dir.filePath(bProfile ? QStringLiteral("out.mobileconfig") : QStringLiteral("out.pkg")));
-    if (!bProfile)
+    if (!bProfile) {
+        CPrompts::SetNextAnswer(0); // build from the unsigned package
         CPrompts::SetNextAnswer(0); // the save dialog's check box
+    }
     CPrompts::SetNextAnswer(0);
     QTest::mouseClick(pSave, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window.isEnabled(), 30000);
-    CollectMessages(QStringLiteral("save"));
+    CollectMessages(QStringLiteral("save"), dir.path());
 
     QVERIFY(m_collector.m_nTexts > 0);
     QVERIFY2(m_collector.m_failures.isEmpty(), qPrintable(m_collector.m_failures.join(QLatin1Char('\n'))));
@@ -380,12 +389,20 @@ void tst_translations::CollectSubPages(QWidget* pPage, const QString& qsWhere)
     }
 }
 
-void tst_translations::CollectMessages(const QString& qsWhere)
+void tst_translations::CollectMessages(const QString& qsWhere, const QString& qsDataFolder)
 {
     const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
     QVERIFY2(!messages.isEmpty(), qPrintable(qsWhere));
-    for (const CPrompts::Message& message : messages)
-        m_collector.Add(qsWhere + QStringLiteral(" message"), message.qsText);
+    const QString qsFolder = QDir::toNativeSeparators(QFileInfo(qsDataFolder).absoluteFilePath());
+    for (const CPrompts::Message& message : messages) {
+        QStringList qslLines = message.qsText.split(QLatin1Char('\n'));
+        if (!qsDataFolder.isEmpty()) {
+            qslLines.erase(std::remove_if(qslLines.begin(), qslLines.end(),
+                                          [&qsFolder](const QString& qsLine) { return qsLine.startsWith(qsFolder); }),
+                           qslLines.end());
+        }
+        m_collector.Add(qsWhere + QStringLiteral(" message"), qslLines.join(QLatin1Char('\n')));
+    }
 }
 
 QTEST_MAIN(tst_translations)

@@ -3,6 +3,7 @@
 #include "pages/preference/CHandler_Prefer_LoginDomain.h"
 #include "pages/preference/CHandler_Prefer_Security.h"
 #include "pages/preference/tab_prefer_login_domain.h"
+#include "settings/LoginDomains.h"
 #include "settings/EditorXmlData.h"
 
 #include <QApplication>
@@ -425,7 +426,7 @@ void tst_SecurityLoginDomain::checkDomain()
 {
     QFETCH(QString, qsText);
     QFETCH(bool, bAccepted);
-    QCOMPARE(tab_prefer_login_domain::CheckDomain(qsText), bAccepted);
+    QCOMPARE(IsLoginDomain(qsText), bAccepted);
 }
 
 void tst_SecurityLoginDomain::addEntries_data()

@@ -78,7 +78,7 @@ CommandResult Run(const QString& qsProgram, const QStringList& arguments)
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    return RunCommand(qsProgram, arguments, options);
+    return RunBounded(qsProgram, arguments, options);
 }
 
 bool WriteAll(const QString& qsPath, const QByteArray& baContent, QFile::Permissions permissions)
@@ -820,7 +820,9 @@ void tst_ProfileSigning::commandLines()
              (QStringList{QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"),
                           QStringLiteral("Orvex Test Signer"), QStringLiteral("-i"), qsProfile, QStringLiteral("-o")}));
     const QString qsSignedTemp = qslSign.at(7);
-    QCOMPARE(QFileInfo(qsSignedTemp).path(), PrivateFolder());
+    // In a work folder of the private folder.
+    QCOMPARE(QFileInfo(QFileInfo(qsSignedTemp).path()).path(), PrivateFolder());
+    QVERIFY(QFileInfo(qsSignedTemp).path().startsWith(PrivateFolder() + QStringLiteral("/sign-")));
 
     QCOMPARE(qslRuns.at(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), qsSignedTemp}));

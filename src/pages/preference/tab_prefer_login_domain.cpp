@@ -3,6 +3,7 @@
 
 #include "common/prompts/CPrompts.h"
 #include "settings/EditorXmlData.h"
+#include "settings/LoginDomains.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -10,15 +11,7 @@
 #include <QHeaderView>
 #include <QPalette>
 #include <QPersistentModelIndex>
-#include <QRegularExpression>
 #include <QStandardItemModel>
-
-namespace {
-
-// "@" and at most 255 characters after it; no longer text can be valid.
-const int kMaxDomainLength = 256;
-
-} // namespace
 
 tab_prefer_login_domain::tab_prefer_login_domain(QWidget* parent)
     : QWidget(parent)
@@ -64,19 +57,6 @@ tab_prefer_login_domain::tab_prefer_login_domain(QWidget* parent)
 
 tab_prefer_login_domain::~tab_prefer_login_domain() = default;
 
-bool tab_prefer_login_domain::CheckDomain(const QString& qsDomain)
-{
-    // Refusing over-long text first keeps any pasted input cheap to check; the
-    // regular expression engine never sees more than a valid entry can hold.
-    if (qsDomain.size() > kMaxDomainLength)
-        return false;
-    // anchoredPattern() makes it a full match: a plain "$" would also match
-    // before a final line break.
-    static const QRegularExpression kDomainPattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("^@(?=.{1,255}$)(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z]{2,}$")));
-    return kDomainPattern.match(qsDomain).hasMatch();
-}
-
 QVariant tab_prefer_login_domain::DomainListValue() const
 {
     if (m_pModel->rowCount() == 0)
@@ -108,7 +88,7 @@ void tab_prefer_login_domain::LoadSettings(const EditorXmlData& data)
     m_pModel->removeRows(0, m_pModel->rowCount());
     const QStringList parts = data.m_qsLoginDomainList.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& qsPart : parts) {
-        if (CheckDomain(qsPart))
+        if (IsLoginDomain(qsPart))
             AppendDomain(qsPart);
     }
 }
@@ -117,7 +97,7 @@ void tab_prefer_login_domain::on_btn_add_domain_clicked()
 {
     const QStringList parts = m_ui->lineEdit_domain->text().trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& qsPart : parts) {
-        if (!CheckDomain(qsPart)) {
+        if (!IsLoginDomain(qsPart)) {
             CPrompts::ShowResult(this, QMessageBox::Warning, tr("The entered domain name does not match."));
             return;
         }
