@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>CApplicationMenuBar</name>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CHandler_InstallOption</name>
     <message>
         <source>Installation Options</source>
@@ -443,6 +494,22 @@
         <source>Nothing was saved: %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Open…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileManager</name>
@@ -604,6 +671,10 @@
         <source>A green switch means the plugin is disabled; a grey switch leaves it loaded.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Disables the plugin when on</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_prefer_AIP</name>
@@ -688,6 +759,10 @@
         <source>The entered domain name does not match.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Domain list</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_prefer_myapps</name>
@@ -760,6 +835,10 @@
         <source>Preferences</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Preference pages</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_ribbonset</name>
@@ -782,6 +861,14 @@
         <source>A ticked item is hidden in the deployed application; a partly filled box has hidden items below it.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Ribbon items</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ticked items are hidden in the deployed application</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_ribbonset_tabelem</name>
@@ -791,6 +878,14 @@
     </message>
     <message>
         <source>A ticked command stands on the Quick Access Toolbar of the deployed application.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick Access Toolbar commands</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ticked commands are on the toolbar</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -50,6 +50,7 @@ const char* const kCategoryButtonStyle =
     "QToolButton:hover { background: #923094; }"
     "QToolButton:checked { background: #60557D; }"
     "QToolButton:disabled { color: rgb(110, 106, 126); }"
+    "QToolButton:focus { border: 1px solid #FFFFFF; padding: 7px 9px 7px 13px; }"
     "QToolTip { background: #FFFFFF; color: #131313; min-width: 240px; }";
 
 // Queued, so the button is repainted after its menu has closed. The menu had the mouse,
@@ -103,6 +104,7 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
     InitOpenMenu(configType);
 
     InitWelcomeTab();
+    InitActions(pUserGuide, pAboutQMX);
 
     connect(m_pButtonGroup, &QButtonGroup::idClicked, this, [this](int) {
         RefreshStackLayoutWidget();
@@ -133,13 +135,14 @@ DlgCustomizationTool_v2::~DlgCustomizationTool_v2()
 void DlgCustomizationTool_v2::InitToolTips(ZRK_CONFIGTYPE configType)
 {
     const bool bProfile = configType == CONFIGTYPE_PROFILE;
-    m_ui->tb_open->setToolTip(ToolTipHtml(tr("Open"), bProfile ? tr("Import a .mobileconfig configuration profile")
-                                                               : tr("Import a pkg installation package")));
-    m_ui->tb_save->setToolTip(ToolTipHtml(
-        tr("Save"), bProfile ? tr("Save the configured settings as a\u00A0.mobileconfig configuration profile")
-                             : tr("Save the configured settings as installation package")));
-    m_ui->tb_info->setToolTip(ToolTipHtml(tr("Information"), tr("Customization Wizard Help")));
-    m_ui->tb_about->setToolTip(ToolTipHtml(tr("About"), tr("About Customization Wizard")));
+    SetTitledToolTip(m_ui->tb_open, tr("Open"),
+                     bProfile ? tr("Import a .mobileconfig configuration profile")
+                              : tr("Import a pkg installation package"));
+    SetTitledToolTip(m_ui->tb_save, tr("Save"),
+                     bProfile ? tr("Save the configured settings as a\u00A0.mobileconfig configuration profile")
+                              : tr("Save the configured settings as installation package"));
+    SetTitledToolTip(m_ui->tb_info, tr("Information"), tr("Customization Wizard Help"));
+    SetTitledToolTip(m_ui->tb_about, tr("About"), tr("About Customization Wizard"));
 }
 
 void DlgCustomizationTool_v2::InitOpenMenu(ZRK_CONFIGTYPE configType)
@@ -219,7 +222,7 @@ QToolButton* DlgCustomizationTool_v2::CreateTabButton(const std::shared_ptr<ICut
     pButton->setObjectName(handler->GetTabName());
     pButton->setText(handler->GetTabTitle());
     pButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    pButton->setToolTip(ToolTipHtml(handler->GetTabTitle(), handler->GetTabTooltip()));
+    SetTitledToolTip(pButton, handler->GetTabTitle(), handler->GetTabTooltip());
     pButton->setIcon(QIcon(handler->GetTabIcon()));
     pButton->setIconSize(QSize(24, 24));
     pButton->setFixedHeight(40);
@@ -233,8 +236,13 @@ QToolButton* DlgCustomizationTool_v2::CreateTabButton(const std::shared_ptr<ICut
     // The buttons stand above the trailing stretch, at the index of their page id.
     QVBoxLayout* pCategories = m_ui->verticalLayout_category;
     QLayoutItem* pStretch = pCategories->takeAt(pCategories->count() - 1);
-    pCategories->insertWidget(qMin(nId, pCategories->count()), pButton);
+    const int nIndex = qMin(nId, pCategories->count());
+    pCategories->insertWidget(nIndex, pButton);
     pCategories->addItem(pStretch);
+    // Tab follows the reading order: the toolbar, the buttons from top to bottom, then
+    // the page (start pages made before the buttons included).
+    QWidget* pAbove = nIndex > 0 ? pCategories->itemAt(nIndex - 1)->widget() : nullptr;
+    QWidget::setTabOrder(pAbove ? pAbove : m_ui->tb_about, pButton);
     return pButton;
 }
 
@@ -289,7 +297,7 @@ void DlgCustomizationTool_v2::RefreshStackLayoutWidget()
 
 void DlgCustomizationTool_v2::EnableButtons(bool enable)
 {
-    m_ui->tb_save->setEnabled(enable);
+    SetSaveEnabled(enable);
     for (QAbstractButton* pButton : m_pButtonGroup->buttons())
         pButton->setEnabled(enable);
     if (!enable)
@@ -589,10 +597,10 @@ void DlgCustomizationTool_v2::ImportSettingsFile()
 // Save is disabled while its workflow runs, so it cannot be started twice.
 void DlgCustomizationTool_v2::Save()
 {
-    m_ui->tb_save->setEnabled(false);
+    SetSaveEnabled(false);
     if (CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE)
         On_SaveProfile();
     else
         On_SavePackage();
-    m_ui->tb_save->setEnabled(true);
+    SetSaveEnabled(true);
 }

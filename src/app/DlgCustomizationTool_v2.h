@@ -19,6 +19,7 @@
 #include <vector>
 
 class CWaitingIndicator;
+class QAction;
 class IWebViewHandler;
 class QButtonGroup;
 class QMenu;
@@ -93,6 +94,11 @@ protected:
 
 private:
     void InitToolTips(ZRK_CONFIGTYPE configType);
+    // Open, Save, Close, Quit and the user guide on the platform's standard keys, with
+    // About in a menu bar where the desktop shows one at the top of the screen.
+    void InitActions(QAction* pUserGuide, QAction* pAbout);
+    // Save's button and key go together.
+    void SetSaveEnabled(bool bEnabled);
     // The menu of the Open button: the file of the mode, and what the start pages offer
     // besides (a settings file in package mode, once a package is open; Retrieve in
     // profile mode), so that both stay reachable after the start page is left.
@@ -153,6 +159,7 @@ private:
     QString m_qsInfoUrl;
     QPointer<QButtonGroup> m_pButtonGroup;
     QPointer<QMenu> m_pAboutMenu;
+    QAction* m_pSaveAction = nullptr;
     QPointer<QMenu> m_pOpenMenu;
     bool m_bEditor;
     bool m_bTabsInited = false;

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,6 +212,7 @@ private slots:
     void ownMarkerWarningFiltered_data();
     void ownMarkerWarningFiltered();
     void escapeKeepsWindowOpen();
+    void desktopIdentity();
     void aboutButtonHoverEndsWithMenu_data();
     void aboutButtonHoverEndsWithMenu();
     void openMenuReachesEveryImport_data();
@@ -688,6 +690,18 @@ void tst_mainwindow::ownMarkerWarningFiltered()
     pWidget->grab();
     unknownPropertyWarnings().removeDuplicates();
     QCOMPARE(unknownPropertyWarnings(), warnings);
+}
+
+// The windows name the desktop entry the package installs and carry the hicolor icons.
+void tst_mainwindow::desktopIdentity()
+{
+    InstallDesktopIdentity();
+    const QString qsEntry =
+        QStringLiteral(ORVEX_DESKTOP_ENTRY_DIR "/%1.desktop").arg(QGuiApplication::desktopFileName());
+    QVERIFY2(QFile::exists(qsEntry), qPrintable(qsEntry));
+    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    for (const int nSize : {48, 128, 256})
+        QVERIFY2(sizes.contains(QSize(nSize, nSize)), qPrintable(QString::number(nSize)));
 }
 
 void tst_mainwindow::escapeKeepsWindowOpen()

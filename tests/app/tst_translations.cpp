@@ -3,12 +3,9 @@
 #include "common/dlg_sign_profile.h"
 #include "common/prompts/CPrompts.h"
 #include "common/widgets/DlgAbout.h"
-#include "pages/plugins/CHandler_Plugins.h"
-#include "pages/preference/CHandler_InstallOption.h"
-#include "pages/preference/CHandler_Preference.h"
-#include "pages/ribbon/CHandler_RibbonSet.h"
 #include "platform/CommandRunner.h"
 #include "platform/Translation.h"
+#include "support/MainWindowPages.h"
 #include "support/PackageFixture.h"
 #include "support/TestSupport.h"
 
@@ -170,6 +167,11 @@ public:
                 continue;
             const QString qsName = qsWhere + QLatin1Char('/') + pWidget->metaObject()->className() + QLatin1Char('#') +
                                    pWidget->objectName();
+            // What assistive technology reads: names of data in a data view are data too.
+            if (!InDataView(pWidget->parentWidget()) && !pWidget->accessibleName().isEmpty())
+                Add(qsName + QStringLiteral(" accessible name"), pWidget->accessibleName());
+            if (!pWidget->accessibleDescription().isEmpty())
+                Add(qsName + QStringLiteral(" accessible description"), pWidget->accessibleDescription());
             if ((InDataView(pWidget) && !qobject_cast<QHeaderView*>(pWidget)) || kNames.contains(pWidget->objectName()))
                 continue;
             if (pWidget->isWindow())
@@ -240,35 +242,6 @@ private:
     }
 };
 
-void RegisterPages(DlgCustomizationTool_v2& window, bool bIsEditor)
-{
-    window.Register(std::make_shared<CHandler_InstallOption>(bIsEditor));
-    window.Register(std::make_shared<CHandler_Preference>(bIsEditor));
-    window.Register(std::make_shared<CHandler_RibbonSet>(bIsEditor));
-    window.Register(std::make_shared<CHandler_Plugins>(bIsEditor));
-}
-
-// Category buttons of the window, top to bottom.
-QList<QToolButton*> CategoryButtons(DlgCustomizationTool_v2& window)
-{
-    QList<QToolButton*> buttons;
-    auto* pLayout = window.findChild<QVBoxLayout*>(QStringLiteral("verticalLayout_category"));
-    for (int i = 0; pLayout && i < pLayout->count(); ++i) {
-        if (auto* pButton = qobject_cast<QToolButton*>(pLayout->itemAt(i)->widget()))
-            buttons << pButton;
-    }
-    return buttons;
-}
-
-QWidget* PageOnShow(DlgCustomizationTool_v2& window)
-{
-    for (QWidget* pWidget : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (pWidget->isVisible() && pWidget->objectName().startsWith(QLatin1String("tab_")))
-            return pWidget;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class tst_translations : public QObject
@@ -319,13 +292,7 @@ void tst_translations::init()
 
 void tst_translations::everyVisibleTextIsTranslated_data()
 {
-    QTest::addColumn<bool>("bIsEditor");
-    QTest::addColumn<int>("nConfigType");
-
-    QTest::newRow("editor package") << true << int(CONFIGTYPE_PACKAGE);
-    QTest::newRow("editor profile") << true << int(CONFIGTYPE_PROFILE);
-    QTest::newRow("reader package") << false << int(CONFIGTYPE_PACKAGE);
-    QTest::newRow("reader profile") << false << int(CONFIGTYPE_PROFILE);
+    AddStartRows();
 }
 
 void tst_translations::everyVisibleTextIsTranslated()
@@ -338,7 +305,7 @@ void tst_translations::everyVisibleTextIsTranslated()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     DlgCustomizationTool_v2 window(bIsEditor, configType);
-    RegisterPages(window, bIsEditor);
+    RegisterStartUpPages(window, bIsEditor);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     m_collector.Collect(&window, QStringLiteral("start page"));

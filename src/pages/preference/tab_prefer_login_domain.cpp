@@ -5,6 +5,7 @@
 #include "settings/EditorXmlData.h"
 #include "settings/LoginDomains.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QColor>
 #include <QHeaderView>
@@ -45,6 +46,13 @@ tab_prefer_login_domain::tab_prefer_login_domain(QWidget* parent)
             &tab_prefer_login_domain::on_btn_add_domain_clicked);
     connect(m_ui->btn_remove_domains, &QPushButton::clicked, this,
             &tab_prefer_login_domain::on_btn_remove_domains_clicked);
+    // The keyboard's way to Remove: the arrows choose a row, Delete (Backspace on a Mac
+    // keyboard) removes it.
+    auto* pRemove = new QAction(this);
+    pRemove->setShortcuts(QKeySequence::keyBindings(QKeySequence::Delete) << QKeySequence(Qt::Key_Backspace));
+    pRemove->setShortcutContext(Qt::WidgetShortcut);
+    m_ui->tableView_domains->addAction(pRemove);
+    connect(pRemove, &QAction::triggered, this, &tab_prefer_login_domain::on_btn_remove_domains_clicked);
 }
 
 tab_prefer_login_domain::~tab_prefer_login_domain() = default;
