@@ -36,10 +36,20 @@ void WritePackages(const QString& qsOut)
     PackageOptions component;
     component.bComponentOnly = true;
     const Tree linked{{QStringLiteral("Resources/outside"), TreeItem::Kind::Symlink, 0777, "../victim.txt"}};
-    Write(qsXar + QStringLiteral("editor.pkg"), XarArchive(FlatTree(Edition::Editor)));
+    // The editor's package carries a signature element, which the expansion passes over.
+    XarOptions brokenSignature;
+    brokenSignature.bBrokenSignature = true;
+    Write(qsXar + QStringLiteral("editor.pkg"), XarArchive(FlatTree(Edition::Editor), brokenSignature));
     Write(qsXar + QStringLiteral("reader.pkg"), XarArchive(FlatTree(Edition::Reader)));
     Write(qsXar + QStringLiteral("component.pkg"), XarArchive(FlatTree(Edition::Reader, component)));
     Write(qsXar + QStringLiteral("link.pkg"), XarArchive(FlatTree(Edition::Editor) + linked));
+    // The checksum named in the header's extension, and a payload compressed like the rest.
+    XarOptions named;
+    named.qsChecksumStyle = QStringLiteral("sha256");
+    Write(qsXar + QStringLiteral("sha256.pkg"), XarArchive(FlatTree(Edition::Editor), named));
+    XarOptions compressed;
+    compressed.qslCompressedEntries = QStringList{QStringLiteral("Orvex_PDF_Reader.pkg/Payload")};
+    Write(qsXar + QStringLiteral("zlib-payload.pkg"), XarArchive(FlatTree(Edition::Reader), compressed));
 
     const QString qsCpio = qsOut + QStringLiteral("/fuzz_scripts_cpio/");
     const Tree scripts{

@@ -8,7 +8,8 @@ int main(int argc, char* argv[])
     Q_INIT_RESOURCE(customizationtool);
     QApplication app(argc, argv);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
-    InstallSystemTranslation(app);
     InstallFontSubstitutes();
+    InstallLightPalette();
+    InstallDesktopIdentity();
     return RunStartUp(app);
 }

@@ -1,5 +1,7 @@
 #include "StandInMessages.h"
 
+#include "platform/ToolVersion.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QLoggingCategory>
@@ -28,6 +30,12 @@ void SetUpStandInMessages(const char* pszProgram)
 void PrintStandInMessage(const QString& qsMessage)
 {
     WriteMessage(QtWarningMsg, QMessageLogContext(), qsMessage);
+}
+
+int PrintStandInVersion()
+{
+    std::printf("%s %s\n", g_baProgram.constData(), qUtf8Printable(ToolVersion()));
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 QString StandInDataDirectory(const QString& qsName)

@@ -3,9 +3,11 @@
 #include "common/CCommon.h"
 #include "common/ICutsomizationHandler.h"
 #include "package/PackageBuildResult.h"
+#include "package/VendorSignature.h"
 #include "platform/ToolLocations.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopedPointer>
 #include <QVariant>
@@ -17,6 +19,7 @@
 #include <vector>
 
 class CWaitingIndicator;
+class QAction;
 class IWebViewHandler;
 class QButtonGroup;
 class QMenu;
@@ -83,18 +86,35 @@ protected:
     // Escape would reject the dialog, end the run and lose every edit; it does nothing
     // here. Closing the window still ends the run.
     void keyPressEvent(QKeyEvent* event) override;
+    // Closed during a build or a signing, the window stops it: its program is stopped, its
+    // folders go, an existing output stays as it was, and no result is shown.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void InitToolTips(ZRK_CONFIGTYPE configType);
+    // Open, Save, Close, Quit and the user guide on the platform's standard keys, with
+    // About in a menu bar where the desktop shows one at the top of the screen.
+    void InitActions(QAction* pUserGuide, QAction* pAbout);
+    // Save's button and key go together.
+    void SetSaveEnabled(bool bEnabled);
+    // The menu of the Open button: the file of the mode, and what the start pages offer
+    // besides (a settings file in package mode, once a package is open; Retrieve in
+    // profile mode), so that both stay reachable after the start page is left.
+    void InitOpenMenu(ZRK_CONFIGTYPE configType);
     void InitWelcomeTab();
     void OpenFile();
+    void ImportSettingsFile();
     void Save();
     void OnPackageBuilt(const QString& qsNewPkg, const QString& qsXmlPath);
     // After a build: offers the installer identities and, when one is chosen, signs the
     // new package on the worker thread; the result message follows either way.
     void OfferPackageSigning(const QString& qsNewPkg, const QString& qsXmlPath);
-    void OnPackageSigned(const QString& qsXmlPath);
-    void ShowPackageCreated(const QString& qsXmlPath, bool bSigned);
+    void OnPackageSigned(const QString& qsNewPkg, const QString& qsXmlPath);
+    // The result of a package that was written: its message names the package and the
+    // settings copy, when there is one, and offers to show the package.
+    void ShowPackageResult(QMessageBox::Icon icon, const QString& qsSentence, const QString& qsNewPkg,
+                           const QString& qsXmlPath);
+    void ShowPackageCreated(const QString& qsNewPkg, const QString& qsXmlPath, bool bSigned);
     void StartWorker(std::function<void()> work, std::function<void()> finished);
     void OnSettingsFileChosen(const QString& qsPath);
     // Steps of ReloadEditorXmlData: one value of the preference table, and the plugin
@@ -103,11 +123,26 @@ private:
     void SavePluginsAndPages();
     // True when every tool exists; otherwise one warning names the first missing program.
     bool ToolsAvailable(std::initializer_list<Tool> tools);
+    // True when a file may be saved at qsPath (nothing is there, or a regular file);
+    // otherwise one warning says what is there and that nothing was saved.
+    bool OutputReplaceable(const QString& qsPath);
     // The sentence naming the first of tools that is missing or cannot be run (its
     // path is logged), or an empty string when all are there.
     QString MissingTool(std::initializer_list<Tool> tools) const;
     // Shows the page of m_nDefaultTabId, refreshes the help panel and enables the buttons.
     void ShowDefaultPage();
+    // The status line: the edition and mode, and the loaded package (its file name,
+    // version and signature) or the imported profile's identifier.
+    void UpdateStatusLine();
+    // The sentence of a refused or unchecked signature of the package qsPath.
+    QString SignatureRefusal(const QString& qsPath, const VendorSignature& signature) const;
+    // Checks the input package's signature again before a build: false, after a message,
+    // when it is refused; for an unsigned or untrusted package asks, once for each state
+    // of the loaded package, whether to go on.
+    bool AcceptInputSignature();
+    // After an import: one warning naming the imported login domains that the login
+    // domain page left out (they would be lost at the next save).
+    void WarnOfRefusedLoginDomains();
 
     QScopedPointer<Ui::DlgCustomizationTool_v2> m_ui;
     std::map<int, std::shared_ptr<ICutsomizationHandler>> m_mapHandlers;
@@ -123,9 +158,16 @@ private:
     QString m_qsInfoUrl;
     QPointer<QButtonGroup> m_pButtonGroup;
     QPointer<QMenu> m_pAboutMenu;
+    QAction* m_pSaveAction = nullptr;
+    QPointer<QMenu> m_pOpenMenu;
     bool m_bEditor;
     bool m_bTabsInited = false;
     QString m_qsPkgPath;
+    // The loaded package's version and signature, and whether the administrator chose to
+    // build from it although it is unsigned or not trusted.
+    QString m_qsPkgVersion;
+    VendorSignature m_pkgSignature;
+    bool m_bUnverifiedAccepted = false;
     QPointer<CWaitingIndicator> m_pWaiting;
     QPointer<QThread> m_pWorkThread;
     int m_bBuildFailed = 1;

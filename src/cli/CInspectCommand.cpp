@@ -6,11 +6,10 @@
 #include "cli/SettingsReport.h"
 #include "cli/SignatureReport.h"
 #include "package/CPackageInspector.h"
-#include "package/CPackageSigning.h"
+#include "package/VendorSignature.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -26,17 +25,11 @@ QJsonValue TextOrNull(const QString& qsText)
     return qsText.isEmpty() ? QJsonValue() : QJsonValue(qsText);
 }
 
-bool IsFlatPackage(const QString& qsPath)
-{
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "xar!";
-}
-
 // The report of a package; false with the reason when it cannot be read.
 bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqslLines, QString* pqsError)
 {
     PackageReport report;
-    if (!CPackageInspector::Inspect(qsPath, &report, pqsError))
+    if (!CPackageInspector::Inspect(qsPath, &report, pqsError, true))
         return false;
     bool bIsEditor = false;
     const bool bEdition = report.Edition(&bIsEditor);
@@ -47,17 +40,22 @@ bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqsl
         qslWarnings << QStringLiteral("its ProfStore.xml cannot be read: %1").arg(report.qsSettingsError);
     if (report.bSettingsRead)
         qslWarnings << CTemplateCheck::UnknownNames(report.settings, bIsEditor);
-    // The signature as the system's pkgutil judges it.
+    // The signature as the system's pkgutil judges it, and as a build takes it: a build
+    // refuses one that does not verify before anything else.
     QJsonValue signature;
-    QString qsSignatureError;
-    PackageSignature checked;
-    if (!CheckToolPath(Tool::Pkgutil))
+    QString qsRefusal = report.qsRefusal;
+    if (!CheckToolPath(Tool::Pkgutil)) {
         qslWarnings << QStringLiteral("the signature cannot be checked: the program %1 is missing")
                            .arg(ToolName(Tool::Pkgutil));
-    else if (!CPackageSigning::CheckSignature(qsPath, &checked, &qsSignatureError))
-        qslWarnings << QStringLiteral("the signature cannot be checked: %1").arg(qsSignatureError);
-    else
-        signature = SignatureJson(checked);
+    } else {
+        const VendorSignature vendor = VendorSignature::Check(qsPath);
+        if (vendor.verdict == VendorSignature::Verdict::NotChecked)
+            qslWarnings << vendor.qsReason;
+        else
+            signature = SignatureJson(vendor.signature);
+        if (vendor.verdict == VendorSignature::Verdict::Refused)
+            qsRefusal = vendor.qsReason;
+    }
 
     QJsonObject json{
         {QStringLiteral("type"), QStringLiteral("package")},
@@ -71,6 +69,7 @@ bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqsl
         {QStringLiteral("iManageLogin"), report.bIManageLogin},
         {QStringLiteral("settings"),
          report.bSettingsRead ? QJsonValue(SettingsJson(report.settings, bIsEditor, true)) : QJsonValue()},
+        {QStringLiteral("refused"), TextOrNull(qsRefusal)},
         {QStringLiteral("warnings"), QJsonArray::fromStringList(qslWarnings)},
     };
 
@@ -82,6 +81,8 @@ bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqsl
     };
     if (signature.isObject())
         qslLines << SignatureLines(signature.toObject());
+    if (!qsRefusal.isEmpty())
+        qslLines << QStringLiteral("  a build refuses it: %1").arg(qsRefusal);
     qslLines << QStringLiteral("  customized by this tool: %1").arg(YesNo(report.IsCustomized()));
     if (report.IsCustomized()) {
         qslLines
@@ -159,7 +160,11 @@ QString CInspectCommand::Help() const
         "  an installer package: its edition (from its titles), version, whether it is signed, whether this\n"
         "    tool customized it and with which settings (from its table of contents and its small entries),\n"
         "    and its signature as pkgutil --check-signature judges it: status, signer, the certificate\n"
-        "    chain with expiry dates and SHA-256 fingerprints, and the time stamp if it has one;\n"
+        "    chain with expiry dates and SHA-256 fingerprints, and the time stamp if it has one (its time,\n"
+        "    its authority and whether this system trusts it); and what a build refuses in it and why (a\n"
+        "    signature that does not verify, an entry whose checksum does not match, install scripts with a\n"
+        "    fifo, device or repeated name, or that the build's edits do not fit), with the checks of a\n"
+        "    build (\"refused\", null when there is nothing);\n"
         "  a configuration profile: its edition, identifier and UUID, whether it is signed and the\n"
         "    signature verifies, and its settings;\n"
         "  a settings file: its edition and its settings.\n"
@@ -188,8 +193,8 @@ int CInspectCommand::Run(const CCommandLine& line, CCliOutput& output) const
     QJsonObject json;
     QStringList qslLines;
     QString qsError;
-    const bool bRead = IsFlatPackage(qsPath) ? InspectPackage(qsPath, &json, &qslLines, &qsError)
-                                             : InspectSettings(qsPath, &json, &qslLines, &qsError);
+    const bool bRead = CSettingsSource::IsPackage(qsPath) ? InspectPackage(qsPath, &json, &qslLines, &qsError)
+                                                          : InspectSettings(qsPath, &json, &qslLines, &qsError);
     if (!bRead)
         return Fail(output, kStatusBadInput, qsPath, qsError);
     json.insert(QStringLiteral("file"), info.absoluteFilePath());

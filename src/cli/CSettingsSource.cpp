@@ -1,19 +1,78 @@
 #include "cli/CSettingsSource.h"
 
+#include "cli/CliSupport.h"
+#include "package/CPackageInspector.h"
 #include "profile/CProfileReader.h"
 #include "settings/CSettingsFile.h"
 #include "settings/SafeXml.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// The settings of a package, as the install scripts of its product package carry them.
+bool ReadPackage(const QString& qsPath, CSettingsSource::VendorPackage vendor, SettingsSource* pSource,
+                 QString* pqsError)
+{
+    PackageReport report;
+    if (!CPackageInspector::Inspect(qsPath, &report, pqsError))
+        return false;
+    if (!report.qsRefusal.isEmpty()) {
+        *pqsError = report.qsRefusal;
+        return false;
+    }
+    if (!report.Edition(&pSource->bIsEditor)) {
+        *pqsError = report.bNamesEditor
+                        ? QStringLiteral("its titles name both %1 and %2").arg(ProductName(true), ProductName(false))
+                        : QStringLiteral("it installs neither %1 nor %2").arg(ProductName(true), ProductName(false));
+        return false;
+    }
+    pSource->kind = SettingsSource::Kind::Package;
+    pSource->qsVersion = report.qsVersion;
+    if (!report.IsCustomized()) {
+        if (vendor == CSettingsSource::VendorPackage::Refused) {
+            *pqsError = QStringLiteral("it carries no settings of this tool: no ProfStore.xml that its install "
+                                       "script puts in place (a vendor package, not one customized by this tool)");
+            return false;
+        }
+        pSource->bVendorPackage = true;
+        return true;
+    }
+    if (!report.bSettingsRead) {
+        *pqsError = QStringLiteral("its ProfStore.xml cannot be read: %1").arg(report.qsSettingsError);
+        return false;
+    }
+    // The two edits of the install script beside ProfStore.xml are what the package does.
+    pSource->data = report.settings;
+    pSource->data.m_bSetAsDefaultViewer = report.bDefaultViewer;
+    pSource->data.m_bIManageUseOAuth2 = report.bIManageLogin;
+    return true;
+}
+
+} // namespace
 
 QString SettingsSource::Description(const QString& qsPath) const
 {
-    return (kind == Kind::Profile ? QStringLiteral("the profile %1") : QStringLiteral("the settings file %1"))
-        .arg(qsPath);
+    switch (kind) {
+    case Kind::Profile:
+        return QStringLiteral("the profile %1").arg(qsPath);
+    case Kind::Package:
+        return QStringLiteral("the package %1").arg(qsPath);
+    case Kind::SettingsFile:
+        break;
+    }
+    return QStringLiteral("the settings file %1").arg(qsPath);
 }
 
-bool CSettingsSource::Read(const QString& qsPath, SettingsSource* pSource, QString* pqsError)
+bool CSettingsSource::IsPackage(const QString& qsPath)
+{
+    QFile file(qsPath);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "xar!";
+}
+
+bool CSettingsSource::Read(const QString& qsPath, SettingsSource* pSource, QString* pqsError, VendorPackage vendor)
 {
     const QFileInfo info(qsPath);
     if (!info.exists()) {
@@ -26,6 +85,12 @@ bool CSettingsSource::Read(const QString& qsPath, SettingsSource* pSource, QStri
     }
 
     SettingsSource source;
+    if (IsPackage(qsPath)) {
+        if (!ReadPackage(qsPath, vendor, &source, pqsError))
+            return false;
+        *pSource = source;
+        return true;
+    }
     if (CProfileReader::IsSignedData(qsPath)) {
         source.kind = SettingsSource::Kind::Profile;
         source.bSigned = true;

@@ -16,12 +16,12 @@ bool CCommon::CheckPkg(QString pkgPath, bool bIsEditor)
 
 bool CCommon::ExpandPkg(QString pkgPath, QString destDir)
 {
-    return CPackageCommands::ExpandPkg(pkgPath, destDir);
+    return CPackageCommands::ExpandPkg(pkgPath, destDir).bOk;
 }
 
 bool CCommon::FlattenUnPkg(QString srcDir, QString outPkg)
 {
-    return CPackageCommands::FlattenUnPkg(srcDir, outPkg);
+    return CPackageCommands::FlattenUnPkg(srcDir, outPkg).bOk;
 }
 
 QString CCommon::GetAppVersion(QString pkgPath, bool bIsEditor)

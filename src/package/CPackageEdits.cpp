@@ -5,6 +5,7 @@
 #include "package/ScriptEdit.h"
 #include "platform/LogCategories.h"
 #include "settings/CSettingsFile.h"
+#include "settings/EditorXmlData.h"
 #include "settings/SafeXml.h"
 
 #include <QFile>
@@ -12,6 +13,11 @@
 using EntryType = CConfinedDir::EntryType;
 
 namespace {
+
+// The one preference entry a customization puts into the plistValue list.
+const QString kLoginPath = QStringLiteral("iManage10/loginMethod");
+const QString kLoginKey = QStringLiteral("UseOAuth2");
+const QString kLoginValue = QStringLiteral("1");
 
 const QString kPostinstall = QStringLiteral("postinstall");
 const QString kSettingsFile = QStringLiteral("ProfStore.xml");
@@ -36,6 +42,13 @@ const ScriptFlag kDefaultViewerFlag{QByteArrayLiteral("setdefaultpdf=0"), QByteA
 bool IsSwitchedOn(const QByteArray& baScript, const ScriptFlag& flag)
 {
     return baScript.contains(flag.baOn) && !baScript.contains(flag.baOff);
+}
+
+// A failed edit: the step in words, then the edit's own reason; its kind stays.
+PackageBuildResult StepFailed(const char* pszDebugLine, const QString& qsStep, const PackageBuildResult& result)
+{
+    qCDebug(lcPackage) << pszDebugLine;
+    return PackageBuildResult{false, result.failure, QStringLiteral("%1: %2").arg(qsStep, result.qsReason)};
 }
 
 PackageBuildResult UnknownScript(const QByteArray& baMissing)
@@ -257,4 +270,33 @@ PackageBuildResult CPackageEdits::UndoCustomization(const QString& pkgPath, bool
     if (!scripts.Remove(kSettingsFile) || (bOurDuti && !scripts.Remove(kDuti)))
         return PackageBuildResult::WorkFailed(scripts.ErrorString());
     return WritePostinstall(scripts, baScript, nMode);
+}
+
+PackageBuildResult CPackageEdits::Customize(const QString& pkgPath, bool bIsEditor, const EditorXmlData& data,
+                                            const QString& qsXmlPath)
+{
+    // A package this tool customized before goes back to the vendor's state first, so
+    // the new settings replace the old ones as a whole.
+    PackageBuildResult result =
+        UndoCustomization(pkgPath, bIsEditor, {RegistryEntry(kLoginPath, kLoginKey, kLoginValue)});
+    if (!result.bOk) {
+        qCDebug(lcPackage) << "UndoCustomization fail!";
+        return result;
+    }
+    result = ConfigfileToPkg(pkgPath, bIsEditor, data, qsXmlPath);
+    if (!result.bOk)
+        return StepFailed("EditorXmlConfigfileToPkg fail!",
+                          QStringLiteral("the settings file cannot be added to the package"), result);
+    if (data.m_bSetAsDefaultViewer) {
+        result = SetDefaultPDF(pkgPath);
+        if (!result.bOk)
+            return StepFailed("SetDefaultPDF fail!", QStringLiteral("duti cannot be added to the package"), result);
+    }
+    if (data.m_bIManageUseOAuth2) {
+        result = RegistryToPkg(kLoginPath, kLoginKey, kLoginValue, pkgPath, bIsEditor);
+        if (!result.bOk)
+            return StepFailed("set iManageLogin fail!", QStringLiteral("the iManage login method cannot be set"),
+                              result);
+    }
+    return PackageBuildResult::Succeeded();
 }

@@ -18,6 +18,11 @@ class CPackageEdits
 public:
     CPackageEdits() = delete;
 
+    // Every edit of a customization, in order, on the product package at pkgPath: an
+    // earlier customization by this tool taken back, the settings file for data written
+    // to qsXmlPath and added, and duti and the iManage login method when data asks.
+    static PackageBuildResult Customize(const QString& pkgPath, bool bIsEditor, const EditorXmlData& data,
+                                        const QString& qsXmlPath);
     // Writes the settings file for data to qsXmlPath and adds it to the package.
     static PackageBuildResult ConfigfileToPkg(const QString& pkgPath, bool bIsEditor, const EditorXmlData& data,
                                               const QString& qsXmlPath);

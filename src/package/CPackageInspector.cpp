@@ -1,23 +1,23 @@
 #include "package/CPackageInspector.h"
 
+#include "package/CInstallScripts.h"
 #include "package/CPackageCommands.h"
+#include "package/CPackageEdits.h"
 #include "package/PackageLayout.h"
+#include "platform/CConfinedDir.h"
+#include "platform/CInflateBudget.h"
 #include "platform/CPackageTitles.h"
-#include "platform/CScriptsArchive.h"
 #include "platform/CXarReader.h"
+#include "platform/ComponentScripts.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
 #include "settings/CSettingsFile.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 namespace {
-
-// A Scripts archive holds a few install scripts; a settings file is a few kilobytes.
-constexpr std::uint64_t kMaxScriptsArchive = 16 << 20;
-constexpr std::uint64_t kMaxScript = 8 << 20;
 
 const QString kPostinstall = QStringLiteral("postinstall");
 const QString kSettingsFile = QStringLiteral("ProfStore.xml");
@@ -32,54 +32,113 @@ bool TitlesName(const QStringList& qslTitles, const char* pszProduct)
     return false;
 }
 
-// Reads what the install scripts say about the customization; the flags are those
-// CPackageEdits switches on.
-bool ReadScripts(CXarReader& reader, bool bIsEditor, PackageReport* pReport, QString* pqsError)
+// Whether qsName of the install scripts is a regular file and, with pbaContent, what it
+// holds; a link or another kind of entry counts as absent, as the edits take it. False,
+// with the reason, when it cannot be read.
+bool ReadIfFile(CInstallScripts& scripts, const QString& qsName, QByteArray* pbaContent, bool* pbPresent,
+                QString* pqsError)
 {
-    const XarEntry* pScripts = reader.Find(ProductPackageName(bIsEditor) + QStringLiteral("/Scripts"));
-    if (!pScripts || pScripts->type != XarEntry::Type::File)
-        return true;
-    QByteArray baArchive;
-    QMap<QString, QByteArray> files;
-    CScriptsArchive scripts;
-    if (!reader.ReadEntry(*pScripts, kMaxScriptsArchive, &baArchive)) {
-        *pqsError = reader.ErrorString();
+    CConfinedDir::EntryType type = CConfinedDir::EntryType::Missing;
+    if (!scripts.Examine(qsName, &type) ||
+        (type == CConfinedDir::EntryType::File && pbaContent && !scripts.Read(qsName, pbaContent))) {
+        *pqsError = scripts.ErrorString();
         return false;
     }
-    if (!scripts.ReadFiles(baArchive, {kPostinstall, kSettingsFile, kDuti}, kMaxScript, &files)) {
-        *pqsError =
-            QStringLiteral("the install scripts of %1: %2").arg(ProductPackageName(bIsEditor), scripts.ErrorString());
-        return false;
-    }
-    pReport->bHasProduct = true;
-    const QByteArray baPostinstall = files.value(kPostinstall);
-    pReport->bHasSettingsFile = files.contains(kSettingsFile);
-    pReport->bSettingsFileSwitchedOn = baPostinstall.contains("editorXmlFileCopy=1");
-    pReport->bDefaultViewer = files.contains(kDuti) && baPostinstall.contains("setdefaultpdf=1");
-    pReport->bIManageLogin = baPostinstall.contains("plistValue=\"iManage10/loginMethod/UseOAuth2:1;");
+    *pbPresent = type == CConfinedDir::EntryType::File;
+    return true;
+}
 
-    // The version rule and the settings reader work on files: the two are written to a
-    // folder of our own, so no name or link of the package is ever followed.
+// What the product package's unpacked install scripts say about the customization; the
+// flags are those CPackageEdits switches on. False, with the reason, when a build would
+// refuse to read them.
+bool ReadProductScripts(const QString& qsProduct, bool bIsEditor, const QString& qsWork, PackageReport* pReport,
+                        QString* pqsRefusal)
+{
+    CInstallScripts scripts;
+    if (!scripts.Open(qsProduct, bIsEditor, false))
+        return true; // no install scripts: nothing is customized
+    pReport->bHasProduct = true;
+    QByteArray baPostinstall;
+    QByteArray baSettings;
+    bool bHasPostinstall = false;
+    bool bHasDuti = false;
+    if (!ReadIfFile(scripts, kPostinstall, &baPostinstall, &bHasPostinstall, pqsRefusal) ||
+        !ReadIfFile(scripts, kSettingsFile, &baSettings, &pReport->bHasSettingsFile, pqsRefusal) ||
+        !ReadIfFile(scripts, kDuti, nullptr, &bHasDuti, pqsRefusal))
+        return false;
+    pReport->bSettingsFileSwitchedOn = baPostinstall.contains("editorXmlFileCopy=1");
+    pReport->bDefaultViewer = bHasDuti && baPostinstall.contains("setdefaultpdf=1");
+    pReport->bIManageLogin = baPostinstall.contains("plistValue=\"iManage10/loginMethod/UseOAuth2:1;");
+    if (bHasPostinstall)
+        pReport->qsVersion = CPackageCommands::GetAppVersion(qsProduct, bIsEditor);
+    if (pReport->bHasSettingsFile) {
+        // The settings reader opens a path: it gets a copy outside the unpacked tree.
+        const QString qsCopy = qsWork + QStringLiteral("/settings.xml");
+        QString qsError;
+        if (WriteFileAtomically(qsCopy, baSettings, &qsError) != WriteResult::Written)
+            pReport->qsSettingsError = qsError;
+        else
+            pReport->bSettingsRead = CSettingsFile::Read(qsCopy, &pReport->settings, &pReport->qsSettingsError);
+    }
+    return true;
+}
+
+// Unpacks the component packages' install scripts into a work folder and reads the
+// product package's (of the edition *pbIsEditor, when the titles name one); with
+// bCheckAsBuild then tries the build's edits on them. What a build refuses goes to
+// pReport->qsRefusal; false, with the reason, only when the inspection itself fails.
+bool ReadScripts(CXarReader& reader, const bool* pbIsEditor, bool bCheckAsBuild, PackageReport* pReport,
+                 QString* pqsError)
+{
     const QString qsTempDir = PrivateTempDir(pqsError);
     if (qsTempDir.isEmpty())
         return false;
-    QTemporaryDir work(qsTempDir + QStringLiteral("/inspect-XXXXXX"));
-    if (!work.isValid() || !QDir(work.path()).mkdir(QStringLiteral("Scripts"))) {
+    const CWorkFolder work(qsTempDir, QStringLiteral("inspect-"));
+    const QString qsRoot = work.FilePath(QStringLiteral("package"));
+    CConfinedDir target;
+    if (!work.IsValid() || !QDir(work.Path()).mkdir(QStringLiteral("package")) || !target.Open(qsRoot)) {
         *pqsError = QStringLiteral("cannot make a work folder in %1").arg(qsTempDir);
         return false;
     }
-    const QString qsScripts = work.filePath(QStringLiteral("Scripts/"));
-    if (files.contains(kPostinstall)) {
-        if (WriteFileAtomically(qsScripts + kPostinstall, baPostinstall, pqsError) != WriteResult::Written)
-            return false;
-        pReport->qsVersion = CPackageCommands::GetAppVersion(work.path(), bIsEditor);
+
+    CInflateBudget budget(CInflateBudget::kPackageLimit);
+    if (!reader.TakeInflatedSizes(budget)) {
+        pReport->qsRefusal = reader.ErrorString();
+        return true;
     }
-    if (pReport->bHasSettingsFile) {
-        if (WriteFileAtomically(qsScripts + kSettingsFile, files.value(kSettingsFile), pqsError) !=
-            WriteResult::Written)
+    for (const QString& qsScripts : ComponentScriptsArchives(reader)) {
+        const QString qsComponent = qsScripts.section(QLatin1Char('/'), 0, -2);
+        if (!qsComponent.isEmpty() && !target.MakeDirectory(qsComponent, 0755)) {
+            *pqsError = target.ErrorString();
             return false;
-        pReport->bSettingsRead =
-            CSettingsFile::Read(qsScripts + kSettingsFile, &pReport->settings, &pReport->qsSettingsError);
+        }
+        {
+            const CScopedFd archive = target.CreateFile(qsScripts, 0600);
+            if (!archive.IsValid()) {
+                *pqsError = target.ErrorString();
+                return false;
+            }
+            if (!reader.ExtractEntry(*reader.Find(qsScripts), archive.Get())) {
+                pReport->qsRefusal = reader.ErrorString();
+                return true;
+            }
+        }
+        if (!UnpackScriptsArchive(target, qsScripts, budget, &pReport->qsRefusal))
+            return true;
+    }
+    if (!pbIsEditor)
+        return true;
+
+    const QString qsProduct = qsRoot + QLatin1Char('/') + ProductPackageName(*pbIsEditor);
+    if (!ReadProductScripts(qsProduct, *pbIsEditor, work.Path(), pReport, &pReport->qsRefusal) || !bCheckAsBuild)
+        return true;
+    const PackageBuildResult result = CPackageEdits::Customize(qsProduct, *pbIsEditor, EditorXmlData(),
+                                                               work.FilePath(QStringLiteral("new-settings.xml")));
+    if (result.failure == PackageBuildResult::Failure::BadInput) {
+        pReport->qsRefusal = result.qsReason;
+    } else if (!result.bOk) {
+        *pqsError = QStringLiteral("the build's edits cannot be tried: %1").arg(result.qsReason);
+        return false;
     }
     return true;
 }
@@ -92,7 +151,7 @@ bool PackageReport::Edition(bool* pbIsEditor) const
     return bNamesEditor != bNamesReader;
 }
 
-bool CPackageInspector::Inspect(const QString& qsPackage, PackageReport* pReport, QString* pqsError)
+bool CPackageInspector::Inspect(const QString& qsPackage, PackageReport* pReport, QString* pqsError, bool bCheckAsBuild)
 {
     PackageReport report;
     CXarReader reader;
@@ -111,11 +170,23 @@ bool CPackageInspector::Inspect(const QString& qsPackage, PackageReport* pReport
     report.bNamesEditor = TitlesName(report.qslTitles, "Orvex PDF Editor");
     report.bNamesReader = TitlesName(report.qslTitles, "Orvex PDF Reader");
 
+    // The expansion verifies every entry as it writes it; a build refuses the first
+    // that does not match its checksums.
+    for (const XarEntry& entry : reader.Entries()) {
+        if (bCheckAsBuild && entry.type == XarEntry::Type::File && !reader.VerifyEntry(entry)) {
+            report.qsRefusal = reader.ErrorString();
+            break;
+        }
+    }
     bool bIsEditor = false;
-    if (report.Edition(&bIsEditor) && !ReadScripts(reader, bIsEditor, &report, pqsError)) {
+    const bool bEdition = report.Edition(&bIsEditor);
+    if (report.qsRefusal.isEmpty() &&
+        !ReadScripts(reader, bEdition ? &bIsEditor : nullptr, bCheckAsBuild, &report, pqsError)) {
         qCWarning(lcPackage).noquote() << "Cannot inspect" << qsPackage << ":" << *pqsError;
         return false;
     }
+    if (!report.qsRefusal.isEmpty())
+        qCDebug(lcPackage).noquote() << "A build refuses" << qsPackage << ":" << report.qsRefusal;
     *pReport = report;
     return true;
 }

@@ -27,6 +27,9 @@ struct PackageReport
     bool bSettingsRead = false;
     QString qsSettingsError;
     EditorXmlData settings;
+    // Why a build refuses the package, as far as the inspection checked; empty when it
+    // found nothing a build refuses.
+    QString qsRefusal;
 
     bool IsCustomized() const { return bHasSettingsFile && bSettingsFileSwitchedOn; }
     // Whether exactly one edition is named; *pbIsEditor tells which.
@@ -34,16 +37,23 @@ struct PackageReport
 };
 
 // Reads a package's report from its table of contents and its small entries only
-// (Distribution or PackageInfo and the product package's Scripts archive), never its
-// payload, so the cost does not grow with the package. Nothing of the package reaches
-// the disk but the two small files the settings reader and the version rule need, in a
-// private temporary folder that is removed.
+// (Distribution or PackageInfo and the component packages' Scripts archives), so the
+// cost does not grow with the payload. The Scripts archives are unpacked as the
+// expansion of a build unpacks them, with its checks and within its bound, into a
+// private temporary folder that is removed; nothing in them is followed or run.
+// With bCheckAsBuild the inspection runs the rest of a build's checks as well: the
+// checksums of every entry's data, and the build's edits of the install scripts, tried
+// on that unpacked copy with a new settings model; qsRefusal then says what a build
+// refuses and why.
 class CPackageInspector
 {
 public:
     CPackageInspector() = delete;
 
     // False, with the reason in *pqsError, when the file is no flat package that can be
-    // read (not a xar archive, cut short, hostile names, no titles).
-    static bool Inspect(const QString& qsPackage, PackageReport* pReport, QString* pqsError);
+    // read (not a xar archive, cut short, hostile names, no titles) or the inspection
+    // itself fails; what a build refuses in a package that can be read is its
+    // qsRefusal.
+    static bool Inspect(const QString& qsPackage, PackageReport* pReport, QString* pqsError,
+                        bool bCheckAsBuild = false);
 };

@@ -4,7 +4,7 @@
 #include "platform/CInflateBudget.h"
 #include "platform/CScriptsArchive.h"
 #include "platform/CXarPassThroughWriter.h"
-#include "platform/FlatPackageLayout.h"
+#include "platform/ComponentScripts.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
 
@@ -36,6 +36,13 @@ PackageBuildResult Failed(const QString& qsReason)
     return PackageBuildResult::WorkFailed(qsReason);
 }
 
+// A failure of the reader or the scripts archive, by its kind: the package is refused,
+// or the system failed a step.
+PackageBuildResult Failure(WorkResult::Failure failure, const QString& qsReason)
+{
+    return failure == WorkResult::Failure::WorkFailed ? Failed(qsReason) : Refused(qsReason);
+}
+
 } // namespace
 
 PackageBuildResult CPassThroughPackage::Unpack(const QString& qsPackage, const QString& qsFolder)
@@ -43,7 +50,7 @@ PackageBuildResult CPassThroughPackage::Unpack(const QString& qsPackage, const Q
     // The package is read before anything is made, so a file that is no package leaves nothing behind.
     CInflateBudget budget(CInflateBudget::kPackageLimit);
     if (!m_reader.Open(qsPackage) || !m_reader.TakeInflatedSizes(budget))
-        return Refused(m_reader.ErrorString());
+        return Failure(m_reader.FailureKind(), m_reader.ErrorString());
     if (::mkdir(QFile::encodeName(qsFolder).constData(), 0755) != 0)
         return Failed(QStringLiteral("Cannot make the folder %1: %2").arg(qsFolder, ErrnoText(errno)));
     m_qsFolder = qsFolder;
@@ -62,15 +69,12 @@ PackageBuildResult CPassThroughPackage::Unpack(const QString& qsPackage, const Q
             if (!file.IsValid())
                 return Failed(target.ErrorString());
             if (!m_reader.ExtractEntry(archive, file.Get()))
-                return Refused(m_reader.ErrorString());
+                return Failure(m_reader.FailureKind(), m_reader.ErrorString());
         }
-        // The archive stays readable through its descriptor while its name becomes the folder.
-        const CScopedFd file = target.TakeFile(qsScripts);
-        if (!file.IsValid())
-            return Failed(target.ErrorString());
-        CScriptsArchive scripts;
-        if (!scripts.Unpack(file.Get(), target, qsScripts, budget))
-            return Refused(scripts.ErrorString());
+        QString qsError;
+        WorkResult::Failure failure = WorkResult::Failure::BadInput;
+        if (!UnpackScriptsArchive(target, qsScripts, budget, &qsError, &failure))
+            return Failure(failure, qsError);
     }
     if (!target.ApplyDirectoryModes())
         return Failed(target.ErrorString());

@@ -32,6 +32,8 @@ public:
         return true;
     }
 
+    std::uint64_t Left() const { return m_nLimit - m_nUsed; }
+
     // The reason to give when qsWhat needs more than is left.
     QString ExceededReason(const QString& qsWhat) const
     {

@@ -1,6 +1,7 @@
 #include "platform/CPipelinedCopy.h"
 
 #include "platform/CDigest.h"
+#include "platform/Interruption.h"
 #include "platform/PositionalIo.h"
 
 #include <algorithm>
@@ -206,6 +207,11 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
     std::vector<char> buffer;
     std::uint64_t nCopied = 0;
     while (nCopied < nLength && !progress.Failed()) {
+        // A request to stop ends a long copy between two steps.
+        if (IsInterrupted()) {
+            progress.Fail(QStringLiteral("Stopped: %1").arg(InterruptionReason()));
+            break;
+        }
         if (bKernel) {
             off_t nIn = off_t(nSourceOffset + nCopied);
             off_t nOut = off_t(nTargetOffset + nCopied);

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QMap>
+#include "platform/WorkResult.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 
@@ -17,7 +16,9 @@ class CInflateBudget;
 // SOURCE_DATE_EPOCH set, no entry later than it, so the same folder packs to the same
 // bytes. Unpacking puts every entry through the checks of CConfinedDir and takes what
 // the archive inflates to from a budget.
-// Every failure returns false with the reason in ErrorString() and the log.
+// Every failure returns false with the reason in ErrorString() and the log, and its kind
+// in FailureKind(): the archive is refused (damaged, hostile, over a bound), or the
+// system failed a read or a write (packing our own folder fails only so).
 class CScriptsArchive
 {
 public:
@@ -28,20 +29,15 @@ public:
     // call makes; the "." entry gives that folder's mode. Refused as soon as what the
     // archive inflates to (headers, names and data) exceeds what is left of budget.
     bool Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder, CInflateBudget& budget);
-    // Reads, from an archive held in memory, the regular files among qslNames at the
-    // archive's top ("./name"), without writing anything; links and other kinds are left
-    // out. A file larger than nMaxFileBytes, or an archive whose entries declare more than
-    // kMaxScannedBytes in all, is refused.
-    bool ReadFiles(const QByteArray& baArchive, const QStringList& qslNames, std::uint64_t nMaxFileBytes,
-                   QMap<QString, QByteArray>* pFiles);
-    static constexpr std::uint64_t kMaxScannedBytes = 256 << 20;
 
     QString ErrorString() const { return m_qsError; }
+    WorkResult::Failure FailureKind() const { return m_failure; }
 
 private:
-    bool Fail(const QString& qsReason);
-    // Takes on a reason that its origin has logged already.
-    bool Adopt(const QString& qsReason);
+    bool Fail(const QString& qsReason, WorkResult::Failure failure = WorkResult::Failure::BadInput);
+    // Takes on the failure of the target, which has logged it.
+    bool Adopt(const CConfinedDir& target);
 
     QString m_qsError;
+    WorkResult::Failure m_failure = WorkResult::Failure::None;
 };

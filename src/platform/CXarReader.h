@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CScopedFd.h"
+#include "platform/WorkResult.h"
 #include "platform/XarFormat.h"
 
 #include <QByteArray>
@@ -21,11 +22,16 @@ class CInflateBudget;
 // is streamed, its archived and extracted checksums verified. Elements of the table
 // that are not needed (signatures, extended attributes, Finder times) are ignored, so
 // a signed package reads like an unsigned one; data after the heap is ignored.
-// Every failure returns false with the reason in ErrorString() and the log.
+// Every failure returns false with the reason in ErrorString() and the log, and its kind
+// in FailureKind(): the archive is refused (malformed, damaged, hostile, over a bound, not
+// a regular file), or the system failed a read or a write.
 class CXarReader
 {
 public:
+    // Opens the file without blocking (a named pipe or a device in its place is refused at once).
     bool Open(const QString& qsPath);
+    // True when Open read the xar mark at the file's start, also when a later check failed.
+    bool HasXarMagic() const { return m_bXarMagic; }
 
     // In the order of the table of contents; a folder comes before what it holds.
     const QVector<XarEntry>& Entries() const { return m_entries; }
@@ -65,6 +71,12 @@ public:
     bool ExtractAll(CConfinedDir& target, CInflateBudget& budget);
 
     QString ErrorString() const { return m_qsError; }
+    // True when the last failure was bytes that were changed or cut: a table of contents
+    // that does not inflate as declared or does not match its checksum, or entry data
+    // that does not match its checksums; false for one that is well-formed but refused,
+    // or malformed in itself.
+    bool IsDamaged() const { return m_bDamaged; }
+    WorkResult::Failure FailureKind() const { return m_failure; }
 
 private:
     using Sink = std::function<bool(const char* pData, std::size_t nSize, QString* pqsError)>;
@@ -77,7 +89,10 @@ private:
     bool DecodeEntry(const XarEntry& entry, const Sink& sink);
     bool VerifyChecksums(const XarEntry& entry, CDigest* pArchived, CDigest* pExtracted);
     bool ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nSize, const QString& qsWhat);
-    bool Fail(const QString& qsReason);
+    bool Fail(const QString& qsReason, WorkResult::Failure failure = WorkResult::Failure::BadInput);
+    bool DamagedFail(const QString& qsReason);
+    // Takes on the failure of the target, which has logged it.
+    bool Adopt(const CConfinedDir& target);
 
     QString m_qsPath;
     CScopedFd m_file;
@@ -90,4 +105,7 @@ private:
     // Position of each path in m_entries.
     QHash<QString, int> m_index;
     QString m_qsError;
+    bool m_bDamaged = false;
+    WorkResult::Failure m_failure = WorkResult::Failure::None;
+    bool m_bXarMagic = false;
 };

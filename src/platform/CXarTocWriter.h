@@ -16,6 +16,7 @@ struct XarWriteItem
     quint32 nMode = 0644;
     qint64 nModified = 0; // seconds since 1970
     QString qsSourceFile; // files: where the content is read from
+    int nSourceFd = -1;   // files: an open file to read instead (from its start), such as an unnamed temporary
     QString qsLinkTarget; // symbolic links
     XarEntry::Encoding encoding = XarEntry::Encoding::Zlib;
 };

@@ -104,9 +104,12 @@ bool CXarWriter::Write(const QVector<XarWriteItem>& items, int nFd)
 
 bool CXarWriter::WriteData(const XarWriteItem& item, int nFd, std::uint64_t nPosition, XarDataRecord* pRecord)
 {
-    const CScopedFd source(::open(QFile::encodeName(item.qsSourceFile).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Without blocking: a named pipe put in place of the file is refused, not waited on.
+    const CScopedFd source(item.nSourceFd >= 0 ? ::fcntl(item.nSourceFd, F_DUPFD_CLOEXEC, 0)
+                                               : ::open(QFile::encodeName(item.qsSourceFile).constData(),
+                                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
-    if (!source.IsValid() || ::fstat(source.Get(), &st) != 0)
+    if (!source.IsValid() || ::fstat(source.Get(), &st) != 0 || ::lseek(source.Get(), 0, SEEK_SET) != 0)
         return Fail(QStringLiteral("Cannot open %1: %2").arg(item.qsSourceFile, ErrnoText(errno)));
     if (!S_ISREG(st.st_mode))
         return Fail(QStringLiteral("%1 is not a regular file").arg(item.qsSourceFile));

@@ -14,7 +14,7 @@ QString ErrnoText(int nErrno)
 
 } // namespace
 
-bool ReadAllAt(int nFd, void* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError)
+bool ReadAllAt(int nFd, void* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError, int* pnErrno)
 {
     char* p = static_cast<char*>(pData);
     std::size_t nHave = 0;
@@ -23,10 +23,15 @@ bool ReadAllAt(int nFd, void* pData, std::size_t nSize, std::uint64_t nOffset, Q
         if (nDone < 0 && errno == EINTR)
             continue;
         if (nDone < 0) {
-            *pqsError = QStringLiteral("Cannot read: %1").arg(ErrnoText(errno));
+            const int nErrno = errno;
+            if (pnErrno)
+                *pnErrno = nErrno;
+            *pqsError = QStringLiteral("Cannot read: %1").arg(ErrnoText(nErrno));
             return false;
         }
         if (nDone == 0) {
+            if (pnErrno)
+                *pnErrno = 0;
             *pqsError = QStringLiteral("The data ends %1 bytes early").arg(nSize - nHave);
             return false;
         }
@@ -35,7 +40,8 @@ bool ReadAllAt(int nFd, void* pData, std::size_t nSize, std::uint64_t nOffset, Q
     return true;
 }
 
-bool WriteAllAt(int nFd, const void* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError)
+bool WriteAllAt(int nFd, const void* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError,
+                int* pnErrno)
 {
     const char* p = static_cast<const char*>(pData);
     while (nSize > 0) {
@@ -43,7 +49,10 @@ bool WriteAllAt(int nFd, const void* pData, std::size_t nSize, std::uint64_t nOf
         if (nDone < 0 && errno == EINTR)
             continue;
         if (nDone < 0) {
-            *pqsError = QStringLiteral("Cannot write: %1").arg(ErrnoText(errno));
+            const int nErrno = errno;
+            if (pnErrno)
+                *pnErrno = nErrno;
+            *pqsError = QStringLiteral("Cannot write: %1").arg(ErrnoText(nErrno));
             return false;
         }
         p += nDone;

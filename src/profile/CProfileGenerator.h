@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/CSignIdentities.h"
+#include "profile/ProfileError.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,11 +46,14 @@ public:
     // Import into data, which keeps its values when the import fails.
     // ImportProfile(path, ...): a profile file whose first payload is for the
     // edition; on failure *pqsReason, when given, says why in words for the
-    // administrator ("it is a profile of Orvex PDF Reader").
-    // ImportProfile(data, ...): the first installed profile for the
-    // edition. GetSysProfileIdentifier: the identifier of that installed profile,
+    // administrator ("it is a profile of Orvex PDF Reader"), and *pbSignatureInvalid,
+    // when given, whether the file is signed and its signature does not verify.
+    // ImportProfile(data, ...): the first installed profile for the edition; on
+    // failure *pError, when given, says why (the errors of loadSystemProfiles, or
+    // ProfileError::NoMatchingProfile). GetSysProfileIdentifier: the identifier of that installed profile,
     // with its UUID in uuid; empty when none is installed or the listing fails.
-    static bool ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason = nullptr);
-    static bool ImportProfile(EditorXmlData* data, bool bIsEditor);
+    static bool ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason = nullptr,
+                              bool* pbSignatureInvalid = nullptr);
+    static bool ImportProfile(EditorXmlData* data, bool bIsEditor, ProfileError* pError = nullptr);
     static QString GetSysProfileIdentifier(QString& uuid, bool bIsEditor);
 };

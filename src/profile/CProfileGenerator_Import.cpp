@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "profile/CProfileReader.h"
 #include "profile/OrvexPDFConfigGenerator.h"
+#include "profile/ProfileLog.h"
 #include "profile/SecurityCommand.h"
 
 #include <QVariantList>
@@ -12,14 +13,16 @@
 namespace {
 
 // The profile inside a signed file, decoded by the security tool, which also
-// checks the signature; false with the reason when it does not verify.
+// checks the signature; false with the reason in words when it does not verify (the
+// tool's own message, such as a library's error codes, goes to the log).
 bool DecodeSignedProfile(const QString& qsPath, QByteArray* pbaProfile, QString* pqsReason)
 {
     const CommandResult result =
         RunSecurity({QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), qsPath});
     if (!result.bSuccess) {
-        *pqsReason =
-            QStringLiteral("the profile is signed, and its signature does not verify: %1").arg(FailureText(result));
+        qCWarning(lcProfile).noquote() << "The signature of the profile does not verify:" << FailureText(result);
+        *pqsReason = QStringLiteral("it is signed, and its signature does not verify: the profile may have been "
+                                    "changed since it was signed");
         return false;
     }
     *pbaProfile = result.baStdOut;
@@ -28,8 +31,11 @@ bool DecodeSignedProfile(const QString& qsPath, QByteArray* pbaProfile, QString*
 
 } // namespace
 
-bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason)
+bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason,
+                                      bool* pbSignatureInvalid)
 {
+    if (pbSignatureInvalid)
+        *pbSignatureInvalid = false;
     const auto Fail = [pqsReason](const QString& qsReason) {
         if (pqsReason)
             *pqsReason = qsReason;
@@ -52,12 +58,18 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
         qCWarning(lcProfile).noquote() << "Failed to read file:" << file.ErrorString();
         return Fail(QStringLiteral("it cannot be read: %1").arg(file.ErrorString()));
     }
+    if (baContent.isEmpty()) {
+        qCWarning(lcProfile).noquote() << "Failed to parse profile :" << EmptyFileReason();
+        return Fail(EmptyFileReason());
+    }
 
     // The bytes go to the reader as they are, so the encoding the file declares
     // (UTF-16, ISO-8859-1, ...) is the one it is read in.
     QString qsError;
     if (CProfileReader::IsSignedDataBytes(baContent) && !DecodeSignedProfile(path, &baContent, &qsError)) {
         qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
+        if (pbSignatureInvalid)
+            *pbSignatureInvalid = true;
         return Fail(qsError);
     }
     const QVariant parsed = CPropertyList::Parse(baContent, &qsError);
@@ -69,23 +81,31 @@ bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, 
     }
     const QVariantMap profile = parsed.toMap();
 
-    qCDebug(lcProfile).noquote().nospace() << "profile : " << profile << " ";
+    qCDebug(lcProfile).noquote().nospace()
+        << "profile : " << ProfileForLog(profile, QStringLiteral("PayloadIdentifier"), QStringLiteral("PayloadContent"))
+        << " ";
     return OrvexPDFConfigGenerator::ImportProfile(data, profile, bIsEditor, pqsReason);
 }
 
-bool CProfileGenerator::ImportProfile(EditorXmlData* data, bool bIsEditor)
+bool CProfileGenerator::ImportProfile(EditorXmlData* data, bool bIsEditor, ProfileError* pError)
 {
+    ProfileError error;
     if (!data) {
         qCWarning(lcProfile).noquote() << "Invalid EditorXmlData.";
-        return false;
+        error.m_qsDescription = QStringLiteral("there is no settings model to read into");
+    } else {
+        const QList<QVariantMap> profiles = OrvexPDFConfigGenerator::loadSystemProfiles(&error);
+        if (profiles.isEmpty())
+            qCWarning(lcProfile).noquote() << "Failed to load system profiles.";
+        else if (OrvexPDFConfigGenerator::ImportProfiles(data, profiles, bIsEditor))
+            return true;
+        else
+            error = ProfileError{kProfileErrorDomain, ProfileError::NoMatchingProfile,
+                                 QStringLiteral("no installed profile is for the edition")};
     }
-
-    const QList<QVariantMap> profiles = OrvexPDFConfigGenerator::loadSystemProfiles();
-    if (profiles.isEmpty()) {
-        qCWarning(lcProfile).noquote() << "Failed to load system profiles.";
-        return false;
-    }
-    return OrvexPDFConfigGenerator::ImportProfiles(data, profiles, bIsEditor);
+    if (pError)
+        *pError = error;
+    return false;
 }
 
 QString CProfileGenerator::GetSysProfileIdentifier(QString& uuid, bool bIsEditor)
@@ -100,12 +120,10 @@ QString CProfileGenerator::GetSysProfileIdentifier(QString& uuid, bool bIsEditor
     for (const QVariantMap& profile : profiles) {
         const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
         for (const QVariant& item : items) {
-            if (item.toMap().value(QStringLiteral("PayloadIdentifier")).toString() != qsBundleId)
+            if (!OrvexPDFConfigGenerator::IsEditionPayload(item.toMap(), bIsEditor))
                 continue;
-            uuid = profile.value(QStringLiteral("ProfileUUID")).toString();
             // A profile without a UUID cannot be installed again under it.
-            if (uuid.isEmpty())
-                uuid = OrvexPDFConfigGenerator::NewUUID();
+            uuid = OrvexPDFConfigGenerator::UsableUUID(profile.value(QStringLiteral("ProfileUUID")).toString());
             const QString qsIdentifier = profile.value(QStringLiteral("ProfileIdentifier")).toString();
             if (!qsIdentifier.isEmpty())
                 return qsIdentifier;

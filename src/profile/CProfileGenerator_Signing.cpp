@@ -3,10 +3,11 @@
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
+#include "profile/CIdentityCertificates.h"
 #include "profile/SecurityCommand.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -14,6 +15,37 @@ CommandResult RunFindIdentity()
 {
     return RunSecurity(
         {QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("codesigning")});
+}
+
+// The subject key identifier of the identity's certificate, which security cms -S -Z
+// takes; refused when the certificate has none, or when another certificate of the name
+// has the same one (a renewal that kept the key), since -Z could then sign with either.
+bool SubjectKeyIdOf(const CSignIdentities::Identity& identity, QString* pqsKeyId, QString* pqsError)
+{
+    QList<IdentityCertificate> certificates;
+    if (!CIdentityCertificates::Find(identity.m_qsName, &certificates, pqsError))
+        return false;
+    IdentityCertificate certificate;
+    if (!CIdentityCertificates::FindBySha1(certificates, identity.m_qsHash, &certificate)) {
+        *pqsError = QStringLiteral("the keychain holds no certificate with the SHA-1 %1").arg(identity.m_qsHash);
+        return false;
+    }
+    if (certificate.m_qsSubjectKeyId.isEmpty()) {
+        *pqsError = QStringLiteral("the certificate with the SHA-1 %1 has no subject key identifier, by which "
+                                   "security cms chooses a signer")
+                        .arg(identity.m_qsHash);
+        return false;
+    }
+    for (const IdentityCertificate& other : qAsConst(certificates)) {
+        if (other.m_qsSha1 != certificate.m_qsSha1 && other.m_qsSubjectKeyId == certificate.m_qsSubjectKeyId) {
+            *pqsError = QStringLiteral("the certificates with the SHA-1 %1 and %2 have the same key; remove the one "
+                                       "not to be used")
+                            .arg(identity.m_qsHash, other.m_qsSha1);
+            return false;
+        }
+    }
+    *pqsKeyId = certificate.m_qsSubjectKeyId;
+    return true;
 }
 
 // Replaces the file at qsPath with the content of qsSignedPath through a
@@ -59,10 +91,6 @@ QStringList CProfileGenerator::GetSignIDs()
 
 bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
 {
-    if (path.isEmpty() || signID.isEmpty()) {
-        qCWarning(lcProfile) << "Invalid filepath or signID.";
-        return false;
-    }
     const CommandResult listing = RunFindIdentity();
     if (!listing.bSuccess) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile: cannot list the signing identities:"
@@ -79,49 +107,60 @@ bool CProfileGenerator::SignProfile(const QString& path, const QString& signID, 
         return false;
     }
 
-    // cms -S finds its signer by name alone (its -Z takes a subject key ID, which
-    // find-identity does not print), so with two identities of one name, such as
-    // a renewed certificate beside the old one, it could sign with either.
-    const int nSameName = identities.CountNamed(signID);
-    if (nSameName > 1) {
-        qCWarning(lcProfile).noquote()
-            << QStringLiteral("Failed to sign profile: %1 identities are named \"%2\", and the security tool "
-                              "picks the signer by name; remove the ones not to be used from the keychain")
-                   .arg(nSameName)
-                   .arg(signID);
-        return false;
+    // cms -S finds its signer by name (-N) or by subject key identifier (-Z), not by the
+    // SHA-1 find-identity lists: an identity given by its SHA-1 signs through its
+    // certificate's key identifier. A name that several identities carry, such as a
+    // renewed certificate beside the old one, could sign with either and is refused.
+    QStringList qslSigner{QStringLiteral("-N"), signID};
+    QString qsError;
+    if (CSignIdentities::IsSha1(signID)) {
+        CSignIdentities::Identity identity;
+        QString qsKeyId;
+        if (!identities.FindOffered(signID, QStringLiteral("code-signing"), &identity, &qsError) ||
+            !SubjectKeyIdOf(identity, &qsKeyId, &qsError)) {
+            qCWarning(lcProfile).noquote() << "Failed to sign profile:" << qsError;
+            return false;
+        }
+        qslSigner = QStringList{QStringLiteral("-Z"), qsKeyId};
+    } else {
+        qsError = identities.SharedNameReason(signID, QStringLiteral("code-signing"));
+        if (!qsError.isEmpty()) {
+            qCWarning(lcProfile).noquote() << "Failed to sign profile:" << qsError;
+            return false;
+        }
     }
 
     // security cms truncates its output before it reads its input, so signing
     // with the profile as both would destroy it. The signed message goes to a
     // temporary file in the private folder and replaces the profile only after
     // its signature verifies.
-    QString qsError;
     const QString qsPrivateDir = PrivateTempDir(&qsError);
     if (qsPrivateDir.isEmpty()) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << qsError;
         return false;
     }
-    QTemporaryFile signedFile(qsPrivateDir + QStringLiteral("/signed-XXXXXX.mobileconfig"));
-    if (!signedFile.open()) {
-        qCWarning(lcProfile).noquote() << "Failed to sign profile:" << signedFile.errorString();
+    // In a work folder, so that what a killed run left (its own or the security tool's
+    // file) is removed by a later one.
+    const CWorkFolder work(qsPrivateDir, QStringLiteral("sign-"));
+    if (!work.IsValid()) {
+        qCWarning(lcProfile).noquote() << "Failed to sign profile:" << work.ErrorString();
         return false;
     }
-    signedFile.close();
+    const QString qsSigned = work.FilePath(QStringLiteral("signed.mobileconfig"));
 
-    const CommandResult result = RunSecurity({QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"), signID,
-                                              QStringLiteral("-i"), path, QStringLiteral("-o"), signedFile.fileName()});
+    const CommandResult result = RunSecurity(QStringList{QStringLiteral("cms"), QStringLiteral("-S")} + qslSigner +
+                                             QStringList{QStringLiteral("-i"), path, QStringLiteral("-o"), qsSigned});
     if (!result.bSuccess) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << FailureText(result);
         return false;
     }
 
-    if (!CheckProfileSign(signedFile.fileName())) {
+    if (!CheckProfileSign(qsSigned)) {
         qCWarning(lcProfile) << "Profile signing failed.";
         return false;
     }
 
-    if (!ReplaceWithSigned(path, signedFile.fileName(), qsError)) {
+    if (!ReplaceWithSigned(path, qsSigned, qsError)) {
         qCWarning(lcProfile).noquote() << "Failed to sign profile:" << qsError;
         return false;
     }

@@ -1,6 +1,5 @@
 #include "profile/CProfileReader.h"
 
-#include "platform/CLoggedReason.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
 
@@ -15,10 +14,11 @@ ProfileResult Result(bool bOk, ProfileResult::Failure failure, const QString& qs
 
 } // namespace
 
-ProfileResult CProfileReader::ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData)
+ProfileResult CProfileReader::ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData,
+                                       bool* pbSignatureInvalid)
 {
     QString qsReason;
-    const bool bOk = CProfileGenerator::ImportProfile(qsPath, pData, bIsEditor, &qsReason);
+    const bool bOk = CProfileGenerator::ImportProfile(qsPath, pData, bIsEditor, &qsReason, pbSignatureInvalid);
     return Result(bOk, ProfileResult::Failure::BadInput, qsReason);
 }
 
@@ -46,10 +46,16 @@ ProfileResult CProfileReader::ReadInstalled(bool bIsEditor, EditorXmlData* pData
 {
     if (!CheckToolPath(Tool::Profiles))
         return Result(false, ProfileResult::Failure::WorkFailed, MissingToolReason(Tool::Profiles));
-    const CLoggedReason reason;
-    const bool bOk = CProfileGenerator::ImportProfile(pData, bIsEditor);
-    return Result(bOk, ProfileResult::Failure::BadInput,
-                  reason.Reason(QStringLiteral("no installed profile is for the edition")));
+    ProfileError error;
+    if (CProfileGenerator::ImportProfile(pData, bIsEditor, &error))
+        return Result(true, ProfileResult::Failure::None, QString());
+    const bool bNothingFound =
+        error.m_nCode == ProfileError::NoProfileInfo || error.m_nCode == ProfileError::NoMatchingProfile;
+    return Result(false, bNothingFound ? ProfileResult::Failure::BadInput : ProfileResult::Failure::WorkFailed,
+                  error.m_nCode == ProfileError::PropertyListUnreadable
+                      ? QStringLiteral("the listing of the program %1 is not a property list (%2)")
+                            .arg(ToolName(Tool::Profiles), error.m_qsDescription)
+                      : error.m_qsDescription);
 }
 
 bool CProfileReader::IsSignedData(const QString& qsPath)

@@ -14,11 +14,17 @@ class CProfileReader
 public:
     CProfileReader() = delete;
 
-    // A profile file (signed or not) whose payload is for the edition.
-    static ProfileResult ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData);
+    // A profile file (signed or not) whose payload is for the edition; on failure
+    // *pbSignatureInvalid, when given, tells a signed file whose signature does not
+    // verify from one whose content is refused.
+    static ProfileResult ReadFile(const QString& qsPath, bool bIsEditor, EditorXmlData* pData,
+                                  bool* pbSignatureInvalid = nullptr);
     // The same when the edition is not known: the file's payload decides, *pbIsEditor tells which.
     static ProfileResult ReadFileOfEitherEdition(const QString& qsPath, EditorXmlData* pData, bool* pbIsEditor);
-    // The first installed profile for the edition.
+    // The first installed profile for the edition. Failure::WorkFailed: the installed
+    // profiles could not be read (the profiles tool is missing or failed, or its listing
+    // is no property list), the reason says why; Failure::BadInput: the listing holds no
+    // profile for the edition.
     static ProfileResult ReadInstalled(bool bIsEditor, EditorXmlData* pData);
 
     // True when the file is wrapped as CMS signed data (DER), as a signed profile is;

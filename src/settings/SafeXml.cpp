@@ -8,6 +8,7 @@
 #include <QFileDevice>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringRef>
 #include <QTextCodec>
@@ -116,8 +117,56 @@ bool CheckReferences(const QString& qsText, int nFrom, int nTo, QVector<Replacem
     return true;
 }
 
-// Walks the markup once and checks the depth, node and DTD bounds and the references
-// (see CheckReferences), in text and attribute values. Markup is recognised
+// Where qsText holds its first character that XML 1.0 does not allow (a NUL, a control
+// character other than tab, line feed and carriage return, U+FFFE, U+FFFF, half a
+// surrogate pair), with that character in *pnCharacter; -1 when there is none. QDom
+// drops a raw NUL and keeps other control characters, which no XML parser accepts.
+int ForbiddenCharacterAt(const QString& qsText, uint* pnCharacter)
+{
+    const QChar* pText = qsText.constData();
+    const int nLength = qsText.size();
+    for (int i = 0; i < nLength; ++i) {
+        const ushort c = pText[i].unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0xE000 && c <= 0xFFFD))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < nLength && pText[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        *pnCharacter = c;
+        return i;
+    }
+    return -1;
+}
+
+// "line 3, column 7" of the character at nPos, both counted from 1, as parsers give them.
+QString LineAndColumn(const QString& qsText, int nPos)
+{
+    const int nLine = 1 + qsText.leftRef(nPos).count(QLatin1Char('\n'));
+    const int nLineStart = nPos > 0 ? qsText.lastIndexOf(QLatin1Char('\n'), nPos - 1) + 1 : 0;
+    return QStringLiteral("line %1, column %2").arg(nLine).arg(nPos - nLineStart + 1);
+}
+
+// The attribute name that ends just before the "=" at nEquals (spaces may stand between).
+QStringRef AttributeNameBefore(const QString& qsText, int nEquals)
+{
+    const QChar* pText = qsText.constData();
+    int nEnd = nEquals;
+    while (nEnd > 0 && pText[nEnd - 1].isSpace())
+        --nEnd;
+    int nStart = nEnd;
+    while (nStart > 0 && !pText[nStart - 1].isSpace() && pText[nStart - 1] != QLatin1Char('"') &&
+           pText[nStart - 1] != QLatin1Char('\'') && pText[nStart - 1] != QLatin1Char('<'))
+        --nStart;
+    return qsText.midRef(nStart, nEnd - nStart);
+}
+
+// Walks the markup once and checks the depth, node and DTD bounds, the references
+// (see CheckReferences), in text and attribute values, and that no start tag repeats
+// an attribute (QDom lets the later value win). A repeated attribute makes the text
+// ill-formed: its position goes to *pnMalformedAt, which is -1 for the other refusals. Markup is recognised
 // as XML has it (comments, CDATA sections, processing instructions, the DOCTYPE, end
 // tags, start tags with quoted attribute values), so for every part the parser accepts,
 // these counts are the ones the parser builds. Where the text stops being well-formed,
@@ -125,8 +174,9 @@ bool CheckReferences(const QString& qsText, int nFrom, int nTo, QVector<Replacem
 // QXmlStreamReader is not used for this pass: its check for repeated attributes takes
 // time quadratic in their number (4 s for 40,000 in one tag with Qt 5.15), so one tag
 // of a 64 MiB file could stall it for hours.
-bool CheckBounds(const QString& qsText, QVector<Replacement>* pReplacements, QString* pqsReason)
+bool CheckBounds(const QString& qsText, QVector<Replacement>* pReplacements, QString* pqsReason, int* pnMalformedAt)
 {
+    *pnMalformedAt = -1;
     const QChar* pText = qsText.constData();
     const int nLength = qsText.size();
     int nDepth = 0;
@@ -190,8 +240,9 @@ bool CheckBounds(const QString& qsText, QVector<Replacement>* pReplacements, QSt
         } else {
             // Start tag: its attributes are the "=" outside quoted values. They are
             // counted even when the tag is cut off, since the parser collects them
-            // before it notices.
+            // before it notices; their names are collected only up to the node bound.
             qint64 nAttributes = 0;
+            QSet<QStringRef> names;
             QChar cQuote;
             int nValueStart = 0;
             int i = nPos + 1;
@@ -206,9 +257,17 @@ bool CheckBounds(const QString& qsText, QVector<Replacement>* pReplacements, QSt
                 } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
                     cQuote = c;
                     nValueStart = i + 1;
-                } else if (c == QLatin1Char('='))
-                    ++nAttributes;
-                else if (c == QLatin1Char('>'))
+                } else if (c == QLatin1Char('=')) {
+                    if (nNodes + 1 + ++nAttributes > kXmlMaxNodes)
+                        return AddNodes(1 + nAttributes);
+                    const QStringRef name = AttributeNameBefore(qsText, i);
+                    if (!name.isEmpty() && names.contains(name)) {
+                        *pnMalformedAt = name.position();
+                        *pqsReason = QStringLiteral("the attribute \"%1\" is given twice").arg(name.left(40));
+                        return false;
+                    }
+                    names.insert(name);
+                } else if (c == QLatin1Char('>'))
                     break;
             }
             if (++nDepth > kXmlMaxDepth) {
@@ -262,10 +321,23 @@ bool ParseBytes(const QByteArray& baXml, const QString& qsSource, QDomDocument* 
     // The checks and the parser see the same decoded text (the parser ignores the
     // declared encoding of a QString), but for the references QDom would misread.
     const QString qsText = pCodec->toUnicode(baXml);
+    const auto Malformed = [&](int nAt, const QString& qsReason) {
+        return Refuse(
+            QStringLiteral("%1 is not well-formed XML (%2): %3").arg(qsSource, LineAndColumn(qsText, nAt), qsReason),
+            pqsError);
+    };
+    uint nCharacter = 0;
+    const int nForbiddenAt = ForbiddenCharacterAt(qsText, &nCharacter);
+    if (nForbiddenAt >= 0)
+        return Malformed(nForbiddenAt,
+                         QStringLiteral("it holds the character U+%1, which XML does not allow")
+                             .arg(QString::number(nCharacter, 16).toUpper().rightJustified(4, QLatin1Char('0'))));
     QString qsReason;
     QVector<Replacement> replacements;
-    if (!CheckBounds(qsText, &replacements, &qsReason))
-        return Refuse(QStringLiteral("%1 is refused: %2").arg(qsSource, qsReason), pqsError);
+    int nMalformedAt = -1;
+    if (!CheckBounds(qsText, &replacements, &qsReason, &nMalformedAt))
+        return nMalformedAt >= 0 ? Malformed(nMalformedAt, qsReason)
+                                 : Refuse(QStringLiteral("%1 is refused: %2").arg(qsSource, qsReason), pqsError);
 
     QDomDocument doc;
     QString qsParseError;

@@ -3,6 +3,7 @@
 #include "common/widgets/CWaitingIndicator.h"
 #include "common/widgets/DlgAbout.h"
 #include "platform/ToolVersion.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QMovie>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -73,6 +75,8 @@ private slots:
     void saveSuffix();
     void messageBoxesShowOwnImages_data();
     void messageBoxesShowOwnImages();
+    void unscriptedPromptFailsAtOnce_data();
+    void unscriptedPromptFailsAtOnce();
 };
 
 void tst_CommonWidgets::initTestCase()
@@ -216,7 +220,11 @@ void tst_CommonWidgets::waitingMovieAtDoubleRatio()
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("waitingChoosesMovieOfItsScreen")});
-    QVERIFY(child.waitForFinished(-1));
+    if (!child.waitForFinished(kCommandTimeoutMs)) {
+        child.kill();
+        child.waitForFinished(kCommandTimeoutMs);
+        QFAIL("The test at ratio 2 did not finish in time");
+    }
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
 }
@@ -421,6 +429,39 @@ void tst_CommonWidgets::messageBoxesShowOwnImages()
     const QPixmap shown = box.iconPixmap();
     QVERIFY(!shown.isNull());
     QCOMPARE(shown.toImage(), QIcon(image).pixmap(shown.size() / shown.devicePixelRatio()).toImage());
+}
+
+void tst_CommonWidgets::unscriptedPromptFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("prompt");
+
+    const QString qsSave = QStringLiteral("save a file (Package files (*.pkg)) as /nonexistent/Custom.pkg");
+    QTest::newRow("result message") << "result"
+                                    << "The package has been saved.";
+    QTest::newRow("question") << "ask"
+                              << "Replace the installed profile?";
+    QTest::newRow("open dialog") << "open"
+                                 << "open a file (Package files (*.pkg)) in /nonexistent";
+    QTest::newRow("save dialog") << "save" << qsSave;
+    QTest::newRow("save dialog with its check box")
+        << "save-with-option" << qsSave + QStringLiteral(", with \"Save config file for future modification\"");
+}
+
+// A widget program under test that shows a prompt nothing answered ends at once, naming
+// the prompt, instead of waiting at a modal box.
+void tst_CommonWidgets::unscriptedPromptFailsAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, prompt);
+
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unscripted_prompt crashed: ")));
+    const CommandResult result = RunBounded(TestHelperPath(QStringLiteral("unscripted_prompt")), {kind}, options);
+    QVERIFY2(result.bStarted && !result.bSuccess && result.nExitCode == -1, qPrintable(result.qsError));
+    QVERIFY2(result.baStdErr.contains("No answer was queued for the prompt: " + prompt.toUtf8() + '\n'),
+             result.baStdErr.constData());
 }
 
 QTEST_MAIN(tst_CommonWidgets)

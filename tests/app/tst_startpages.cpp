@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
@@ -138,6 +139,8 @@ void tst_startpages::initTestCase()
 {
     Q_INIT_RESOURCE(customizationtool);
     QStandardPaths::setTestModeEnabled(true);
+    // The drop handler tells what it emits in a debug line.
+    QLoggingCategory::setFilterRules(QStringLiteral("orvex.app.debug=true"));
     g_previousHandler = qInstallMessageHandler(CaptureDroppedLines);
 }
 

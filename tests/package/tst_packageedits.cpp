@@ -71,7 +71,7 @@ QByteArray withScripts(const PackageFixture::Tree& extra, Edition edition = Edit
 
 bool expand(const QString& qsPackage, const QString& qsFolder)
 {
-    return RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--expand"), qsPackage, qsFolder}).bSuccess;
+    return RunBounded(ToolPath(Tool::Pkgutil), {QStringLiteral("--expand"), qsPackage, qsFolder}).bSuccess;
 }
 
 } // namespace
@@ -367,6 +367,13 @@ void tst_packageedits::refusedBuildChangesNothingOutside_data()
         << true << withScripts({fileItem(qsSettings, "vendor")}) << false << false << "already hold a ProfStore.xml";
     QTest::newRow("vendor duti") << true << withScripts({fileItem(qsDuti, "vendor", 0755)}) << true << false
                                  << "already hold a duti";
+    // Customized before without the default viewer: the duti beside its settings file is
+    // not ours, and taking back that customization must not take it for ours.
+    QTest::newRow("vendor duti in a package customized before")
+        << true
+        << withScripts({fileItem(qsSettings, "<OrvexPDFEditor/>"), fileItem(qsDuti, "vendor", 0755),
+                        fileItem(qsPostinstall, "#!/bin/sh\neditorXmlFileCopy=1\nsetdefaultpdf=0\nplistValue=\"\"\n")})
+        << true << false << "already hold a duti that is not from a customization by this tool";
 }
 
 // A package whose edits would reach outside it, or whose scripts the tool does not know,

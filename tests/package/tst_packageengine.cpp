@@ -3,16 +3,20 @@
 
 #include "package/CPackageBuilder.h"
 #include "package/CPackageInspector.h"
+#include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -21,6 +25,7 @@ using PackageFixture::TreeItem;
 
 Q_DECLARE_METATYPE(PackageBuildResult::Failure)
 Q_DECLARE_METATYPE(PackageFixture::Tree)
+Q_DECLARE_METATYPE(PackageFixture::XarOptions)
 
 namespace {
 
@@ -30,14 +35,14 @@ ino_t Inode(const QString& qsPath)
     return ::stat(QFile::encodeName(qsPath).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The editor package with its install scripts replaced.
-QByteArray WithScripts(const PackageFixture::Tree& scripts)
+// The editor package with its install scripts replaced, when scripts holds any.
+QByteArray WithScripts(const PackageFixture::Tree& scripts, const PackageFixture::XarOptions& options = {})
 {
     PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
     for (TreeItem& item : tree)
-        if (item.qsPath.endsWith(QLatin1String(".pkg/Scripts")))
+        if (item.qsPath.endsWith(QLatin1String(".pkg/Scripts")) && !scripts.isEmpty())
             item.baData = PackageFixture::CpioOdcGzip(scripts);
-    return PackageFixture::XarArchive(tree);
+    return PackageFixture::XarArchive(tree, options);
 }
 
 } // namespace
@@ -53,8 +58,8 @@ private slots:
     void failureKinds_data();
     void failureKinds();
     void reportOfCustomizedPackage();
-    void reportFollowsNoLink_data();
-    void reportFollowsNoLink();
+    void inspectRefusesWhatBuildRefuses_data();
+    void inspectRefusesWhatBuildRefuses();
 
 private:
     PackageBuildResult Build(const QString& qsOutput, QStringList* pqslSteps = nullptr);
@@ -181,52 +186,115 @@ void tst_PackageEngine::reportOfCustomizedPackage()
     QVERIFY(!report.settings.m_bShowStartPage);
     QCOMPARE(report.settings.m_qsLoginDomainList, m_data.m_qsLoginDomainList);
 
-    // The vendor's package: signed, and not customized.
+    // The vendor's package: not customized; signed when its table of contents has a signature.
     QVERIFY(CPackageInspector::Inspect(m_qsInput, &report, &qsError));
-    QVERIFY(report.bSigned && !report.IsCustomized() && !report.bSettingsRead);
+    QVERIFY(!report.bSigned && !report.IsCustomized() && !report.bSettingsRead);
+    PackageFixture::XarOptions signature;
+    signature.bBrokenSignature = true;
+    QVERIFY(PackageFixture::WriteFile(m_qsInput, WithScripts({}, signature)));
+    QVERIFY(CPackageInspector::Inspect(m_qsInput, &report, &qsError));
+    QVERIFY(report.bSigned && !report.IsCustomized() && report.qsVersion == QLatin1String("2025.3.0.18450"));
 }
 
-void tst_PackageEngine::reportFollowsNoLink_data()
+// The inspection runs a build's checks: a package a build refuses (entries that fail
+// their checksums, install scripts with what the expansion refuses, install scripts the
+// edits do not fit) is reported with the build's reason, and a build of it fails as bad
+// input; one the inspection finds nothing in builds. Nothing in the scripts is followed.
+void tst_PackageEngine::inspectRefusesWhatBuildRefuses_data()
 {
     QTest::addColumn<PackageFixture::Tree>("scripts");
-    QTest::addColumn<bool>("bReadable");
+    QTest::addColumn<PackageFixture::XarOptions>("options");
+    QTest::addColumn<QString>("qsRefusal");
 
     const QByteArray baPostinstall = PackageFixture::DefaultPostinstall(Edition::Editor);
     const TreeItem self{QStringLiteral("."), TreeItem::Kind::Directory, 0755, QByteArray()};
+    const TreeItem postinstall{QStringLiteral("./postinstall"), TreeItem::Kind::File, 0755, baPostinstall};
+    const PackageFixture::XarOptions none;
+    QTest::newRow("vendor's package") << PackageFixture::Tree() << none << QString();
     QTest::newRow("settings file and postinstall are links")
         << PackageFixture::Tree{self,
                                 {QStringLiteral("./ProfStore.xml"), TreeItem::Kind::Symlink, 0777,
                                  "@DIR@/settings.xml"},
                                 {QStringLiteral("./postinstall"), TreeItem::Kind::Symlink, 0777, "@DIR@/postinstall"}}
-        << true;
-    QTest::newRow("postinstall larger than a script")
+        << none << "ProfStore.xml in the install scripts is a symbolic link";
+    QTest::newRow("postinstall larger than an install script may be")
         << PackageFixture::Tree{self,
                                 {QStringLiteral("./postinstall"), TreeItem::Kind::File, 0755,
-                                 baPostinstall + QByteArray(9 << 20, '#')}}
-        << false;
+                                 baPostinstall + QByteArray(16 << 20, '#')}}
+        << none << "Scripts/postinstall is larger than 16777216 bytes";
+    TreeItem fifo{QStringLiteral("./pipe"), TreeItem::Kind::File, 0644, QByteArray()};
+    fifo.nCpioType = S_IFIFO;
+    QTest::newRow("named pipe in the install scripts")
+        << PackageFixture::Tree{self, postinstall, fifo} << none
+        << "holds pipe, which is neither a file, a folder nor a symbolic link";
+    TreeItem device{QStringLiteral("./null"), TreeItem::Kind::File, 0666, QByteArray()};
+    device.nCpioType = S_IFCHR;
+    QTest::newRow("device in the install scripts")
+        << PackageFixture::Tree{self, postinstall, device} << none
+        << "holds null, which is neither a file, a folder nor a symbolic link";
+    QTest::newRow("two postinstall files")
+        << PackageFixture::Tree{self,
+                                {QStringLiteral("./postinstall"), TreeItem::Kind::File, 0755, "bigversion=1\n"},
+                                postinstall}
+        << none << "postinstall exists already (the archive names it twice)";
+    QTest::newRow("hard link in the install scripts")
+        << PackageFixture::Tree{self,
+                                postinstall,
+                                {QStringLiteral("./again"), TreeItem::Kind::Hardlink, 0755, "./postinstall"}}
+        << none << "holds the hard link again";
+    TreeItem huge{QStringLiteral("./helper"), TreeItem::Kind::File, 0644, "short"};
+    huge.nDeclaredSize = (Q_INT64_C(8) << 30) - 1;
+    QTest::newRow("install script that declares 8 GiB")
+        << PackageFixture::Tree{self, postinstall, huge} << none
+        << "helper, which declares 8589934591 bytes, is refused: the compressed entries and install-scripts "
+           "archives of a package may inflate to at most 67108864 bytes";
+    PackageFixture::XarOptions payload;
+    payload.qsWrongArchivedChecksum = PackageFixture::ComponentFolder(Edition::Editor) + QStringLiteral("/Payload");
+    QTest::newRow("payload that fails its checksum")
+        << PackageFixture::Tree() << payload << "Payload does not match its archived checksum";
+    QTest::newRow("postinstall the edits do not know")
+        << PackageFixture::Tree{self,
+                                {QStringLiteral("./postinstall"), TreeItem::Kind::File, 0755,
+                                 "#!/bin/sh\nbigversion=2025.1\n"}}
+        << none << "the installer's postinstall does not contain editorXmlFileCopy=0";
+    QTest::newRow("settings file that is not ours")
+        << PackageFixture::Tree{self,
+                                postinstall,
+                                {QStringLiteral("./ProfStore.xml"), TreeItem::Kind::File, 0644, "<OrvexPDFEditor/>"}}
+        << none << "already hold a ProfStore.xml that is not from a customization by this tool";
 }
 
-void tst_PackageEngine::reportFollowsNoLink()
+void tst_PackageEngine::inspectRefusesWhatBuildRefuses()
 {
     QFETCH(PackageFixture::Tree, scripts);
-    QFETCH(bool, bReadable);
+    QFETCH(PackageFixture::XarOptions, options);
+    QFETCH(QString, qsRefusal);
 
     // Were the links followed, these would give a settings file and a version.
     QVERIFY(PackageFixture::WriteFile(m_pDir->filePath(QStringLiteral("postinstall")), "x\nbigversion=9.9\n"));
     QVERIFY(PackageFixture::WriteFile(m_pDir->filePath(QStringLiteral("settings.xml")), "<OrvexPDFEditor/>"));
     for (TreeItem& item : scripts)
         item.baData.replace("@DIR@", QFile::encodeName(m_pDir->path()));
-    QVERIFY(PackageFixture::WriteFile(m_qsInput, WithScripts(scripts)));
+    QVERIFY(PackageFixture::WriteFile(m_qsInput, WithScripts(scripts, options)));
+
     PackageReport report;
     QString qsError;
-    QCOMPARE(CPackageInspector::Inspect(m_qsInput, &report, &qsError), bReadable);
-    if (!bReadable) {
-        QVERIFY2(qsError.contains(QLatin1String("at most")), qPrintable(qsError));
-        return;
-    }
-    QVERIFY(report.bHasProduct);
-    QVERIFY(!report.bHasSettingsFile && !report.IsCustomized());
-    QVERIFY(report.qsVersion.isEmpty());
+    QVERIFY2(CPackageInspector::Inspect(m_qsInput, &report, &qsError, true), qPrintable(qsError));
+    QVERIFY2(qsRefusal.isEmpty() ? report.qsRefusal.isEmpty() : report.qsRefusal.contains(qsRefusal),
+             qPrintable(report.qsRefusal));
+    const bool bLinkedSettings = std::any_of(scripts.cbegin(), scripts.cend(), [](const TreeItem& item) {
+        return item.qsPath == QLatin1String("./ProfStore.xml") && item.kind == TreeItem::Kind::Symlink;
+    });
+    QVERIFY(!bLinkedSettings || !report.bHasSettingsFile);
+    QVERIFY(report.qsVersion != QLatin1String("9.9"));
+
+    const PackageBuildResult result = Build(m_pDir->filePath(QStringLiteral("Custom.pkg")));
+    QCOMPARE(result.bOk, qsRefusal.isEmpty());
+    if (!result.bOk)
+        QCOMPARE(result.failure, PackageBuildResult::Failure::BadInput);
+    // The work folder of the inspection is gone.
+    QCOMPARE(QDir(PrivateTempDir()).entryList({QStringLiteral("inspect-*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_PackageEngine)

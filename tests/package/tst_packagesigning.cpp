@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -58,6 +59,7 @@ private slots:
     void readsCheckSignatureOutput();
     void signReplacesOnlyVerifiedPackage_data();
     void signReplacesOnlyVerifiedPackage();
+    void expiredCertificateAboveSignerVerifies();
 
 private:
     QString Stub(const QString& qsName, const QByteArray& baBody);
@@ -186,12 +188,16 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage_data()
 
     QTest::newRow("signed") << "signed" << true << QString();
     QTest::newRow("productsign fails") << "failing productsign" << false
-                                       << "productsign failed: productsign: error: no keychain";
+                                       << "the package cannot be signed: error: no keychain";
     QTest::newRow("the copy does not verify")
         << "unsigned copy" << false << "the signed package does not verify: no signature";
     QTest::newRow("pkgutil cannot run") << "no pkgutil" << false << "the program pkgutil is missing or cannot be run";
     QTest::newRow("two identities of the name")
-        << "same name" << false << "2 identities are named \"" + kInstaller + "\"; remove the ones not to be used";
+        << "same name" << false
+        << "2 installer identities are named \"" + kInstaller +
+               "\" (SHA-1 @SHA1@, @SHA1@); name the one to sign with by its SHA-1";
+    QTest::newRow("time stamp asked, none added")
+        << "no time stamp" << false << "productsign signed the package without a time stamp";
 }
 
 void tst_packagesigning::signReplacesOnlyVerifiedPackage()
@@ -207,14 +213,22 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
         qputenv("ORVEX_TOOL_PRODUCTSIGN",
                 QFile::encodeName(Stub(QStringLiteral("productsign-copies"), "cp \"$3\" \"$4\"")));
         // The copy of the vendor-like package would carry its malformed signature.
-        QVERIFY(RunCommand(QStringLiteral("/bin/rm"), {m_qsPackage}).bSuccess);
+        QVERIFY(RunBounded(QStringLiteral("/bin/rm"), {m_qsPackage}).bSuccess);
         const QString qsTree = m_sandbox.filePath(QStringLiteral("tree"));
         QDir(qsTree).removeRecursively();
         QVERIFY(QDir().mkpath(qsTree) &&
                 PackageFixture::WriteTree(qsTree, PackageFixture::ExpandedTree(PackageFixture::Edition::Editor)));
-        QVERIFY(RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), qsTree, m_qsPackage}).bSuccess);
+        QVERIFY(RunBounded(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), qsTree, m_qsPackage}).bSuccess);
     } else if (qsCase == QLatin1String("no pkgutil")) {
         qputenv("ORVEX_TOOL_PKGUTIL", QFile::encodeName(m_sandbox.filePath(QStringLiteral("missing"))));
+    } else if (qsCase == QLatin1String("no time stamp")) {
+        // Our productsign, with the time-stamp option dropped.
+        qputenv(
+            "ORVEX_TOOL_PRODUCTSIGN",
+            QFile::encodeName(Stub(QStringLiteral("productsign-no-timestamp"),
+                                   "for a; do shift; case \"$a\" in --timestamp*) ;; *) set -- \"$@\" \"$a\";; "
+                                   "esac; done\nexec '" +
+                                       QFile::encodeName(StandInPath(QStringLiteral("productsign"))) + "' \"$@\"")));
     } else if (qsCase == QLatin1String("same name")) {
         CTestIdentities::Cert renewed;
         QVERIFY(m_identities.MakeLeaf(QStringLiteral("renewed"), QStringLiteral("/CN=") + kInstaller, &m_intermediate,
@@ -224,9 +238,15 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
     const QByteArray baBefore = ReadAll(m_qsPackage);
 
     PackageSignature signature;
-    const PackageBuildResult result = CPackageSigning::Sign(m_qsPackage, kInstaller, &signature);
+    // The stub never asks the authority: nothing listens at its port.
+    const PackageTimestamp timestamp{qsCase == QLatin1String("no time stamp"), QStringLiteral("http://127.0.0.1:9/")};
+    const PackageBuildResult result = CPackageSigning::Sign(m_qsPackage, kInstaller, &signature, timestamp);
     QCOMPARE(result.bOk, bOk);
-    QCOMPARE(result.qsReason, qsReason);
+    // @SHA1@ stands for a hash of an identity made here.
+    const QString qsPattern =
+        QRegularExpression::escape(qsReason).replace(QStringLiteral("\\@SHA1\\@"), QStringLiteral("[0-9A-F]{40}"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1$").arg(qsPattern)).match(result.qsReason).hasMatch(),
+             qPrintable(result.qsReason));
     QCOMPARE(QDir(m_sandbox.filePath(QStringLiteral("out")))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Custom.pkg")});
@@ -241,6 +261,36 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
     QString qsError;
     QVERIFY(CPackageSigning::CheckSignature(m_qsPackage, &checked, &qsError));
     QCOMPARE(checked.qsStatusText, QStringLiteral("signed by a certificate trusted by the system"));
+}
+
+// A chain whose certificate above the signer has expired reads as a signature that
+// verifies, with the status expired, as macOS reports it.
+void tst_packagesigning::expiredCertificateAboveSignerVerifies()
+{
+    CTestIdentities::Cert expiredCa;
+    CTestIdentities::Cert signer;
+    QVERIFY(m_identities.MakeCa(QStringLiteral("expired-ca"), QStringLiteral("/CN=Expired Installer CA"), &m_root,
+                                &expiredCa, CTestIdentities::Validity::Expired));
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("under-expired"), QStringLiteral("/CN=Installer Under Expired CA"),
+                                  &expiredCa, CTestIdentities::kInstallerExtensions, &signer));
+    QVERIFY(m_identities.Install(QStringLiteral("under-expired.pem"), signer, {expiredCa}));
+    const QString qsSigned = m_sandbox.filePath(QStringLiteral("out/Signed.pkg"));
+    const CommandResult sign =
+        RunCaptured(ToolPath(Tool::Productsign),
+                    {QStringLiteral("--sign"), QStringLiteral("Installer Under Expired CA"), m_qsPackage, qsSigned});
+    QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
+
+    PackageSignature signature;
+    QString qsError;
+    QVERIFY2(CPackageSigning::CheckSignature(qsSigned, &signature, &qsError), qPrintable(qsError));
+    QCOMPARE(signature.status, PackageSignature::Status::Expired);
+    QCOMPARE(signature.qsStatusText, QStringLiteral("signed by a certificate that has since expired"));
+    QVERIFY(signature.Verifies());
+    QStringList qslNames;
+    for (const PackageSignature::Certificate& certificate : signature.chain)
+        qslNames << certificate.qsName;
+    QCOMPARE(qslNames, QStringList({"Installer Under Expired CA", "Expired Installer CA", "Example Root CA"}));
+    QCOMPARE(signature.chain.at(1).qsExpires, QStringLiteral("2020-06-01 00:00:00 +0000"));
 }
 
 QTEST_GUILESS_MAIN(tst_packagesigning)

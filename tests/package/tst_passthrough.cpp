@@ -7,7 +7,7 @@
 #include "platform/CScriptsArchive.h"
 #include "platform/CXarPassThroughWriter.h"
 #include "platform/CXarReader.h"
-#include "platform/FlatPackageLayout.h"
+#include "platform/ComponentScripts.h"
 #include "platform/PrivateTempDir.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks the files of the macOS bundle that can be checked without a Mac: the
-configured Info.plist and the committed .icns icon.
+configured Info.plist, the committed .icns icon and the entitlements the release script
+signs QtWebEngineProcess with.
 
-Usage: check_bundle_files.py INFO_PLIST ICNS VERSION MINIMUM_MACOS
+Usage: check_bundle_files.py INFO_PLIST ICNS ENTITLEMENTS VERSION MINIMUM_MACOS
 """
 import plistlib
 import struct
@@ -23,6 +24,9 @@ def check_info_plist(path, version, minimum):
         "CFBundleVersion": version,
         "LSMinimumSystemVersion": minimum,
         "NSHighResolutionCapable": True,
+        "NSSupportsAutomaticGraphicsSwitching": True,
+        # The tool draws its own light design; the dark appearance would not meet it.
+        "NSRequiresAquaSystemAppearance": True,
     }
     errors = [f"{key} is {info.get(key)!r}, expected {value!r}"
               for key, value in expected.items() if info.get(key) != value]
@@ -30,6 +34,17 @@ def check_info_plist(path, version, minimum):
     errors += [f"{key} still holds a variable: {value!r}" for key, value in info.items()
                if isinstance(value, str) and ("@" in value or "${" in value)]
     return errors
+
+
+def check_entitlements(path):
+    """The web engine's helper under the hardened runtime needs exactly this exception;
+    a key with the value false is left out, as Apple asks."""
+    with open(path, "rb") as f:
+        entitlements = plistlib.load(f)
+    expected = {"com.apple.security.cs.disable-executable-page-protection": True}
+    if entitlements != expected:
+        return [f"{path} holds {entitlements!r}, expected {expected!r}"]
+    return []
 
 
 # Entry types and their pixel sizes: 16, 32, 128, 256 and 512 at 1x, and the same at 2x.
@@ -63,8 +78,8 @@ def check_icns(path):
 
 
 def main():
-    info_plist, icns, version, minimum = sys.argv[1:5]
-    errors = check_info_plist(info_plist, version, minimum) + check_icns(icns)
+    info_plist, icns, entitlements, version, minimum = sys.argv[1:6]
+    errors = check_info_plist(info_plist, version, minimum) + check_icns(icns) + check_entitlements(entitlements)
     for error in errors:
         print(error, file=sys.stderr)
     return 1 if errors else 0

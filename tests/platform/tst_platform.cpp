@@ -1,10 +1,13 @@
+#include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
 #include "platform/CInputFile.h"
+#include "platform/COutputFile.h"
 #include "platform/CPipelinedCopy.h"
 #include "platform/CScopedFd.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOperations.h"
 #include "platform/HostName.h"
+#include "platform/Interruption.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ResourceFolders.h"
 #include "platform/ToolLocations.h"
@@ -17,14 +20,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -155,8 +165,13 @@ class TestPlatform : public QObject
 private slots:
     void initTestCase();
     void removeTreeNeverFollowsLinks();
+    void confinedEdits_data();
+    void confinedEdits();
     void writeFileAtomicallyKeepsOldFileOnFailure();
-    void commitFileReplacesOnlyFlushedFiles();
+    void replaceFileFlushesFolderAfterRename();
+    void outputFileReplacesRegularFile();
+    void outputTargetRefused_data();
+    void outputTargetRefused();
     void pipelinedCopy_data();
     void pipelinedCopy();
     void pipelinedCopyFailures_data();
@@ -171,11 +186,13 @@ private slots:
     void startFailures_data();
     void startFailures();
     void captureKeepsStreamsApart();
+    void requestToStopEndsTheRun();
     void passThroughForwardsStreams();
     void explicitEnvironmentReplacesInherited();
     void emptyEnvironmentIsInherited();
     void workingDirectory_data();
     void workingDirectory();
+    void timeLimitKillsProgram();
 
     void toolPaths_data();
     void toolPaths();
@@ -231,7 +248,7 @@ void TestPlatform::argumentsArriveUnchanged()
     QVERIFY(tempDir.isValid());
     const QString qsRecord = tempDir.filePath(QStringLiteral("args"));
 
-    const CommandResult result = RunCommand(RecordArgs(), arguments, RecordingOptions(qsRecord));
+    const CommandResult result = RunBounded(RecordArgs(), arguments, RecordingOptions(qsRecord));
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
 
     bool bOk = false;
@@ -269,7 +286,7 @@ void TestPlatform::exitStatus()
     }
     options.output = CommandOptions::Output::Capture;
 
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("status")}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("status")}, options);
     QVERIFY(result.bStarted);
     QCOMPARE(result.bSuccess, success);
     QCOMPARE(result.nExitCode, exitCode);
@@ -310,17 +327,80 @@ void TestPlatform::startFailures()
 
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QRegularExpression::escape(qsProgram) + " could not be started"));
-    const CommandResult result = RunCommand(qsProgram, {QStringLiteral("x")}, options);
+    const CommandResult result = RunBounded(qsProgram, {QStringLiteral("x")}, options);
     QVERIFY(!result.bStarted);
     QVERIFY(!result.bSuccess);
     QVERIFY2(result.qsError.contains(qsProgram), qPrintable(result.qsError));
+}
+
+// A request to stop (the window closing during a build) reaches a program that runs on
+// another thread: it ends with what it started, and the run fails with the reason; after
+// the request no program starts and no output is replaced.
+void TestPlatform::requestToStopEndsTheRun()
+{
+    QTemporaryDir dir;
+    const QString qsPid = dir.filePath(QStringLiteral("pid"));
+    CommandOptions capture;
+    capture.output = CommandOptions::Output::Capture;
+    CommandResult result;
+    // However the test ends, the run on the other thread ends first.
+    const auto stop = [](QThread* pThread) {
+        RequestInterruption();
+        pThread->wait(30000);
+        ClearInterruption();
+        delete pThread;
+    };
+    std::unique_ptr<QThread, decltype(stop)> pThread(
+        QThread::create([&]() {
+            result =
+                RunCommand(QStringLiteral("/bin/sh"),
+                           {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; sleep 60 & wait"), qsPid}, capture);
+        }),
+        stop);
+    pThread->start();
+    QVERIFY(WaitUntil([&]() { return !ReadAll(qsPid).isEmpty(); }));
+    const qint64 nGroup = ReadAll(qsPid).trimmed().toLongLong();
+    // The shell and its child, in a process group of their own.
+    QCOMPARE(ProcessesOfGroup(nGroup).size(), 2);
+
+    RequestInterruption();
+    const bool bEnded = pThread->wait(30000);
+    const QString qsRecord = dir.filePath(QStringLiteral("record"));
+    const CommandResult after = RunCommand(RecordArgs(), {QStringLiteral("x")}, RecordingOptions(qsRecord));
+    QVERIFY(WriteAll(dir.filePath(QStringLiteral("new")), "new") &&
+            WriteAll(dir.filePath(QStringLiteral("old")), "old"));
+    const WriteResult replaced = ReplaceFile(dir.filePath(QStringLiteral("new")), dir.filePath(QStringLiteral("old")));
+    const WriteResult written = WriteFileAtomically(dir.filePath(QStringLiteral("old")), "written");
+    // A copy in the process (a package passed through) stops too.
+    const CScopedFd source(::open(QFile::encodeName(dir.filePath(QStringLiteral("new"))).constData(), O_RDONLY));
+    const CScopedFd target(
+        ::open(QFile::encodeName(dir.filePath(QStringLiteral("copy"))).constData(), O_RDWR | O_CREAT, 0600));
+    CPipelinedCopy copy;
+    const bool bCopied = copy.Copy(source.Get(), 0, target.Get(), 0, 3, {});
+    ClearInterruption();
+
+    QVERIFY(bEnded);
+    QVERIFY(!result.bSuccess);
+    QCOMPARE(result.qsError, QStringLiteral("/bin/sh was stopped: interrupted"));
+    WaitUntil([nGroup]() { return ProcessesOfGroup(nGroup).isEmpty(); }, 5000);
+    QCOMPARE(ProcessesOfGroup(nGroup), QStringList());
+    QVERIFY(!after.bStarted);
+    QVERIFY(!QFileInfo::exists(qsRecord));
+    QVERIFY(replaced != WriteResult::Written);
+    QVERIFY(written != WriteResult::Written);
+    QVERIFY(!bCopied);
+    QCOMPARE(copy.ErrorString(), QStringLiteral("Stopped: interrupted"));
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("old"))), QByteArray("old"));
+    // Once it is forgotten, work goes on as before.
+    QCOMPARE(ReplaceFile(dir.filePath(QStringLiteral("new")), dir.filePath(QStringLiteral("old"))),
+             WriteResult::Written);
 }
 
 void TestPlatform::captureKeepsStreamsApart()
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("hello")}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("hello")}, options);
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     QCOMPARE(result.baStdOut, QByteArray("out:hello\n"));
     QCOMPARE(result.baStdErr, QByteArray("err:hello\n"));
@@ -338,7 +418,7 @@ void TestPlatform::passThroughForwardsStreams()
         ScopedRedirect redirectOut(STDOUT_FILENO, qsOut);
         ScopedRedirect redirectErr(STDERR_FILENO, qsErr);
         QVERIFY(redirectOut.IsOk() && redirectErr.IsOk());
-        result = RunCommand(RecordArgs(), {QStringLiteral("forwarded")});
+        result = RunBounded(RecordArgs(), {QStringLiteral("forwarded")});
     }
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     QVERIFY(result.baStdOut.isEmpty());
@@ -361,7 +441,7 @@ void TestPlatform::explicitEnvironmentReplacesInherited()
 
     CommandOptions options;
     options.environment.insert(QStringLiteral("ORVEX_RECORD_FILE"), qsRecord);
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("explicit")}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("explicit")}, options);
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     QCOMPARE(ReadRecordedArgs(qsRecord), QStringList{QStringLiteral("explicit")});
 }
@@ -374,7 +454,7 @@ void TestPlatform::emptyEnvironmentIsInherited()
     const ScopedEnv recordEnv("ORVEX_RECORD_FILE", QFile::encodeName(qsRecord));
     const ScopedEnv exitEnv("ORVEX_RECORD_EXIT", "4");
 
-    const CommandResult result = RunCommand(RecordArgs(), {QStringLiteral("inherited")});
+    const CommandResult result = RunBounded(RecordArgs(), {QStringLiteral("inherited")});
     QVERIFY(result.bStarted);
     QCOMPARE(result.nExitCode, 4);
     QCOMPARE(ReadRecordedArgs(qsRecord), QStringList{QStringLiteral("inherited")});
@@ -403,11 +483,26 @@ void TestPlatform::workingDirectory()
     if (setWorkingDirectory)
         options.qsWorkingDirectory = qsWork;
 
-    const CommandResult result = RunCommand(RecordArgs(), {}, options);
+    const CommandResult result = RunBounded(RecordArgs(), {}, options);
     QVERIFY2(result.bSuccess, qPrintable(result.qsError));
     const QString qsExpected = setWorkingDirectory ? qsWork : QDir::currentPath();
     QCOMPARE(QFileInfo(QFile::decodeName(ReadAll(qsCwdFile))).canonicalFilePath(),
              QFileInfo(qsExpected).canonicalFilePath());
+}
+
+// A program that outlives its time limit is killed, and the run fails with the reason.
+void TestPlatform::timeLimitKillsProgram()
+{
+    const QString qsSleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QVERIFY(!qsSleep.isEmpty());
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    options.nTimeoutMs = 200;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(" did not finish within 200 ms$"));
+    const CommandResult result = RunCommand(qsSleep, {QStringLiteral("30")}, options);
+    QVERIFY(result.bStarted);
+    QVERIFY(!result.bSuccess);
+    QCOMPARE(result.qsError, qsSleep + QStringLiteral(" did not finish within 200 ms"));
 }
 
 void TestPlatform::toolPaths_data()
@@ -708,6 +803,119 @@ void TestPlatform::removeTreeNeverFollowsLinks()
     QVERIFY(!QFileInfo::exists(qsTree));
 }
 
+void TestPlatform::confinedEdits_data()
+{
+    QTest::addColumn<QString>("qsOperation");
+    QTest::addColumn<QString>("qsEntry");
+    QTest::addColumn<QString>("qsReason"); // empty: the edit succeeds
+
+    // Replaced by a rename: the file's second name, outside, keeps the old content.
+    QTest::newRow("rewrite a file") << "rewrite"
+                                    << "file" << QString();
+    QTest::newRow("rewrite in a subfolder") << "rewrite"
+                                            << "sub/file" << QString();
+    QTest::newRow("rewrite a link") << "rewrite"
+                                    << "link"
+                                    << "link is a symbolic link";
+    QTest::newRow("rewrite a fifo") << "rewrite"
+                                    << "fifo"
+                                    << "fifo is not a regular file";
+    QTest::newRow("rewrite through a linked folder") << "rewrite"
+                                                     << "linked/target"
+                                                     << "passes through the symbolic link";
+    // Created exclusively: nothing there under the name is written over or through.
+    QTest::newRow("write a new file") << "write new"
+                                      << "new" << QString();
+    QTest::newRow("write new over a file") << "write new"
+                                           << "file"
+                                           << "file exists already";
+    QTest::newRow("write new over a link") << "write new"
+                                           << "dangling"
+                                           << "dangling exists already";
+    // Regular files only: a fifo is not read as empty, a link is not followed.
+    QTest::newRow("read a file") << "read"
+                                 << "file" << QString();
+    QTest::newRow("read a fifo") << "read"
+                                 << "fifo"
+                                 << "fifo is not a regular file";
+    QTest::newRow("read a link") << "read"
+                                 << "link"
+                                 << "link is a symbolic link";
+    QTest::newRow("read a folder") << "read"
+                                   << "sub"
+                                   << "sub is not a regular file";
+    QTest::newRow("read past the bound") << "read"
+                                         << "big"
+                                         << "big is larger than 8 bytes";
+}
+
+// Each guarantee of the edits inside a confined folder on its own. The folder holds a
+// file whose second name is outside, a link and a linked folder pointing out, a
+// dangling link pointing out, a fifo and a file over the bound; nothing outside may
+// change, whatever the edit.
+void TestPlatform::confinedEdits()
+{
+    QFETCH(QString, qsOperation);
+    QFETCH(QString, qsEntry);
+    QFETCH(QString, qsReason);
+
+    QTemporaryDir dir;
+    const QString qsRoot = dir.filePath(QStringLiteral("root"));
+    const QString qsOutside = dir.filePath(QStringLiteral("outside"));
+    const auto inRoot = [&](const char* pszName) { return qsRoot + QLatin1Char('/') + QLatin1String(pszName); };
+    const auto outside = [&](const char* pszName) { return qsOutside + QLatin1Char('/') + QLatin1String(pszName); };
+    QVERIFY(QDir().mkpath(inRoot("sub")) && QDir().mkpath(qsOutside));
+    for (const char* pszFile : {"file", "sub/file"}) {
+        QVERIFY(WriteAll(inRoot(pszFile), "old"));
+        QVERIFY(::chmod(QFile::encodeName(inRoot(pszFile)).constData(), 0644) == 0);
+    }
+    QVERIFY(::link(QFile::encodeName(inRoot("file")).constData(), QFile::encodeName(outside("second")).constData()) ==
+            0);
+    QVERIFY(WriteAll(outside("target"), "outside"));
+    QVERIFY(QFile::link(outside("target"), inRoot("link")));
+    QVERIFY(QFile::link(qsOutside, inRoot("linked")));
+    QVERIFY(QFile::link(outside("made"), inRoot("dangling")));
+    QVERIFY(::mkfifo(QFile::encodeName(inRoot("fifo")).constData(), 0644) == 0);
+    QVERIFY(WriteAll(inRoot("big"), "123456789"));
+
+    CConfinedDir confined;
+    QVERIFY(confined.Open(qsRoot));
+    bool bOk = false;
+    QByteArray baRead = "untouched";
+    mode_t nMode = 0;
+    if (qsOperation == QLatin1String("rewrite"))
+        bOk = confined.RewriteFile(qsEntry, "new", 04750);
+    else if (qsOperation == QLatin1String("write new"))
+        bOk = confined.WriteNewFile(qsEntry, "new", 04750);
+    else
+        bOk = confined.ReadFile(qsEntry, 8, &baRead, &nMode);
+
+    QCOMPARE(bOk, qsReason.isEmpty());
+    QVERIFY2(confined.ErrorString().contains(qsReason), qPrintable(confined.ErrorString()));
+    const QString qsPath = qsRoot + QLatin1Char('/') + qsEntry;
+    if (bOk && qsOperation == QLatin1String("read")) {
+        QCOMPARE(baRead, QByteArray("old"));
+        QCOMPARE(int(nMode), 0644);
+    } else if (bOk) {
+        // Written whole, with the permission bits only.
+        QCOMPARE(ReadAll(qsPath), QByteArray("new"));
+        QCOMPARE(int(LstatMode(qsPath) & 07777), 0750);
+    } else {
+        QCOMPARE(baRead, QByteArray("untouched"));
+    }
+    if (!(bOk && qsEntry == QLatin1String("file")))
+        QCOMPARE(ReadAll(inRoot("file")), QByteArray("old"));
+    QCOMPARE(ReadAll(outside("second")), QByteArray("old"));
+    QCOMPARE(ReadAll(outside("target")), QByteArray("outside"));
+    QVERIFY(!QFileInfo::exists(outside("made")));
+    for (const char* pszLink : {"link", "linked", "dangling"})
+        QVERIFY2(S_ISLNK(LstatMode(inRoot(pszLink))), pszLink);
+    QVERIFY(S_ISFIFO(LstatMode(inRoot("fifo"))));
+    // A rewrite leaves no file of its own beside the entry.
+    QCOMPARE(QDir(qsRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+             qsEntry == QLatin1String("new") && bOk ? 8 : 7);
+}
+
 void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()
 {
     QTemporaryDir dir;
@@ -727,29 +935,210 @@ void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()
     QVERIFY(qsError.contains(QStringLiteral("missing/out.txt")));
 }
 
-void TestPlatform::commitFileReplacesOnlyFlushedFiles()
+// A finished output replaces a regular file in one step and keeps its permissions; one
+// that is not committed leaves the old file and no staging file behind.
+void TestPlatform::outputFileReplacesRegularFile()
 {
     QTemporaryDir dir;
     const QString qsTarget = dir.filePath(QStringLiteral("out.pkg"));
-    const QString qsNew = dir.filePath(QStringLiteral(".out.pkg.new"));
     QVERIFY(WriteAll(qsTarget, "old"));
-    QVERIFY(WriteAll(qsNew, "new"));
+    QVERIFY(::chmod(QFile::encodeName(qsTarget).constData(), 0640) == 0);
+    const auto write = [](COutputFile& file, const QByteArray& baData) {
+        return ::write(file.Handle(), baData.constData(), std::size_t(baData.size())) == baData.size();
+    };
 
-    // A descriptor that cannot be flushed keeps the old file under its name.
-    QString qsError;
-    QVERIFY(!CommitFile(-1, qsNew, qsTarget, &qsError));
-    QVERIFY2(qsError.contains(qsNew), qPrintable(qsError));
+    {
+        COutputFile abandoned;
+        QVERIFY2(abandoned.Open(qsTarget), qPrintable(abandoned.ErrorString()));
+        QVERIFY(abandoned.StagingPath().startsWith(dir.filePath(QStringLiteral(".out.pkg."))));
+        QVERIFY(write(abandoned, "half"));
+    }
     QCOMPARE(ReadAll(qsTarget), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("out.pkg")});
 
-    const CScopedFd file = OpenFile(qsNew, O_RDWR);
-    QVERIFY(file.IsValid());
-    QVERIFY(CommitFile(file.Get(), qsNew, qsTarget, &qsError));
+    COutputFile file;
+    QVERIFY2(file.Open(qsTarget), qPrintable(file.ErrorString()));
+    QVERIFY(write(file, "new"));
+    QVERIFY2(file.Commit(), qPrintable(file.ErrorString()));
     QCOMPARE(ReadAll(qsTarget), QByteArray("new"));
-    QVERIFY(!QFileInfo::exists(qsNew));
+    QCOMPARE(LstatMode(qsTarget), mode_t(S_IFREG | 0640));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("out.pkg")});
 
-    QVERIFY(!ReplaceFile(qsNew, qsTarget, &qsError));
+    // A new file gets the mode of new files.
+    const mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    QCOMPARE(WriteFileAtomically(dir.filePath(QStringLiteral("new.xml")), "x"), WriteResult::Written);
+    QCOMPARE(LstatMode(dir.filePath(QStringLiteral("new.xml"))), mode_t(S_IFREG | (0666 & ~nMask)));
+
+    // Equal content behind a link is no file to leave alone: the link is refused when written.
+    QVERIFY(QFile::link(qsTarget, dir.filePath(QStringLiteral("link.pkg"))));
+    QVERIFY(FileHasContent(qsTarget, "new"));
+    QVERIFY(!FileHasContent(dir.filePath(QStringLiteral("link.pkg")), "new"));
+    QVERIFY(!FilesHaveSameContent(qsTarget, dir.filePath(QStringLiteral("link.pkg"))));
+
+    QString qsError;
+    QCOMPARE(ReplaceFile(dir.filePath(QStringLiteral("missing")), qsTarget, &qsError), WriteResult::WriteFailed);
     QVERIFY2(qsError.contains(QStringLiteral("cannot move")), qPrintable(qsError));
     QCOMPARE(ReadAll(qsTarget), QByteArray("new"));
+}
+
+// The folder that receives the new name is flushed once the name is there, and a
+// flush that fails is a failure with its reason: for a rename of a finished file and
+// for the commit of an output file.
+void TestPlatform::replaceFileFlushesFolderAfterRename()
+{
+    QTemporaryDir dir;
+    const QString qsFrom = dir.filePath(QStringLiteral("staging/.out.pkg.new"));
+    const QString qsTo = dir.filePath(QStringLiteral("output/out.pkg"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("staging"))) &&
+            QDir().mkpath(dir.filePath(QStringLiteral("output"))));
+    struct stat folder;
+    QVERIFY(::stat(QFile::encodeName(dir.filePath(QStringLiteral("output"))).constData(), &folder) == 0);
+
+    for (const bool bCommit : {false, true}) {
+        for (const int nResult : {0, -1}) {
+            QVERIFY(WriteAll(qsTo, "old") && WriteAll(qsFrom, "new"));
+            QStringList qslFlushed;
+            const FolderFlush flush = [&](int nFolderFd) {
+                struct stat st;
+                const bool bFolder =
+                    ::fstat(nFolderFd, &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino;
+                qslFlushed << (bFolder ? QStringLiteral("output folder, holding ") + QString::fromLatin1(ReadAll(qsTo))
+                                       : QStringLiteral("another folder"));
+                errno = EIO;
+                return nResult;
+            };
+            QString qsError;
+            if (bCommit) {
+                COutputFile file;
+                QVERIFY2(file.Open(qsTo), qPrintable(file.ErrorString()));
+                QVERIFY(::write(file.Handle(), "new", 3) == 3);
+                QCOMPARE(file.Commit(flush), nResult == 0);
+                qsError = file.ErrorString();
+            } else {
+                QCOMPARE(ReplaceFile(qsFrom, qsTo, &qsError, flush),
+                         nResult == 0 ? WriteResult::Written : WriteResult::WriteFailed);
+            }
+            QCOMPARE(qslFlushed, QStringList{QStringLiteral("output folder, holding new")});
+            const QString qsReason = QString::fromLocal8Bit(std::strerror(EIO));
+            const QString qsExpected =
+                bCommit ? QStringLiteral("cannot write the folder of %1 to disk: %2").arg(qsTo, qsReason)
+                        : QStringLiteral("cannot write the folder %1 to disk after moving out.pkg into it: %2")
+                              .arg(dir.filePath(QStringLiteral("output")), qsReason);
+            QCOMPARE(qsError, nResult == 0 ? QString() : qsExpected);
+        }
+    }
+}
+
+void TestPlatform::outputTargetRefused_data()
+{
+    QTest::addColumn<QString>("qsKind");
+    QTest::addColumn<QString>("qsWord");
+
+    QTest::newRow("symbolic link to a regular file") << "link to file"
+                                                     << "a symbolic link";
+    QTest::newRow("dangling symbolic link") << "dangling link"
+                                            << "a symbolic link";
+    QTest::newRow("symbolic link to a folder") << "link to folder"
+                                               << "a symbolic link";
+    QTest::newRow("folder") << "folder"
+                            << "a folder";
+    QTest::newRow("named pipe") << "fifo"
+                                << "a named pipe";
+    QTest::newRow("socket") << "socket"
+                            << "a socket";
+    QTest::newRow("character device") << "device"
+                                      << "a character device";
+    QTest::newRow("/proc/self/fd path of an open file") << "proc"
+                                                        << "a symbolic link";
+}
+
+// Every writer refuses an output that is not a regular file, when it opens the output and
+// again right before the rename, and leaves what is there, and nothing else, as it was.
+void TestPlatform::outputTargetRefused()
+{
+    QFETCH(QString, qsKind);
+    QFETCH(QString, qsWord);
+    if (qsKind == QLatin1String("device") && ::geteuid() != 0)
+        QSKIP("only root can make a device node");
+
+    QTemporaryDir dir;
+    const QString qsFile = dir.filePath(QStringLiteral("file"));
+    QVERIFY(WriteAll(qsFile, "keep"));
+    QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("subfolder"))));
+    const QString qsStaged = dir.filePath(QStringLiteral("staged"));
+    QVERIFY(WriteAll(qsStaged, "new"));
+    const CScopedFd open = OpenFile(qsFile, O_RDONLY);
+    QVERIFY(open.IsValid());
+    // Makes the kind of entry at qsPath.
+    const auto make = [&](const QString& qsPath) {
+        const QByteArray baPath = QFile::encodeName(qsPath);
+        if (qsKind == QLatin1String("link to file"))
+            return QFile::link(qsFile, qsPath);
+        if (qsKind == QLatin1String("dangling link"))
+            return QFile::link(dir.filePath(QStringLiteral("nowhere")), qsPath);
+        if (qsKind == QLatin1String("link to folder"))
+            return QFile::link(dir.filePath(QStringLiteral("subfolder")), qsPath);
+        if (qsKind == QLatin1String("folder"))
+            return QDir().mkdir(qsPath);
+        if (qsKind == QLatin1String("fifo"))
+            return ::mkfifo(baPath.constData(), 0600) == 0;
+        if (qsKind == QLatin1String("device"))
+            return ::mknod(baPath.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (std::size_t(baPath.size()) >= sizeof(address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, baPath.constData(), std::size_t(baPath.size()));
+        const CScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return socket.IsValid() && ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    };
+    const bool bProc = qsKind == QLatin1String("proc");
+    const QString qsTarget =
+        bProc ? QStringLiteral("/proc/self/fd/%1").arg(open.Get()) : dir.filePath(QStringLiteral("target"));
+    if (!bProc)
+        QVERIFY(make(qsTarget));
+    const QStringList qslBefore =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const mode_t nModeBefore = LstatMode(qsTarget);
+    const QString qsRefusal = qsTarget + QStringLiteral(" is ") + qsWord + QStringLiteral("; refusing to replace it");
+
+    QString qsError;
+    QVERIFY(!COutputFile::CheckTarget(qsTarget, &qsError));
+    QCOMPARE(qsError, qsRefusal);
+    QCOMPARE(WriteFileAtomically(qsTarget, "new", &qsError), WriteResult::Refused);
+    QCOMPARE(qsError, qsRefusal);
+    QCOMPARE(ReplaceFile(qsStaged, qsTarget, &qsError), WriteResult::Refused);
+    QCOMPARE(qsError, qsRefusal);
+    COutputFile file;
+    QVERIFY(!file.Open(qsTarget));
+    QCOMPARE(file.ErrorString(), qsRefusal);
+    QCOMPARE(file.FailureKind(), WorkResult::Failure::BadInput);
+
+    // Made between the open and the commit, it is found right before the rename.
+    if (!bProc) {
+        const QString qsLater = dir.filePath(QStringLiteral("later"));
+        COutputFile later;
+        QVERIFY2(later.Open(qsLater), qPrintable(later.ErrorString()));
+        QVERIFY(::write(later.Handle(), "new", 3) == 3);
+        QVERIFY(make(qsLater));
+        QVERIFY(!later.Commit());
+        QCOMPARE(later.ErrorString(),
+                 qsLater + QStringLiteral(" is ") + qsWord + QStringLiteral("; refusing to replace it"));
+        QCOMPARE(later.FailureKind(), WorkResult::Failure::BadInput);
+        QCOMPARE(LstatMode(qsLater), nModeBefore);
+    }
+
+    QCOMPARE(LstatMode(qsTarget), nModeBefore);
+    QCOMPARE(ReadAll(qsFile), QByteArray("keep"));
+    QCOMPARE(ReadAll(qsStaged), QByteArray("new"));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("subfolder"))).isEmpty());
+    QStringList qslAfter =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    qslAfter.removeAll(QStringLiteral("later"));
+    QCOMPARE(qslAfter, qslBefore);
 }
 
 void TestPlatform::pipelinedCopy_data()

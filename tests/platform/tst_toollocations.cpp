@@ -1,7 +1,9 @@
 #include "platform/ResourceFolders.h"
 #include "platform/ToolLocations.h"
+#include "platform/ToolVersion.h"
 #include "support/ScopedEnv.h"
 #include "webview/IHelpViews.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,8 @@ class tst_toollocations : public QObject
 private slots:
     void everyToolIsInPlace_data();
     void everyToolIsInPlace();
+    void everyStandInAnswersVersion_data();
+    void everyStandInAnswersVersion();
     void webViewLibraryIsInPlace();
     void checkToolPathRefuses_data();
     void checkToolPathRefuses();
@@ -40,6 +44,22 @@ void tst_toollocations::everyToolIsInPlace()
 {
     QFETCH(int, tool);
     QVERIFY2(CheckToolPath(Tool(tool)), qPrintable(ToolPath(Tool(tool))));
+}
+
+void tst_toollocations::everyStandInAnswersVersion_data()
+{
+    QTest::addColumn<int>("tool");
+    for (const Tool tool : {Tool::Pkgutil, Tool::Installer, Tool::Profiles, Tool::Security, Tool::Productsign})
+        QTest::newRow(qPrintable(ToolName(tool))) << int(tool);
+}
+
+void tst_toollocations::everyStandInAnswersVersion()
+{
+    QFETCH(int, tool);
+    const CommandResult result = RunCaptured(ToolPath(Tool(tool)), {QStringLiteral("--version")});
+    QVERIFY2(result.bSuccess, result.baStdErr.constData());
+    QCOMPARE(QString::fromUtf8(result.baStdOut), ToolName(Tool(tool)) + QLatin1Char(' ') + ToolVersion() + '\n');
+    QCOMPARE(result.baStdErr, QByteArray());
 }
 
 void tst_toollocations::webViewLibraryIsInPlace()

@@ -175,7 +175,7 @@ bool RunTool(const QString& qsProgram, const QStringList& qslArguments, QString*
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    const CommandResult result = RunCommand(qsProgram, qslArguments, options);
+    const CommandResult result = RunBounded(qsProgram, qslArguments, options);
     if (pqsOutput)
         *pqsOutput = QString::fromUtf8(result.baStdOut + result.baStdErr) + result.qsError;
     return result.bSuccess;

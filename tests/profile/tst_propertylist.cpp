@@ -259,6 +259,9 @@ void tst_PropertyList::parseRefused_data()
     QTest::newRow("undeclared entity") << Plist("<string>&nbsp;</string>") << "";
     QTest::newRow("reference to a forbidden character") << Plist("<string>&#1;</string>") << "";
     QTest::newRow("raw control character") << Plist("<string>\x01</string>") << "";
+    QTest::newRow("raw NUL byte") << Plist(QByteArray("<string>a\0b</string>", 20)) << "";
+    QTest::newRow("attribute given twice")
+        << QByteArray("<plist version=\"1.0\" version=\"0.9\"><true/></plist>") << "redefined";
     // A lone surrogate decodes from UTF-16 or UTF-7 without complaint from the XML reader.
     const QString qsForbidden = QStringLiteral(", which XML 1.0 does not allow");
     QTest::newRow("lone high surrogate from UTF-16")

@@ -281,10 +281,12 @@ void tst_settingsfile::roundTrip_data()
     enabledRead.m_qsDisableOpenSaveFileAttach = QStringLiteral("0");
     QTest::newRow("attachments enabled, policy 0, one plugin, category tree only") << true << enabled << enabledRead;
 
-    // Without a category tree neither tree is written.
+    // Each tree is written when it is there, the Quick Access Toolbar also without the other.
     EditorXmlData quickOnly;
     quickOnly.m_domQuickAccessBar = MakeQuickAccessBar();
-    QTest::newRow("quick access tree alone is not written") << true << quickOnly << defaultsRead;
+    EditorXmlData quickOnlyRead = defaultsRead;
+    quickOnlyRead.m_domQuickAccessBar = MakeQuickAccessBar();
+    QTest::newRow("quick access tree alone") << true << quickOnly << quickOnlyRead;
 }
 
 void tst_settingsfile::roundTrip()
@@ -403,7 +405,7 @@ void tst_settingsfile::ribbonEnvelopes_data()
     QTest::newRow("both trees") << true << true << "RibbonUI"
                                 << "QuickAccessBar";
     QTest::newRow("quick access tree only") << false << true << ""
-                                            << "";
+                                            << "QuickAccessBar";
 }
 
 void tst_settingsfile::ribbonEnvelopes()
@@ -441,8 +443,8 @@ void tst_settingsfile::createItem()
     QCOMPARE(item.attribute(QStringLiteral("Disable")), QStringLiteral("0"));
     QVERIFY(item.hasAttribute(QStringLiteral("Empty")));
     QCOMPARE(item.attribute(QStringLiteral("Empty"), QStringLiteral("absent")), QString());
-    // One debug line with the tag, one with each item.
-    QCOMPARE(g_messages, QStringList(QStringLiteral("Installation_Option")) + items);
+    // One debug line with the tag, one with each item's name (its value is a setting).
+    QCOMPARE(g_messages, (QStringList{"Installation_Option", "Disable", "Empty", "NoColon", "Two", ""}));
 }
 
 void tst_settingsfile::parseFile_data()
@@ -517,10 +519,15 @@ void tst_settingsfile::parseFile_data()
         << QByteArray("<R><Installation_Options><Installation_Option Text=\"Other\" Disable=\"1\"/>"
                       "<Installation_Option Text=\"SetAsDefaultViewer\" Disable=\"0\"/></Installation_Options></R>")
         << expected;
-    QTest::newRow("default viewer without Disable is the default, on")
+    // Only Disable="0" asks for the default viewer.
+    QTest::newRow("default viewer without Disable is off")
         << QByteArray("<R><Installation_Options><Installation_Option Text=\"SetAsDefaultViewer\"/>"
                       "</Installation_Options></R>")
-        << expected;
+        << base;
+    QTest::newRow("default viewer with an empty Disable is off")
+        << QByteArray("<R><Installation_Options><Installation_Option Text=\"SetAsDefaultViewer\" Disable=\"\"/>"
+                      "</Installation_Options></R>")
+        << base;
 
     expected = base;
     expected.m_domRibbonUI = QDomElement();
@@ -638,6 +645,22 @@ void tst_settingsfile::hostileFileLeavesModelUnchanged_data()
                                                        << "refers to the character &#0;, which XML does not allow";
     QTest::newRow("reference to a lone surrogate") << QByteArray("<R>&#xD800;</R>") << true << qint64(0)
                                                    << "refers to the character &#xD800;, which XML does not allow";
+    // A repeated attribute would decide which preference a row is; a raw NUL would vanish.
+    QTest::newRow("attribute given twice")
+        << QByteArray("<R><Preferences><Preference Text=\"StartPage\" Text=\"x\" Mode=\"1\"/></Preferences></R>")
+        << true << qint64(0) << "(line 1, column 46): the attribute \"Text\" is given twice";
+    QTest::newRow("attribute given twice, on a later line")
+        << QByteArray("<R>\n  <P a='1' b=\"2\"\n     a = \"3\"/>\n</R>") << true << qint64(0)
+        << "(line 3, column 6): the attribute \"a\" is given twice";
+    QTest::newRow("raw NUL byte in a value")
+        << QByteArray("<R><P Text=\"Start\0Page\"/></R>", 29) << true << qint64(0)
+        << "(line 1, column 18): it holds the character U+0000, which XML does not allow";
+    QTest::newRow("raw NUL byte in text, on a later line")
+        << QByteArray("<R>\n<T>ab\0</T></R>", 18) << true << qint64(0)
+        << "(line 2, column 6): it holds the character U+0000, which XML does not allow";
+    QTest::newRow("raw control character")
+        << QByteArray("<R a=\"\x01\"/>") << true << qint64(0)
+        << "(line 1, column 7): it holds the character U+0001, which XML does not allow";
 }
 
 void tst_settingsfile::hostileFileLeavesModelUnchanged()
@@ -709,6 +732,11 @@ void tst_settingsfile::guardAcceptsRealForms_data()
     QTest::newRow("UTF-16 with byte-order mark") << baUtf16 << "r" << QStringLiteral("\u00E9");
     QTest::newRow("declared Latin-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\"/>")
                                       << "r" << QStringLiteral("\u00E9");
+    QTest::newRow("one attribute name on several elements, names differing in case")
+        << QByteArray("<r a=\"x\"><s a=\"1\"/><s a=\"2\" A=\"3\"/></r>") << "r"
+        << "x";
+    QTest::newRow("tab, line feed and carriage return") << QByteArray("<r a=\"&#9;\">\t\r\n</r>") << "r"
+                                                        << "\t";
 }
 
 void tst_settingsfile::guardAcceptsRealForms()

@@ -1,6 +1,7 @@
 #include "support/ModalDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QWidget>
 
 CWhenShown::CWhenShown(Finder find, Action act, int nTimeoutMs)
@@ -34,10 +35,14 @@ void CWhenShown::Look()
         return;
     }
     if (pWidget) {
-        // Too late: the test has failed already; close the dialog so its modal loop
-        // returns instead of holding the test for ever.
+        // Too late: the test has failed already; end the dialog so its modal loop
+        // returns instead of holding the test for ever (a message box without an escape
+        // button ignores close()).
         m_timer.stop();
-        pWidget->close();
+        if (auto* pDialog = qobject_cast<QDialog*>(pWidget))
+            pDialog->done(QDialog::Rejected);
+        else
+            pWidget->close();
         return;
     }
     if (!m_bTimedOut && m_elapsed.elapsed() > m_nTimeoutMs) {

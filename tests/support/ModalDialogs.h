@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/prompts/CPrompts.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -44,4 +46,15 @@ private:
     QElapsedTimer m_elapsed;
     bool m_bDone = false;
     bool m_bTimedOut = false;
+};
+
+// For one scope, the prompts of CPrompts open their real dialogs even under test: for a
+// test whose behaviour is the dialog itself, answered by a CWhenShown.
+class CRealPrompts
+{
+public:
+    CRealPrompts() { CPrompts::SetAnswersRequired(false); }
+    ~CRealPrompts() { CPrompts::SetAnswersRequired(true); }
+    CRealPrompts(const CRealPrompts&) = delete;
+    CRealPrompts& operator=(const CRealPrompts&) = delete;
 };

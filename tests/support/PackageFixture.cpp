@@ -418,12 +418,14 @@ QByteArray XarArchive(const Tree& tree, const XarOptions& options)
         children[nParent + 1].append(i);
     }
 
-    // The heap starts with the checksum of the table of contents and, as in a signed
-    // package, a signature the reader does not need.
+    // The heap starts with the checksum of the table of contents and, when asked for,
+    // a signature that does not verify, in the place a signed package has its own.
     const QCryptographicHash::Algorithm hash = HashFor(options.qsChecksumStyle);
     const int nChecksumSize = QCryptographicHash::hashLength(hash);
     const auto hexDigest = [hash](const QByteArray& baData) { return QCryptographicHash::hash(baData, hash).toHex(); };
-    QByteArray baHeap = QByteArray(nChecksumSize, '\0') + RandomBytes(256, 13);
+    QByteArray baHeap = QByteArray(nChecksumSize, '\0');
+    if (options.bBrokenSignature)
+        baHeap += RandomBytes(256, 13);
     QString qsFiles;
     const std::function<void(int, int)> writeFile = [&](int nIndex, int nDepth) {
         const TreeItem& item = tree.at(nIndex);
@@ -487,19 +489,23 @@ QByteArray XarArchive(const Tree& tree, const XarOptions& options)
     for (const int nTop : children.at(0))
         writeFile(nTop, 2);
 
+    const QString qsSignature =
+        options.bBrokenSignature
+            ? QStringLiteral("  <signature style=\"RSA\"><offset>%1</offset><size>256</size>"
+                             "<KeyInfo xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><X509Data>"
+                             "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></signature>\n")
+                  .arg(nChecksumSize)
+            : QString();
     const QByteArray baToc = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                             "<xar>\n"
                                             " <toc>\n"
                                             "  <creation-time>2023-11-14T22:13:20</creation-time>\n"
                                             "  <checksum style=\"%2\"><offset>0</offset><size>%3</size></checksum>\n"
-                                            "  <signature style=\"RSA\"><offset>%3</offset><size>256</size>"
-                                            "<KeyInfo xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><X509Data>"
-                                            "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></signature>\n"
+                                            "%4"
                                             "%1"
                                             " </toc>\n"
                                             "</xar>\n")
-                                 .arg(qsFiles, options.qsChecksumStyle)
-                                 .arg(nChecksumSize)
+                                 .arg(qsFiles, options.qsChecksumStyle, QString::number(nChecksumSize), qsSignature)
                                  .toUtf8();
     const QByteArray baCompressed = options.baCompressedToc.isEmpty() ? ZlibCompress(baToc) : options.baCompressedToc;
     const quint64 nInflated = options.baCompressedToc.isEmpty() ? quint64(baToc.size()) : options.nInflatedToc;
@@ -536,9 +542,12 @@ QByteArray CpioOdcGzip(const Tree& tree)
     QByteArray baArchive;
     quint64 nInode = 0;
     for (const TreeItem& item : tree) {
-        const quint32 nType = item.kind == TreeItem::Kind::Directory ? S_IFDIR
-                              : item.kind == TreeItem::Kind::Symlink ? S_IFLNK
-                                                                     : S_IFREG;
+        // A mode that carries a type of its own (a named pipe, a device) keeps it.
+        const quint32 nType = item.nCpioType != 0                      ? item.nCpioType
+                              : (item.nMode & S_IFMT) != 0             ? 0
+                              : item.kind == TreeItem::Kind::Directory ? S_IFDIR
+                              : item.kind == TreeItem::Kind::Symlink   ? S_IFLNK
+                                                                       : S_IFREG;
         quint64 nItemInode = ++nInode;
         int nLinks = 1;
         QByteArray baData = item.kind == TreeItem::Kind::Directory ? QByteArray() : item.baData;
@@ -553,8 +562,8 @@ QByteArray CpioOdcGzip(const Tree& tree)
             inodes[item.qsPath] = nItemInode;
             nLinks = 2;
         }
-        baArchive +=
-            CpioOdcHeader(nItemInode, item.qsPath.toUtf8(), nType | item.nMode, nLinks, quint64(baData.size()));
+        baArchive += CpioOdcHeader(nItemInode, item.qsPath.toUtf8(), nType | item.nMode, nLinks,
+                                   item.nDeclaredSize >= 0 ? quint64(item.nDeclaredSize) : quint64(baData.size()));
         baArchive += baData;
     }
     baArchive += CpioOdcHeader(++nInode, "TRAILER!!!", 0, 1, 0);

@@ -42,8 +42,13 @@ struct TreeItem
     };
     QString qsPath;
     Kind kind = Kind::File;
-    quint32 nMode = 0644;
-    QByteArray baData; // file content, or the target of a link
+    quint32 nMode = 0644; // in a cpio archive, a type in it (S_IFIFO, S_IFCHR) makes a named pipe or a device
+    QByteArray baData;    // file content, or the target of a link
+    // For hostile Scripts archives (CpioOdcGzip only): file type bits the header gives
+    // instead of the kind's (S_IFIFO, S_IFCHR), and a size it declares instead of the
+    // data's.
+    quint32 nCpioType = 0;
+    qint64 nDeclaredSize = -1;
 };
 using Tree = QVector<TreeItem>;
 
@@ -101,6 +106,9 @@ struct XarOptions
     // Path of a zlib-compressed entry whose declared extracted size is nDeclaredSize.
     QString qsMisdeclaredEntry;
     quint64 nDeclaredSize = 0;
+    // An RSA signature element, with a certificate that is no certificate and a
+    // signature of random bytes, as a package whose signature does not verify has.
+    bool bBrokenSignature = false;
 };
 
 // A xar archive of the tree. An item nests in the longest earlier folder item its path

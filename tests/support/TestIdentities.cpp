@@ -57,7 +57,7 @@ bool CTestIdentities::Openssl(const QStringList& qslArguments, QByteArray* pbaOu
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    const CommandResult result = RunCommand(m_qsOpenssl, qslArguments, options);
+    const CommandResult result = RunBounded(m_qsOpenssl, qslArguments, options);
     if (!result.bSuccess)
         qCWarning(lcTestIdentities).noquote()
             << "openssl" << qslArguments.join(QLatin1Char(' ')) << "failed:" << result.baStdErr;
@@ -124,7 +124,8 @@ bool CTestIdentities::Issue(const QString& qsBase, const QString& qsSubject, con
         qslArguments << QStringLiteral("-startdate") << QStringLiteral("20200101000000Z") << QStringLiteral("-enddate")
                      << QStringLiteral("20200601000000Z");
     else
-        qslArguments << QStringLiteral("-days") << QStringLiteral("365");
+        qslArguments << QStringLiteral("-days")
+                     << (validity == Validity::OneDay ? QStringLiteral("1") : QStringLiteral("365"));
     if (!Openssl(qslArguments))
         return false;
     *pCert = cert;

@@ -1,6 +1,7 @@
 #include "pkgutil/CheckSignature.h"
 
 #include "StandInMessages.h"
+#include "platform/CTimestampToken.h"
 #include "signing/CPackageSignatureCheck.h"
 #include "signing/IdentityStore.h"
 
@@ -15,13 +16,28 @@ namespace {
 
 constexpr int kFirstLinePairs = 22;
 
-QString StatusText(CPackageSignatureCheck::Status status)
+// The words for a package that cannot be read: its reason without the package's name in
+// front, as a clause ("the table of contents is not well-formed XML at line 1, ...").
+QString MalformedText(const QString& qsPackage, QString qsReason)
 {
-    switch (status) {
+    if (qsReason.startsWith(qsPackage + QStringLiteral(": ")))
+        qsReason.remove(0, qsPackage.size() + 2);
+    if (qsReason.endsWith(QLatin1Char('.')))
+        qsReason.chop(1);
+    if (!qsReason.isEmpty())
+        qsReason[0] = qsReason.at(0).toLower();
+    return QStringLiteral("package is invalid (%1)").arg(qsReason);
+}
+
+QString StatusText(const CPackageSignatureCheck& check, const QString& qsPackage)
+{
+    switch (check.GetStatus()) {
     case CPackageSignatureCheck::Status::NoSignature:
         return QStringLiteral("no signature");
     case CPackageSignatureCheck::Status::Damaged:
         return QStringLiteral("package is invalid (checksum did not verify)");
+    case CPackageSignatureCheck::Status::Malformed:
+        return MalformedText(qsPackage, check.Reason());
     case CPackageSignatureCheck::Status::Invalid:
         return QStringLiteral("invalid signature");
     case CPackageSignatureCheck::Status::Untrusted:
@@ -93,10 +109,10 @@ int CheckSignature(const QString& qsPackage)
         PrintStandInMessage(check.Reason());
 
     QStringList qslLines{QStringLiteral("Package \"%1\":").arg(QFileInfo(qsPackage).fileName()),
-                         QStringLiteral("   Status: %1").arg(StatusText(status))};
+                         QStringLiteral("   Status: %1").arg(StatusText(check, qsPackage))};
     if (check.Timestamp().isValid())
         qslLines << QStringLiteral("   Signed with a trusted timestamp on: %1")
-                        .arg(check.Timestamp().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
+                        .arg(CTimestampToken::TimeText(check.Timestamp()));
     if (!check.Chain().empty())
         qslLines << QStringLiteral("   Certificate Chain:");
     int nIndex = 0;

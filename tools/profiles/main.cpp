@@ -4,8 +4,8 @@
 //
 // prints, as an XML property list in the form of the macOS listing, the configuration
 // profiles "installed": the .mobileconfig files in
-// $XDG_DATA_HOME/orvex-customization-tool/profiles/.
-// Exits 0 on success; on a usage error or a failure to write it prints the reason to
+// $XDG_DATA_HOME/orvex-customization-tool/profiles/. profiles --version prints the version
+// of the tool. Exits 0 on success; on a usage error or a failure to write it prints the reason to
 // standard error and exits non-zero.
 
 #include "InstalledProfiles.h"
@@ -22,7 +22,8 @@ namespace {
 int Usage(const QString& qsReason)
 {
     PrintStandInMessage(qsReason);
-    PrintStandInMessage(QStringLiteral("usage: profiles show -output stdout-xml -type configuration"));
+    PrintStandInMessage(
+        QStringLiteral("usage: profiles show -output stdout-xml -type configuration | profiles --version"));
     return 2;
 }
 
@@ -34,6 +35,8 @@ int main(int argc, char* argv[])
     QStringList qslArguments;
     for (int i = 1; i < argc; ++i)
         qslArguments << QFile::decodeName(argv[i]);
+    if (qslArguments == QStringList{QStringLiteral("--version")})
+        return PrintStandInVersion();
 
     if (qslArguments.value(0) != QLatin1String("show"))
         return Usage(QStringLiteral("only the verb show is supported"));

@@ -21,6 +21,7 @@ public:
     {
         NotAPackage, // not a flat package at all
         Damaged,     // a checksum does not verify ("package is invalid")
+        Malformed,   // a flat package whose table of contents or data cannot be read
         NoSignature,
         Invalid,   // a signature does not verify, or is malformed
         Untrusted, // verifies, but the chain reaches no anchor
@@ -32,7 +33,7 @@ public:
     void Check(const QString& qsPackage, X509_STORE* pStore);
 
     Status GetStatus() const { return m_status; }
-    // Why the package is damaged or the signature invalid.
+    // Why the package is damaged or malformed, or the signature invalid.
     QString Reason() const { return m_qsReason; }
     // The certificates of the signature, signer first: the chain up to the anchor when
     // it is trusted, else as the package names them.

@@ -1,9 +1,11 @@
 #include "common/prompts/CPrompts.h"
 
+#include "platform/FileManager.h"
 #include "platform/LogCategories.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,10 +35,33 @@ QVector<CPrompts::Message>& messages()
     return recorded;
 }
 
+// A result's text: a line break, then the sentence, plain text cut after a thousand
+// characters.
+QString resultText(const QString& qsSentence)
+{
+    const int nMaxLength = 1000;
+    return QStringLiteral("\n") +
+           (qsSentence.size() > nMaxLength ? qsSentence.left(nMaxLength) + QChar(0x2026) : qsSentence);
+}
+
 void recordMessage(QMessageBox::Icon icon, const QString& qsText)
 {
     qCDebug(lcApp).noquote() << "message:" << qsText.trimmed();
     messages().append({icon, qsText});
+}
+
+bool& answersRequired()
+{
+    static bool bRequired = false;
+    return bRequired;
+}
+
+// A prompt is about to be shown for real; under test that is a failure, named by what
+// the prompt says.
+void checkShownForReal(const QString& qsPrompt)
+{
+    if (answersRequired())
+        qFatal("No answer was queued for the prompt: %s", qUtf8Printable(qsPrompt.trimmed()));
 }
 
 // A save dialog that gives the chosen name the filter's suffix. Qt's own dialog does it
@@ -93,18 +118,52 @@ bool CPrompts::InstallLook()
 
 void CPrompts::ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence)
 {
-    const int nMaxLength = 1000;
-    const QString qsText = QStringLiteral("\n") +
-                           (qsSentence.size() > nMaxLength ? qsSentence.left(nMaxLength) + QChar(0x2026) : qsSentence);
+    const QString qsText = resultText(qsSentence);
     recordMessage(icon, qsText);
     if (!nextAnswers().isEmpty()) {
         nextAnswers().dequeue();
         return;
     }
+    checkShownForReal(qsText);
     QMessageBox box(icon, QString(), qsText, QMessageBox::Ok, pParent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+}
+
+void CPrompts::ShowFileResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence,
+                              const QStringList& qslPaths)
+{
+    QStringList qslLines;
+    for (const QString& qsPath : qslPaths)
+        qslLines << QDir::toNativeSeparators(QFileInfo(qsPath).absoluteFilePath());
+    const QString qsText = resultText(qsSentence + QStringLiteral("\n\n") + qslLines.join(QLatin1Char('\n')));
+    recordMessage(icon, qsText);
+
+    enum
+    {
+        Ok,
+        Show
+    };
+    int nAnswer = Ok;
+    if (!nextAnswers().isEmpty()) {
+        nAnswer = nextAnswers().dequeue();
+    } else {
+        QMessageBox box(icon, QString(), qsText, QMessageBox::Ok, pParent);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* pShow = box.addButton(RevealInFileManagerLabel(), QMessageBox::ActionRole);
+        pShow->setObjectName(QStringLiteral("btnShowFile"));
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+        nAnswer = box.clickedButton() == pShow ? Show : Ok;
+    }
+    if (nAnswer != Show || qslPaths.isEmpty())
+        return;
+    QString qsError;
+    if (!RevealInFileManager(qslPaths.first(), &qsError))
+        ShowResult(
+            pParent, QMessageBox::Warning,
+            QCoreApplication::translate("CPrompts", "The file cannot be shown in the file manager: %1").arg(qsError));
 }
 
 int CPrompts::Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsText, const QStringList& buttons,
@@ -114,6 +173,7 @@ int CPrompts::Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsTex
     if (!nextAnswers().isEmpty())
         return nextAnswers().dequeue();
 
+    checkShownForReal(qsText);
     QMessageBox box(icon, QString(), qsText, QMessageBox::NoButton, pParent);
     QList<QPushButton*> pushButtons;
     for (const QString& qsButton : buttons)
@@ -128,6 +188,7 @@ QString CPrompts::GetOpenFileName(QWidget* pParent, const QString& qsDirectory, 
 {
     if (!nextFileNames().isEmpty())
         return nextFileNames().dequeue();
+    checkShownForReal(QStringLiteral("open a file (%1) in %2").arg(qsFilter, qsDirectory));
     return QFileDialog::getOpenFileName(pParent, QString(), qsDirectory, qsFilter);
 }
 
@@ -135,6 +196,7 @@ QString CPrompts::GetSaveFileName(QWidget* pParent, const QString& qsProposedPat
 {
     if (!nextFileNames().isEmpty())
         return WithFilterSuffix(nextFileNames().dequeue(), qsFilter);
+    checkShownForReal(QStringLiteral("save a file (%1) as %2").arg(qsFilter, qsProposedPath));
     return CSaveDialog(pParent, qsProposedPath, qsFilter).Run();
 }
 
@@ -149,6 +211,7 @@ QString CPrompts::GetSaveFileNameWithOption(QWidget* pParent, const QString& qsP
         return WithFilterSuffix(qsPath, qsFilter);
     }
 
+    checkShownForReal(QStringLiteral("save a file (%1) as %2, with \"%3\"").arg(qsFilter, qsProposedPath, qsOption));
     // The stock dialogs offer no extra control, so this one is Qt's own dialog
     // with the check box added below its fields.
     CSaveDialog dialog(pParent, qsProposedPath, qsFilter);
@@ -202,4 +265,9 @@ void CPrompts::ClearTestState()
     nextAnswers().clear();
     nextFileNames().clear();
     messages().clear();
+}
+
+void CPrompts::SetAnswersRequired(bool bRequired)
+{
+    answersRequired() = bRequired;
 }

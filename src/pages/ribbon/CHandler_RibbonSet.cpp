@@ -77,9 +77,10 @@ QWidget* CHandler_RibbonSet::GetWidget(bool create)
     return m_pWidget;
 }
 
+// The page has its section in the user guide.
 QString CHandler_RibbonSet::GetInfoName()
 {
-    return QString();
+    return QStringLiteral("Welcome.html#Ribbon%20Set");
 }
 
 void CHandler_RibbonSet::OnBeforeSave()

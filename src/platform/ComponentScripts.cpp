@@ -1,5 +1,7 @@
-#include "platform/FlatPackageLayout.h"
+#include "platform/ComponentScripts.h"
 
+#include "platform/CConfinedDir.h"
+#include "platform/CScriptsArchive.h"
 #include "platform/CXarReader.h"
 
 namespace {
@@ -24,10 +26,29 @@ QStringList ComponentScriptsArchives(const CXarReader& reader)
             qslComponents << entry.qsPath + QLatin1Char('/');
     }
     QStringList qslArchives;
-    for (const QString& qsComponent : qslComponents) {
+    for (const QString& qsComponent : qAsConst(qslComponents)) {
         const QString qsScripts = qsComponent + QStringLiteral("Scripts");
         if (IsFile(reader, qsScripts))
             qslArchives << qsScripts;
     }
     return qslArchives;
+}
+
+bool UnpackScriptsArchive(CConfinedDir& target, const QString& qsScripts, CInflateBudget& budget, QString* pqsError,
+                          WorkResult::Failure* pFailure)
+{
+    const auto fail = [&](const QString& qsReason, WorkResult::Failure failure) {
+        *pqsError = qsReason;
+        if (pFailure)
+            *pFailure = failure;
+        return false;
+    };
+    // The archive stays readable through its descriptor while its name becomes the folder.
+    const CScopedFd archive = target.TakeFile(qsScripts);
+    if (!archive.IsValid())
+        return fail(target.ErrorString(), target.FailureKind());
+    CScriptsArchive scripts;
+    if (!scripts.Unpack(archive.Get(), target, qsScripts, budget))
+        return fail(scripts.ErrorString(), scripts.FailureKind());
+    return true;
 }
