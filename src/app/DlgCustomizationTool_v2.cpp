@@ -22,8 +22,6 @@
 #include "settings/EditorXmlData.h"
 #include "settings/LoginDomains.h"
 #include "webview/IWebViewHandler.h"
-#include "webview/WebViewInQt.h"
-#include "webview/tab_userguide.h"
 
 #include <QButtonGroup>
 #include <QCursor>

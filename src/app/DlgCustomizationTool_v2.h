@@ -27,11 +27,9 @@ class QSplitter;
 class QStackedLayout;
 class QThread;
 class QToolButton;
-class WebViewInQt;
 class tab_import_xml;
 class tab_welcome;
 class tab_welcome_profile;
-class tab_userguide;
 struct EditorXmlData;
 struct PreferenceKey;
 
@@ -152,9 +150,10 @@ private:
     QPointer<tab_welcome> m_pWelcomeTab;
     QPointer<tab_import_xml> m_pImportXmlTab;
     QPointer<tab_welcome_profile> m_pWelcomeProfileTab;
-    // The one information panel, moved between the pages' splitters, and the user guide.
-    QPointer<WebViewInQt> m_pInfoWebView;
-    QPointer<tab_userguide> m_pUserGuide;
+    // The one information panel, moved between the pages' splitters, and the user guide:
+    // web views of the web view library (HelpViews()), made when first shown.
+    QPointer<QWidget> m_pInfoWebView;
+    QPointer<QWidget> m_pUserGuide;
     // URL last loaded into the information panel.
     QString m_qsInfoUrl;
     QPointer<QButtonGroup> m_pButtonGroup;

@@ -47,14 +47,15 @@ QString CPackageCommand::Help() const
     return QStringLiteral(
         "usage: orvex-customize package --settings FILE [--edition editor|reader] [--save-settings FILE]\n"
         "                               [--sign NAME|SHA1 [--timestamp [URL]]] [--expect-signer TEXT]...\n"
-        "                               [--require-signature] [--pkginfo FILE] [--progress] [--json]\n"
-        "                               IN.pkg OUT.pkg|-\n"
+        "                               [--require-signature] [--pkginfo FILE] [--via-pkgutil] [--progress]\n"
+        "                               [--json] IN.pkg OUT.pkg|-\n"
         "\n"
         "Builds OUT.pkg from the vendor's package IN.pkg with the settings of FILE, as Save does in\n"
         "package mode: ProfStore.xml goes into the install scripts, the install-script flags are switched\n"
-        "on, and the package is flattened again. An existing OUT.pkg is replaced only by a complete\n"
-        "package, and is not rewritten when it already has the new bytes. With - as OUT the package goes\n"
-        "to standard output, once it is complete, and nothing else does.\n"
+        "on, and the package is written again. Only the install scripts are unpacked: every other\n"
+        "part of IN.pkg is copied as it is stored, once its checksums verify. An existing OUT.pkg is\n"
+        "replaced only by a complete package, and is not rewritten when it already has the new bytes.\n"
+        "With - as OUT the package goes to standard output, once it is complete, and nothing else does.\n"
         "\n"
         "The signature of IN.pkg is checked first (pkgutil --check-signature): one that is there but\n"
         "does not verify is refused, since the package no longer proves where it came from. An unsigned\n"
@@ -80,6 +81,7 @@ QString CPackageCommand::Help() const
         "  --require-signature   refuse an unsigned IN.pkg, and one whose chain no trusted root ends\n"
         "  --pkginfo FILE        also write a Munki pkginfo of OUT.pkg to FILE\n"
         "  --progress            show the steps on standard error also when it is no terminal\n"
+        "  --via-pkgutil         expand IN.pkg whole and flatten it again with pkgutil, as the window does\n"
         "  --json                print the result as one JSON object\n"
         "  --quiet               print only errors\n"
         "  --strict              a warning is a failure (exit 2), and nothing is written\n"
@@ -99,6 +101,7 @@ QVector<CCommandLine::Option> CPackageCommand::Options() const
             {QStringLiteral("expect-signer"), true, true},
             {QStringLiteral("require-signature"), false},
             {QStringLiteral("pkginfo"), true},
+            {QStringLiteral("via-pkgutil"), false},
             {QStringLiteral("progress"), false}};
 }
 
@@ -213,6 +216,8 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     // signed package, or not at all.
     PackageSignature signature;
     PackageBuildRequest request;
+    request.method = line.IsSet(QStringLiteral("via-pkgutil")) ? PackageBuildRequest::Method::Pkgutil
+                                                               : PackageBuildRequest::Method::PassThrough;
     request.qsInputPackage = qsInput;
     request.qsOutputPackage = bToStandardOutput ? standardOutput.Path() : qsOutput;
     request.qsSettingsCopy = qsCopy;

@@ -11,6 +11,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 QString CProfileCommand::Name() const
 {
     return QStringLiteral("profile");
@@ -85,12 +87,14 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     if (line.IsSet(QStringLiteral("scope")) && qsScope != QLatin1String("System") && qsScope != QLatin1String("User"))
         return Fail(output, kStatusBadInput, QString(),
                     QStringLiteral("--scope is \"%1\"; it must be System or User").arg(qsScope));
+    // Listed once: the signing finds the identity in this listing too.
+    CSignIdentities identities;
     if (line.IsSet(QStringLiteral("sign"))) {
         if (!CheckToolPath(Tool::Security))
             return Fail(output, kStatusWorkFailed, ToolPath(Tool::Security), MissingToolReason(Tool::Security));
+        identities = CProfileGenerator::ListSignIdentities();
         CSignIdentities::Identity identity;
-        if (!CProfileGenerator::ListSignIdentities().FindOffered(qsIdentity, QStringLiteral("code-signing"), &identity,
-                                                                 &qsError))
+        if (!identities.FindOffered(qsIdentity, QStringLiteral("code-signing"), &identity, &qsError))
             return Fail(output, kStatusBadInput, QString(), qsError);
     }
 
@@ -114,6 +118,7 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     request.pData = &source.data;
     request.bIsEditor = bIsEditor;
     request.qsSignIdentity = qsIdentity;
+    request.pSignIdentities = &identities;
     request.frame.qsOrganization = line.Value(QStringLiteral("organization"));
     request.frame.qsDescription = line.Value(QStringLiteral("description"));
     request.frame.qsScope = qsScope;

@@ -2,6 +2,7 @@
 
 #include "package/CPackageCommands.h"
 #include "package/CPackageEdits.h"
+#include "package/CPassThroughPackage.h"
 #include "package/CPackageSigning.h"
 #include "package/PackageLayout.h"
 #include "platform/CDigest.h"
@@ -107,8 +108,11 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
             request.progress(step, bFinished);
     };
 
+    const bool bPassThrough = request.method == PackageBuildRequest::Method::PassThrough;
+    CPassThroughPackage passThrough;
     report(PackageBuildStep::Expanding, false);
-    PackageBuildResult result = CPackageCommands::ExpandPkg(request.qsInputPackage, qsUnPkgFile);
+    PackageBuildResult result = bPassThrough ? passThrough.Unpack(request.qsInputPackage, qsUnPkgFile)
+                                             : CPackageCommands::ExpandPkg(request.qsInputPackage, qsUnPkgFile);
     if (!result.bOk)
         return Failure("ExpandPkg fail!", result.qsReason, result.failure);
     report(PackageBuildStep::Expanding, true);
@@ -139,7 +143,14 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     const QString qsStaged = staging.filePath(output.fileName());
     const QString qsFlattened = bSign ? staging.filePath(QStringLiteral("unsigned-") + output.fileName()) : qsStaged;
     report(PackageBuildStep::Flattening, false);
-    result = CPackageCommands::FlattenUnPkg(qsUnPkgFile, qsFlattened);
+    // Passed through, the package is written in file order and its SHA-256 taken as it is written.
+    QString qsWrittenSha256;
+    if (bPassThrough) {
+        result = passThrough.Write(ProductPackageName(request.bIsEditor), qsFlattened);
+        qsWrittenSha256 = result.qsSha256;
+    } else {
+        result = CPackageCommands::FlattenUnPkg(qsUnPkgFile, qsFlattened);
+    }
     if (!result.bOk)
         return Failure("FlattenUnPkg fail!", result.qsReason, result.failure);
     report(PackageBuildStep::Flattening, true);
@@ -157,8 +168,9 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
             return result;
     }
     // What is reported is what is put in place: the staged file, in a folder of this build alone.
-    QString qsSha256;
-    if (request.bReportSha256) {
+    // A signed copy is another file than the one written: it is read once more.
+    QString qsSha256 = bSign ? QString() : qsWrittenSha256;
+    if (request.bReportSha256 && qsSha256.isEmpty()) {
         qsSha256 = Sha256OfStaged(qsStaged);
         if (qsSha256.isEmpty())
             return Failure("FlattenUnPkg fail!", QStringLiteral("cannot read the built package %1").arg(qsStaged));

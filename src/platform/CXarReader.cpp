@@ -6,6 +6,7 @@
 #include "platform/CInflateBudget.h"
 #include "platform/CPipelinedCopy.h"
 #include "platform/LogCategories.h"
+#include "platform/PositionalIo.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -500,19 +501,12 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
     std::uint64_t nWritten = 0;
     int nWriteErrno = 0;
     const bool bOk = DecodeEntry(entry, [&](const char* pData, std::size_t nSize, QString* pqsError) {
-        while (nSize > 0) {
-            const ssize_t nDone = ::pwrite(nFd, pData, nSize, off_t(nWritten));
-            if (nDone < 0 && errno == EINTR)
-                continue;
-            if (nDone < 0) {
-                nWriteErrno = errno;
-                *pqsError = QStringLiteral("Cannot write %1: %2").arg(entry.qsPath, ErrnoText(nWriteErrno));
-                return false;
-            }
-            pData += nDone;
-            nSize -= std::size_t(nDone);
-            nWritten += std::uint64_t(nDone);
+        QString qsError;
+        if (!WriteAllAt(nFd, pData, nSize, nWritten, &qsError, &nWriteErrno)) {
+            *pqsError = QStringLiteral("%1: %2").arg(entry.qsPath, qsError);
+            return false;
         }
+        nWritten += nSize;
         return true;
     });
     // A write that failed is the system's failure, not the package's.

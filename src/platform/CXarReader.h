@@ -46,6 +46,10 @@ public:
     const QByteArray& TocXml() const { return m_baToc; }
     const QByteArray& TocChecksum() const { return m_baTocChecksum; }
     std::uint64_t HeapSize() const { return m_nFileSize - m_nHeapStart; }
+    // The archive file, open for reading, and where its heap starts in it: for a writer
+    // that copies entries' data (whose places Open checked) from there.
+    int FileDescriptor() const { return m_file.Get(); }
+    std::uint64_t HeapStart() const { return m_nHeapStart; }
     // Reads nSize bytes of the heap from nOffset; refused beyond the heap or above nMaxBytes.
     bool ReadHeap(std::uint64_t nOffset, std::uint64_t nSize, std::uint64_t nMaxBytes, QByteArray* pbaData);
     // Copies nLength bytes of the heap from nOffset into nFd at nTarget.
@@ -58,12 +62,12 @@ public:
     // Writes a file entry to nFd from its start. On failure the file holds
     // unverified data and must be thrown away.
     bool ExtractEntry(const XarEntry& entry, int nFd);
-    // Takes the declared sizes of all zlib entries from budget: what they inflate to.
+    // Takes the declared inflated sizes of all zlib entries from budget, so an archive
+    // that would inflate beyond it is refused before anything is inflated.
     bool TakeInflatedSizes(CInflateBudget& budget);
     // Creates every entry in target, in table order. Folder modes are set by the
-    // caller with target.ApplyDirectoryModes() once it has added what it needs. The
-    // declared sizes of all zlib entries are taken from budget first, so an archive
-    // that would inflate beyond it is refused before anything is written.
+    // caller with target.ApplyDirectoryModes() once it has added what it needs. It
+    // takes the inflated sizes from budget first (TakeInflatedSizes).
     bool ExtractAll(CConfinedDir& target, CInflateBudget& budget);
 
     QString ErrorString() const { return m_qsError; }

@@ -18,12 +18,14 @@ public:
     // those offered for signing. SignProfile: signs the profile at path with the
     // identity named signID, refused when several identities carry that name
     // (the security tool picks the signer by name); the profile is replaced only
-    // after the signature verifies, so on failure it is unchanged.
+    // after the signature verifies, so on failure it is unchanged; given the listing
+    // the identity was just chosen from, it does not list the identities again.
     // CheckProfileSign: true when the file decodes as a signed message whose
     // signature verifies.
     static CSignIdentities ListSignIdentities();
     static QStringList GetSignIDs();
     static bool SignProfile(const QString& path, const QString& signID);
+    static bool SignProfile(const QString& path, const QString& signID, const CSignIdentities& identities);
     static bool CheckProfileSign(const QString& path);
 
     // Last-used folder, kept in the per-user preferences across runs.

@@ -91,6 +91,17 @@ QStringList CProfileGenerator::GetSignIDs()
 
 bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
 {
+    const CommandResult listing = RunFindIdentity();
+    if (!listing.bSuccess) {
+        qCWarning(lcProfile).noquote() << "Failed to sign profile: cannot list the signing identities:"
+                                       << FailureText(listing);
+        return false;
+    }
+    return SignProfile(path, signID, CSignIdentities::Parse(listing.baStdOut, listing.baStdErr));
+}
+
+bool CProfileGenerator::SignProfile(const QString& path, const QString& signID, const CSignIdentities& identities)
+{
     if (path.isEmpty() || signID.isEmpty()) {
         qCWarning(lcProfile) << "Invalid filepath or signID.";
         return false;
@@ -100,13 +111,6 @@ bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
     // SHA-1 find-identity lists: an identity given by its SHA-1 signs through its
     // certificate's key identifier. A name that several identities carry, such as a
     // renewed certificate beside the old one, could sign with either and is refused.
-    const CommandResult listing = RunFindIdentity();
-    if (!listing.bSuccess) {
-        qCWarning(lcProfile).noquote() << "Failed to sign profile: cannot list the signing identities:"
-                                       << FailureText(listing);
-        return false;
-    }
-    const CSignIdentities identities = CSignIdentities::Parse(listing.baStdOut, listing.baStdErr);
     QStringList qslSigner{QStringLiteral("-N"), signID};
     QString qsError;
     if (CSignIdentities::IsSha1(signID)) {

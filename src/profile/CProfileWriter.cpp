@@ -20,7 +20,7 @@ ProfileResult Failure(ProfileResult::Failure failure, const QString& qsReason)
 }
 
 // Signs the profile text in a private temporary file; the signed bytes go to *pbaSigned.
-ProfileResult Sign(const QByteArray& baProfile, const QString& qsIdentity, QByteArray* pbaSigned)
+ProfileResult Sign(const QByteArray& baProfile, const ProfileWriteRequest& request, QByteArray* pbaSigned)
 {
     QString qsError;
     const QString qsPrivateDir = PrivateTempDir(&qsError);
@@ -39,7 +39,11 @@ ProfileResult Sign(const QByteArray& baProfile, const QString& qsIdentity, QByte
     unsignedFile.close();
 
     const CLoggedReason reason;
-    if (!CProfileGenerator::SignProfile(unsignedFile.fileName(), qsIdentity))
+    const bool bSigned =
+        request.pSignIdentities
+            ? CProfileGenerator::SignProfile(unsignedFile.fileName(), request.qsSignIdentity, *request.pSignIdentities)
+            : CProfileGenerator::SignProfile(unsignedFile.fileName(), request.qsSignIdentity);
+    if (!bSigned)
         return Failure(ProfileResult::Failure::WorkFailed, reason.Reason(QStringLiteral("the signing failed")));
     QFile signedFile(unsignedFile.fileName());
     if (!signedFile.open(QIODevice::ReadOnly))
@@ -70,7 +74,7 @@ ProfileResult CProfileWriter::Build(const ProfileWriteRequest& request, QByteArr
     QByteArray baProfile = qsProfile.toUtf8();
     if (!request.qsSignIdentity.isEmpty()) {
         QByteArray baSigned;
-        const ProfileResult signing = Sign(baProfile, request.qsSignIdentity, &baSigned);
+        const ProfileResult signing = Sign(baProfile, request, &baSigned);
         if (!signing.bOk)
             return signing;
         baProfile = baSigned;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class CSignIdentities;
 struct EditorXmlData;
 
 // What one profile write needs: where it goes, the settings and the edition, and
@@ -20,6 +21,9 @@ struct ProfileWriteRequest
     // empty: unsigned.
     QString qsSignIdentity;
     ProfileFrame frame;
+    // The listing that identity was chosen from, so that signing does not list the
+    // identities again; null: signing lists them itself.
+    const CSignIdentities* pSignIdentities = nullptr;
 };
 
 // Writes the configuration profile of a settings model: builds the property list,

@@ -11,18 +11,21 @@
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "pages/plugins/CHandler_Plugins.h"
 #include "common/prompts/CPrompts.h"
+#include "platform/ResourceFolders.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "support/ModalDialogs.h"
 #include "support/PackageFixture.h"
 #include "support/TestSupport.h"
+#include "webview/HelpViews.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
@@ -178,6 +181,21 @@ void captureUnknownProperties(QtMsgType type, const QMessageLogContext& context,
     g_defaultHandler(type, context, qsMessage);
 }
 
+// The libraries mapped into this process whose file names contain qsPart.
+QStringList mappedLibraries(const QString& qsPart)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps cannot be read")};
+    QStringList qslLibraries;
+    for (const QByteArray& baLine : maps.readAll().split('\n')) {
+        const QString qsPath = QString::fromLocal8Bit(baLine.mid(baLine.indexOf('/')));
+        if (baLine.contains('/') && qsPath.contains(qsPart) && !qslLibraries.contains(qsPath))
+            qslLibraries << qsPath;
+    }
+    return qslLibraries;
+}
+
 } // namespace
 
 class tst_mainwindow : public QObject
@@ -220,6 +238,8 @@ private slots:
     void pageTitlesLineUp();
     void captionsExplainTheMarks_data();
     void captionsExplainTheMarks();
+    // Last: it loads the web view library, which stays loaded.
+    void webEngineOnlyForHelp();
 };
 
 void tst_mainwindow::initTestCase()
@@ -947,6 +967,38 @@ void tst_mainwindow::captionsExplainTheMarks()
     QVERIFY(captionRect.bottom() < viewRect.top());
     QVERIFY(viewRect.top() - captionRect.bottom() < 24);
     QVERIFY(qAbs(captionRect.left() - viewRect.left()) < 16);
+}
+
+// Neither the selection dialog nor the main window, in any edition and mode, maps a
+// library of the web engine; the first help shown loads the web view library, and the
+// engine with it.
+void tst_mainwindow::webEngineOnlyForHelp()
+{
+    for (int nEntry = 0; nEntry < 4; ++nEntry) {
+        QStringList qslInDialog;
+        QStringList qslInWindow;
+        CWhenShown choose(CWhenShown::ActiveModal, [&](QWidget* pModal) {
+            qslInDialog = mappedLibraries(QStringLiteral("WebEngine"));
+            pModal->findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(nEntry);
+            QTest::mouseClick(pModal->findChild<QPushButton*>(QStringLiteral("pushButton_OK")), Qt::LeftButton);
+        });
+        CWhenShown look(shownMainWindow, [&](QWidget* pWindow) {
+            // Every page, as a user would look through them.
+            for (const QString& qsName : categoryButtons(*qobject_cast<DlgCustomizationTool_v2*>(pWindow)))
+                QTest::mouseClick(button(*pWindow, qsName), Qt::LeftButton);
+            qslInWindow = mappedLibraries(QStringLiteral("WebEngine"));
+            pWindow->close();
+        });
+        QCOMPARE(RunStartUp(*qApp), 0);
+        QVERIFY(choose.Done() && look.Done());
+        QCOMPARE(qslInDialog, QStringList());
+        QCOMPARE(qslInWindow, QStringList());
+    }
+
+    QVERIFY(HelpViews());
+    QVERIFY(!mappedLibraries(QStringLiteral("libQt5WebEngineCore")).isEmpty());
+    QCOMPARE(mappedLibraries(QStringLiteral("orvex-webview")),
+             QStringList(QFileInfo(WebViewLibraryPath(QCoreApplication::applicationDirPath())).canonicalFilePath()));
 }
 
 QTEST_MAIN(tst_mainwindow)

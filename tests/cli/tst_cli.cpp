@@ -13,6 +13,7 @@
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
 #include "platform/CXarReader.h"
+#include "support/PackageReaders.h"
 #include "support/TestIdentities.h"
 #include "support/TestSupport.h"
 #include "support/TestTimestampAuthority.h"
@@ -184,6 +185,7 @@ protected:
 //   expand-during, flatten-during  runs our pkgutil for the step (under that process id);
 //   expand-after                   runs our expansion first, then waits in a child of its own;
 //   flatten-wait                   waits in a child of its own instead of flattening;
+//   check-wait                     waits in a child of its own instead of checking the signature;
 //   expand-killed                  runs our expansion first, then becomes the waiting program.
 // Other steps are our pkgutil's.
 QString LongStepStub(const QString& qsFolder)
@@ -199,6 +201,7 @@ QString LongStepStub(const QString& qsFolder)
         "--expand:expand-during | --flatten:flatten-during) record; exec \"$real\" \"$@\" ;;\n"
         "--expand:expand-after) \"$real\" \"$@\" || exit 1; record; sleep 60 & wait; exit 1 ;;\n"
         "--flatten:flatten-wait) record; sleep 60 & wait; exit 1 ;;\n"
+        "--check-signature:check-wait) record; sleep 60 & wait; exit 1 ;;\n"
         "--expand:expand-killed) \"$real\" \"$@\" || exit 1; record; exec sleep 60 ;;\n"
         "esac\n"
         "exec \"$real\" \"$@\"\n";
@@ -229,6 +232,7 @@ private slots:
     void usage();
     void packageIsReadByIndependentReaders();
     void sourceDateEpochGivesSameBytes();
+    void packagePassesThroughWithoutPkgutil();
     void progressOnlyOnTerminal();
     void failureLeavesOutput_data();
     void failureLeavesOutput();
@@ -321,9 +325,12 @@ bool tst_cli::StartAtLongStep(CCliProcess& cli, const QString& qsWhen, const QSt
     cli.setProcessEnvironment(
         CliEnvironment({QStringLiteral("ORVEX_TOOL_PKGUTIL=") + qsStub, QStringLiteral("ORVEX_STUB_WHEN=") + qsWhen,
                         QStringLiteral("ORVEX_STUB_PID=") + qsPid}));
-    cli.start(TestHelperPath(QStringLiteral("orvex-customize")),
-              {QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, qsInput,
-               Path(QStringLiteral("out/Custom.pkg"))});
+    QStringList qslArguments{QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, qsInput,
+                             Path(QStringLiteral("out/Custom.pkg"))};
+    // The steps of expanding and flattening are pkgutil's in the window's flow.
+    if (!qsWhen.startsWith(QLatin1String("check")))
+        qslArguments.insert(1, QStringLiteral("--via-pkgutil"));
+    cli.start(TestHelperPath(QStringLiteral("orvex-customize")), qslArguments);
     bool bOk = false;
     WaitUntil([&]() { return QFileInfo::exists(qsPid) || cli.state() == QProcess::NotRunning; });
     *pnStep = ReadAll(qsPid).trimmed().toLongLong(&bOk);
@@ -578,6 +585,37 @@ void tst_cli::sourceDateEpochGivesSameBytes()
         baPython.constData());
 }
 
+// package passes the vendor's package through without pkgutil (a pkgutil that cannot
+// flatten does not matter), and gives a package that expands to what --via-pkgutil's does.
+void tst_cli::packagePassesThroughWithoutPkgutil()
+{
+    const QString qsStub = FailingStub(Path(QStringLiteral("pkgutil-flatten")), QStringLiteral("pkgutil"), "--flatten",
+                                       "echo flatten failed >&2\nexit 1");
+    QVERIFY(!qsStub.isEmpty());
+    const QString qsPassedThrough = Path(QStringLiteral("PassedThrough.pkg"));
+    const QString qsViaPkgutil = Path(QStringLiteral("ViaPkgutil.pkg"));
+    const QString qsEpoch = QStringLiteral("SOURCE_DATE_EPOCH=") + QString::fromLatin1(kEpoch);
+    const CliRun passedThrough = RunCli(
+        {QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, m_qsEditorPackage, qsPassedThrough},
+        {qsEpoch, QStringLiteral("ORVEX_TOOL_PKGUTIL=") + qsStub});
+    QVERIFY2(passedThrough.nStatus == 0, passedThrough.baErr.constData());
+    const CliRun viaPkgutil = RunCli({QStringLiteral("package"), QStringLiteral("--via-pkgutil"),
+                                      QStringLiteral("--settings"), m_qsSettings, m_qsEditorPackage, qsViaPkgutil},
+                                     {qsEpoch});
+    QVERIFY2(viaPkgutil.nStatus == 0, viaPkgutil.baErr.constData());
+
+    PackageFixture::Tree passedTree;
+    PackageFixture::Tree viaTree;
+    QString qsError;
+    QVERIFY2(PackageReaders::Expand(QStringLiteral("pkgutil"), qsPassedThrough, Path(QStringLiteral("passed")),
+                                    &passedTree, &qsError),
+             qPrintable(qsError));
+    QVERIFY2(PackageReaders::Expand(QStringLiteral("pkgutil"), qsViaPkgutil, Path(QStringLiteral("via")), &viaTree,
+                                    &qsError),
+             qPrintable(qsError));
+    QCOMPARE(PackageFixture::Describe(passedTree), PackageFixture::Describe(viaTree));
+}
+
 // On a terminal the long steps print their time; --quiet and a pipe see none of it.
 void tst_cli::progressOnlyOnTerminal()
 {
@@ -638,6 +676,10 @@ void tst_cli::failureLeavesOutput_data()
     QTest::newRow("hostile entry name") << package("@DIR@/escape.pkg") << QStringList() << 2 << "escape.pkg";
     QTest::newRow("payload that fails its checksum")
         << package("@DIR@/checksum.pkg") << QStringList() << 2
+        << "@DIR@/checksum.pkg: the package cannot be read: Orvex_PDF_Editor.pkg/Payload does not match its archived "
+           "checksum";
+    QTest::newRow("payload that fails its checksum, through pkgutil")
+        << (package("@DIR@/checksum.pkg") + QStringList{"--via-pkgutil"}) << QStringList() << 2
         << qsExpand.arg("checksum") + "Orvex_PDF_Editor.pkg/Payload does not match its archived checksum";
     QTest::newRow("named pipe in Scripts")
         << package("@DIR@/scripts-fifo.pkg") << QStringList() << 2
@@ -668,11 +710,11 @@ void tst_cli::failureLeavesOutput_data()
                                         << QStringList() << 2 << "broken.xml";
     QTest::newRow("missing settings") << QStringList{"package", "--settings", "@DIR@/none.xml", "@PKG@", "@OUT@"}
                                       << QStringList() << 2 << "none.xml";
-    QTest::newRow("expansion fails") << qslPackage << QStringList{"ORVEX_TOOL_PKGUTIL=@EXPAND@"} << 1
+    QTest::newRow("expansion fails") << (qslPackage + QStringList{"--via-pkgutil"}) << QStringList{"ORVEX_TOOL_PKGUTIL=@EXPAND@"} << 1
                                      << "@OUT@: the package cannot be expanded: cannot read the disk";
-    QTest::newRow("pkgutil killed while expanding") << qslPackage << QStringList{"ORVEX_TOOL_PKGUTIL=@KILLED@"} << 1
+    QTest::newRow("pkgutil killed while expanding") << (qslPackage + QStringList{"--via-pkgutil"}) << QStringList{"ORVEX_TOOL_PKGUTIL=@KILLED@"} << 1
                                                     << "@OUT@: the package cannot be expanded: @KILLED@ crashed";
-    QTest::newRow("flattening fails") << qslPackage << QStringList{"ORVEX_TOOL_PKGUTIL=@FLATTEN@"} << 1
+    QTest::newRow("flattening fails") << (qslPackage + QStringList{"--via-pkgutil"}) << QStringList{"ORVEX_TOOL_PKGUTIL=@FLATTEN@"} << 1
                                       << "@OUT@: the package cannot be flattened: flatten failed";
     QTest::newRow("package OUT a symbolic link to a regular file")
         << packageTo("@LINK@") << QStringList() << 2 << "@LINK@ is a symbolic link; refusing to replace it";
@@ -822,8 +864,8 @@ void tst_cli::toolReasonToldOnce()
     wrongChecksum.qsWrongArchivedChecksum = QStringLiteral("Orvex_PDF_Editor.pkg/Payload");
     const QString qsPackage = Path(QStringLiteral("checksum.pkg"));
     QVERIFY(PackageFixture::WriteFile(qsPackage, EditorPackage({}, wrongChecksum)));
-    const CliRun run = RunCli({QStringLiteral("package"), QStringLiteral("--verbose"), QStringLiteral("--settings"),
-                               m_qsSettings, qsPackage, Path(QStringLiteral("Out.pkg"))});
+    const CliRun run = RunCli({QStringLiteral("package"), QStringLiteral("--via-pkgutil"), QStringLiteral("--verbose"),
+                               QStringLiteral("--settings"), m_qsSettings, qsPackage, Path(QStringLiteral("Out.pkg"))});
     QCOMPARE(run.nStatus, 2);
     const QStringList qslLines = ErrorLines(run);
     QCOMPARE(qslLines.filter(QStringLiteral("does not match its archived checksum")).size(), 1);
@@ -880,6 +922,9 @@ void tst_cli::failedWriteIsFailedWork()
     // With the temporary folder on the small disk, the output is the earlier one outside it.
     const QString qsOutput = bTemporary ? qsEarlier : qsMount + QStringLiteral("/Out");
     QStringList qslArguments{qsCommand};
+    // Passed through, only the install scripts reach the temporary folder: pkgutil expands the whole package there.
+    if (bTemporary)
+        qslArguments << QStringLiteral("--via-pkgutil");
     if (qsCommand == QLatin1String("package"))
         qslArguments << QStringLiteral("--settings") << m_qsSettings << m_qsEditorPackage << qsOutput;
     else if (qsCommand == QLatin1String("settings"))
@@ -1024,14 +1069,27 @@ void tst_cli::signedProfile()
     QVERIFY(QFile::setPermissions(qsCert, QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(QFile::setPermissions(qsKey, QFile::ReadOwner | QFile::WriteOwner));
 
+    // The security tool, with each of its commands recorded.
+    const QString qsSecurity = Path(QStringLiteral("security-stub"));
+    QVERIFY(PackageFixture::WriteFile(
+        qsSecurity, "#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(Path(QStringLiteral("security.log"))) +
+                        "'\nexec '" + QFile::encodeName(StandInDirectory() + QStringLiteral("/security")) +
+                        "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(qsSecurity, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
     const QString qsProfile = Path(QStringLiteral("Signed.mobileconfig"));
     const CliRun run =
         RunCli({QStringLiteral("profile"), QStringLiteral("--settings"), m_qsSettings, QStringLiteral("--sign"),
-                QStringLiteral("Orvex Test Signer"), QStringLiteral("--json"), qsProfile});
+                QStringLiteral("Orvex Test Signer"), QStringLiteral("--json"), qsProfile},
+               {QStringLiteral("ORVEX_TOOL_SECURITY=") + qsSecurity});
     QFile::remove(qsCert);
     QFile::remove(qsKey);
     QVERIFY2(run.nStatus == 0, run.baErr.constData());
     QVERIFY(run.baOut.contains("\"signed\": true"));
+    // The identities are listed once: the name check and the signing share the listing.
+    QCOMPARE(
+        QString::fromUtf8(ReadAll(Path(QStringLiteral("security.log")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({"find-identity", "cms", "cms"}));
 
     const QString qsContent = Path(QStringLiteral("content.plist"));
     const CommandResult verify =
@@ -1511,7 +1569,7 @@ void tst_cli::vendorSignatureIsAGate()
         QVERIFY2(!qslRuns.contains(QStringLiteral("--expand")), qPrintable(qslRuns.join(QLatin1Char(' '))));
         return;
     }
-    QVERIFY(qslRuns.contains(QStringLiteral("--expand")));
+    QVERIFY(ReadAll(qsOutput) != kEarlierOutput);
     // The report names the input's signature as pkgutil judged it.
     const QString qsJson = Path(QStringLiteral("gate.json"));
     QVERIFY(PackageFixture::WriteFile(qsJson, run.baOut));
@@ -1662,6 +1720,8 @@ void tst_cli::interruptedBuild_data()
             << signal.first << "expand-after" << false;
         QTest::addRow("%s while flattening", signal.second) << signal.first << "flatten-wait" << false;
     }
+    QTest::newRow("SIGTERM while the signature of a package to pass through is checked")
+        << SIGTERM << "check-wait" << false;
 }
 
 // A signal stops the build where it is: the program at work and what it started end, the

@@ -633,7 +633,8 @@ void tst_clipipeline::jsonErrorObject_data()
         << "no such file";
     QTest::newRow("an output that is a folder") << QStringList{"settings", "--json", "--from", "@SET@", "@DIR@"} << 2
                                                 << QString() << "@DIR@ is a folder; refusing to replace it";
-    QTest::newRow("the work fails") << QStringList{"package", "--json", "--settings", "@SET@", "@PKG@", "@DIR@/o.pkg"}
+    QTest::newRow("the work fails") << QStringList{"package", "--json", "--via-pkgutil", "--settings", "@SET@", "@PKG@",
+                                                   "@DIR@/o.pkg"}
                                     << 1 << "@DIR@/o.pkg"
                                     << "the package cannot be flattened: flatten failed";
 }

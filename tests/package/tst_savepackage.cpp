@@ -679,8 +679,9 @@ void tst_savepackage::buildWithoutSettingsCopy()
              (QStringList{"Custom.pkg", "Orvex Editor.pkg"}));
 }
 
-// With the same inputs and SOURCE_DATE_EPOCH, orvex-customize writes the very package
-// the window writes: the settings copy the window kept is the command line's settings.
+// With the same inputs and SOURCE_DATE_EPOCH, orvex-customize --via-pkgutil writes the
+// very package the window writes: the settings copy the window kept is the command
+// line's settings.
 void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
 {
     const ScopedEnv epoch("SOURCE_DATE_EPOCH", "1700000000");
@@ -700,8 +701,9 @@ void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
     options.output = CommandOptions::Output::Capture;
     const CommandResult cli =
         RunBounded(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-customize"),
-                   {QStringLiteral("package"), QStringLiteral("--quiet"), QStringLiteral("--settings"),
-                    m_pDir->filePath(QStringLiteral("ProfStore.xml")), m_qsInput, qsCliPackage},
+                   {QStringLiteral("package"), QStringLiteral("--quiet"), QStringLiteral("--via-pkgutil"),
+                    QStringLiteral("--settings"), m_pDir->filePath(QStringLiteral("ProfStore.xml")), m_qsInput,
+                    qsCliPackage},
                    options);
     QVERIFY2(cli.bSuccess, cli.baStdErr.constData());
     const QByteArray baWindow = ReadAll(qsWindowPackage);

@@ -371,6 +371,12 @@ void TestPlatform::requestToStopEndsTheRun()
             WriteAll(dir.filePath(QStringLiteral("old")), "old"));
     const WriteResult replaced = ReplaceFile(dir.filePath(QStringLiteral("new")), dir.filePath(QStringLiteral("old")));
     const WriteResult written = WriteFileAtomically(dir.filePath(QStringLiteral("old")), "written");
+    // A copy in the process (a package passed through) stops too.
+    const CScopedFd source(::open(QFile::encodeName(dir.filePath(QStringLiteral("new"))).constData(), O_RDONLY));
+    const CScopedFd target(
+        ::open(QFile::encodeName(dir.filePath(QStringLiteral("copy"))).constData(), O_RDWR | O_CREAT, 0600));
+    CPipelinedCopy copy;
+    const bool bCopied = copy.Copy(source.Get(), 0, target.Get(), 0, 3, {});
     ClearInterruption();
 
     QVERIFY(bEnded);
@@ -382,6 +388,8 @@ void TestPlatform::requestToStopEndsTheRun()
     QVERIFY(!QFileInfo::exists(qsRecord));
     QVERIFY(replaced != WriteResult::Written);
     QVERIFY(written != WriteResult::Written);
+    QVERIFY(!bCopied);
+    QCOMPARE(copy.ErrorString(), QStringLiteral("Stopped: interrupted"));
     QCOMPARE(ReadAll(dir.filePath(QStringLiteral("old"))), QByteArray("old"));
     // Once it is forgotten, work goes on as before.
     QCOMPARE(ReplaceFile(dir.filePath(QStringLiteral("new")), dir.filePath(QStringLiteral("old"))),
