@@ -2,18 +2,21 @@
 """Benchmark of orvex-customize package (not run by ctest).
 
 Builds the synthetic flat package of package_bench.py with a 1 GiB Payload, and with 4 GiB
-when the disk has room (--sizes chooses), and reports in one run, each the median of --repeat
-runs, with the output left in the page cache and with the time to write it to disk (sync)
-included:
-  - cp of the input;
-  - the window's build: CPackageBuilder::Build, as Save runs it on its worker thread once
-    the pages are gathered (bench_packagebuild);
-  - orvex-customize package, which adds the package check of both editions, the report of
-    the input, the settings' template check and the SHA-256 of the output;
-  - orvex-customize package run again with the same SOURCE_DATE_EPOCH over its own output,
-    which it then leaves alone ("changed": false);
-and the peak resident memory of orvex-customize. The last lines check the targets of
-package_bench.py for orvex-customize package, each with its measured ratio and its limit.
+when the disk has room (--sizes chooses), and times, each against the anchor
+`cp IN OUT && sync -d OUT` (the copy made durable the way the package is: fdatasync of
+that file, never a system-wide sync) in --repeat alternating pairs, the order swapped
+every round:
+  - orvex-customize package, the pass-through build (the package check of both
+    editions, the report of the input, the settings' template check, the build, the
+    flush of the package and its folder, the SHA-256 of the report);
+  - the same run again over its own output with the same SOURCE_DATE_EPOCH, which then
+    leaves the output alone ("changed": false);
+  - orvex-customize package --via-pkgutil: pkgutil --expand, the edits, pkgutil --flatten;
+  - the window's build with the stand-ins: CPackageBuilder::Build through pkgutil, as
+    Save runs it on its worker thread once the pages are gathered (bench_packagebuild);
+and the peak resident memory of orvex-customize. Each line gives the median of each side,
+the median of the pairs' ratios, and the load average seen during the pairs. The last
+lines check the targets of orvex-customize package.
 
 Usage: python3 bench/cli_bench.py --build-dir build/bench [--work-dir DIR] [--repeat N] [--sizes 1,4]
 """
@@ -22,42 +25,65 @@ import json
 import os
 import shutil
 import signal
-import statistics
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from package_bench import GIB, build_package, default_sizes, parse_sizes, remove, report_targets, run  # noqa: E402,E501
+from package_bench import (GIB, Pairs, build_package, copy_anchor, parse_sizes, remove, report_growth,  # noqa: E402
+                           run, target)
 
 SETTINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "settings",
                         "ProfStore_editor.xml")
+RATIO_LIMIT = 1.3
+RSS_LIMIT_MIB = 64
 
 
-def measure(tools, work, package, durable, figures):
+def default_sizes(work):
+    # The input, the output and the anchor's copy, plus margin.
+    sizes = [GIB]
+    if shutil.disk_usage(work).free > 3 * 4 * GIB + 2 * GIB:
+        sizes.append(4 * GIB)
+    return sizes
+
+
+def measure(tools, work, package, repeat):
     pkgutil, engine, cli = tools
-    copy = os.path.join(work, "copy.pkg")
-    figures["cp"].append(run(["cp", package, copy], durable=durable)[0])
-    remove(copy)
+    output = os.path.join(work, "out.pkg")
+    rss_file = os.path.join(work, "rss")
+    figures = {k: Pairs() for k in ("cli", "again", "via", "window")}
+    peak = [0]
 
-    output = os.path.join(work, "engine.pkg")
-    figures["engine"].append(run([engine, SETTINGS, package, output], durable=durable)[0])
-    remove(output)
+    def cli_run(*options):
+        seconds, rss = run([cli, "package", "--quiet", "--json", "--settings", SETTINGS] + list(options) +
+                           [package, output], rss_file)
+        peak[0] = max(peak[0], rss)
+        return seconds
 
-    output = os.path.join(work, "cli.pkg")
-    seconds, rss = run([cli, "package", "--quiet", "--json", "--settings", SETTINGS, package, output],
-                       os.path.join(work, "rss"), durable)
-    figures["cli"].append(seconds)
-    figures["rss"].append(rss)
-    figures["again"].append(run([cli, "package", "--quiet", "--settings", SETTINGS, package, output],
-                                durable=durable)[0])
+    def fresh(subject):
+        def measured():
+            remove(output)
+            seconds = subject()
+            return seconds
+        return measured
+
+    def anchor():
+        return copy_anchor(package, work, True)
+
+    for i in range(repeat):
+        figures["cli"].measure(anchor, fresh(cli_run), i)
+        # The output of the run before has the bytes this run would write.
+        figures["again"].measure(anchor, cli_run, i)
+        figures["via"].measure(anchor, fresh(lambda: cli_run("--via-pkgutil")), i)
+        figures["window"].measure(anchor, fresh(lambda: run([engine, SETTINGS, package, output])[0]), i)
     remove(output)
+    return figures, peak[0] / 1024
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", required=True, help="CMake build folder configured with -DORVEX_BUILD_BENCH=ON")
     parser.add_argument("--work-dir", help="folder for the big files (default: a new folder in the build folder)")
-    parser.add_argument("--repeat", type=int, default=3, help="runs per figure, the median is reported")
+    parser.add_argument("--repeat", type=int, default=5, help="alternating pairs per figure (at least 5)")
     parser.add_argument("--sizes", type=parse_sizes, help="payload sizes in GiB, comma-separated (default: 1,4 "
                         "when the disk has room for 4 GiB, else 1)")
     arguments = parser.parse_args()
@@ -77,25 +103,24 @@ def main():
         ratios, rss_mib, results = {}, {}, {}
         for size in arguments.sizes or default_sizes(work):
             package = build_package(tools[0], work, size, "big")
-            result = {}
-            for mode in ("cache", "disk"):
-                figures = {k: [] for k in ("cp", "engine", "cli", "again", "rss")}
-                for _ in range(arguments.repeat):
-                    measure(tools, work, package, mode == "disk", figures)
-                result[mode] = {k: (max(v) if k == "rss" else statistics.median(v)) for k, v in figures.items()}
+            figures, rss_mib[size] = measure(tools, work, package, arguments.repeat)
             remove(package)
-            print("%d GiB payload                                page cache          written to disk" % (size // GIB))
-            for label, key in (("cp", "cp"), ("window's build (CPackageBuilder::Build)", "engine"),
-                               ("orvex-customize package", "cli"), ("orvex-customize package, unchanged", "again")):
-                cache, disk = result["cache"][key], result["disk"][key]
-                print("  %-41s %6.2f s %5.2fx cp %6.2f s %5.2fx cp"
-                      % (label, cache, cache / result["cache"]["cp"], disk, disk / result["disk"]["cp"]))
-            rss_mib[size] = max(result["cache"]["rss"], result["disk"]["rss"]) / 1024
+            print("%d GiB payload, each against cp IN OUT && sync -d OUT" % (size // GIB))
+            for label, key in (("orvex-customize package", "cli"),
+                               ("orvex-customize package, output unchanged", "again"),
+                               ("orvex-customize package --via-pkgutil", "via"),
+                               ("the window's build (CPackageBuilder::Build)", "window")):
+                print(figures[key].line(label, "cp && sync -d"))
             print("  peak RSS of orvex-customize: %.1f MiB" % rss_mib[size])
             sys.stdout.flush()
-            ratios[size] = {mode: result[mode]["cli"] / result[mode]["cp"] for mode in ("cache", "disk")}
-            results[size // GIB] = result
-        report_targets("orvex-customize package", ratios, rss_mib)
+            ratios[size] = figures["cli"].ratio()
+            results[size // GIB] = {key: {"subject": pairs.subject, "anchor": pairs.anchor, "load": pairs.loads}
+                                    for key, pairs in figures.items()}
+        print("targets of orvex-customize package")
+        for size in sorted(ratios):
+            target("%d GiB: orvex-customize package / (cp && sync -d)" % (size // GIB), ratios[size], RATIO_LIMIT)
+            target("%d GiB: peak RSS" % (size // GIB), rss_mib[size], RSS_LIMIT_MIB, " MiB")
+        report_growth(ratios)
         print(json.dumps(results))
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -7,10 +7,12 @@ Writes two flat packages with its own small xar writer (not the stand-in under t
     whose PackageInfo is looked up; every hundredth holds one, with a small Scripts
     archive, so the unpacking of scripts is measured as well (more would not fit the
     16 MiB the reader allows for the table of contents).
-For each it reports the wall time of `pkgutil --expand` (median of --repeat runs, each
-after `sync`), the peak resident memory (`/usr/bin/time`), the size of the inflated
-table of contents, to which memory must stay proportional, and as the floor the file
-system sets, the time `os.mkdir` takes to make N empty folders in the same place.
+For each it reports the wall time of `pkgutil --expand` (median of --repeat runs), the
+peak resident memory (`/usr/bin/time`), the size of the inflated table of contents, to
+which memory must stay proportional, and as the floor the file system sets, the time
+`os.mkdir` takes to make N empty folders in the same place, run in turns with the
+expansion, with the load average seen meanwhile. Nothing waits for a system-wide sync,
+which on a shared machine would charge other processes' writes to the figures.
 
 Usage: python3 bench/expand_entries_bench.py --build-dir build/bench [--entries N ...] [--repeat N] [--work-dir DIR]
 """
@@ -115,7 +117,6 @@ def components_package(path, count):
 
 
 def expand(pkgutil, package, target, rss_file):
-    os.sync()
     start = time.perf_counter()
     result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file, pkgutil, "--expand", package, target],
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -129,10 +130,9 @@ def expand(pkgutil, package, target, rss_file):
 
 
 def mkdir_floor(work, count):
-    """Seconds to make count empty folders in one new folder of work, after sync."""
+    """Seconds to make count empty folders in one new folder of work."""
     folder = os.path.join(work, "floor")
     os.mkdir(folder)
-    os.sync()
     start = time.perf_counter()
     for i in range(count):
         os.mkdir(os.path.join(folder, "d%06d" % i))
@@ -158,18 +158,21 @@ def main():
 
     work = tempfile.mkdtemp(prefix="expand-bench-", dir=os.path.abspath(arguments.work_dir or arguments.build_dir))
     try:
-        print("%-11s %8s %10s %10s %12s %12s" % ("shape", "entries", "expand", "peak RSS", "inflated TOC",
-                                                 "mkdir floor"))
+        print("%-11s %8s %10s %10s %12s %12s  %s" % ("shape", "entries", "expand", "peak RSS", "inflated TOC",
+                                                     "mkdir floor", "load"))
         for shape, build in (("folders", folders_package), ("components", components_package)):
             for count in arguments.entries:
                 package = os.path.join(work, "%s-%d.pkg" % (shape, count))
                 toc_size = build(package, count)
-                runs = [expand(pkgutil, package, os.path.join(work, "expanded"), os.path.join(work, "rss"))
-                        for _ in range(arguments.repeat)]
-                floor = statistics.median(mkdir_floor(work, count) for _ in range(arguments.repeat))
-                print("%-11s %8d %8.2f s %6.1f MiB %8.1f MiB %10.2f s"
+                runs, floors, loads = [], [], []
+                for _ in range(arguments.repeat):
+                    loads.append(os.getloadavg()[0])
+                    runs.append(expand(pkgutil, package, os.path.join(work, "expanded"), os.path.join(work, "rss")))
+                    floors.append(mkdir_floor(work, count))
+                loads.append(os.getloadavg()[0])
+                print("%-11s %8d %8.2f s %6.1f MiB %8.1f MiB %10.2f s  %.1f-%.1f"
                       % (shape, count, statistics.median(r[0] for r in runs), max(r[1] for r in runs) / 1024,
-                         toc_size / MIB, floor))
+                         toc_size / MIB, statistics.median(floors), min(loads), max(loads)))
                 sys.stdout.flush()
                 os.remove(package)
     finally:

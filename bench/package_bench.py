@@ -2,19 +2,21 @@
 """Benchmark of the package stand-ins (not run by ctest).
 
 Builds a synthetic flat package with a large random Payload (1 GiB, and 4 GiB when the
-disk has room; --sizes chooses), then reports in one run:
-  - expand + edit + flatten, the tool's whole package build, against `cp` of the same
-    input file (the edit is a line appended to postinstall, as the tool's edits are tiny):
-    once as the sum of the three steps, each timed alone after sync, and once as the tool
-    runs it, the steps one after the other and the expanded folder removed before the
-    closing sync, so that only the package has to reach the disk (the targets use this one);
-  - bsdtar's extract + create of the same input, for comparison;
-  - openssl's SHA-1 of the input: expand and flatten each hash the payload once;
+disk has room; --sizes chooses), then measures, each against its anchor in the same run
+(--repeat alternating pairs, the order swapped every round, the median of each side and
+of the pairs' ratios reported with the load average seen during the pairs):
+  - pkgutil --expand, against `cp IN OUT` (neither flushes its output);
+  - pkgutil --flatten of the expanded folder, which flushes its package before it
+    renames it into place, against `cp IN OUT && sync -d OUT`, the copy made durable the
+    same way (fdatasync of that one file, never a system-wide sync);
+  - the tool's whole package build as the window runs it: expand, a line appended to
+    postinstall (the tool's edits are that small), flatten, the expanded folder removed,
+    against `cp IN OUT && sync -d OUT`;
+  - bsdtar's extract and create of the same input (stored, as a package stores its
+    Payload; the created archive flushed with sync -d), against the same anchor;
+  - openssl's SHA-1 of the input (expand and flatten each hash the payload once);
   - the peak resident memory of each stand-in;
   - the time of `installer -pkginfo -pkg` at 1 MiB and at the large payload.
-Every timed step starts after `sync`, so it does not pay for the previous step's
-write-back. Each figure is given twice: with the output left in the page cache, and
-with the time to write it to disk (`sync`) included. Each is the median of --repeat runs.
 The last lines check the targets, each with its measured ratio and its limit.
 
 Usage: python3 bench/package_bench.py --build-dir build/bench [--work-dir DIR] [--repeat N] [--sizes 1,4]
@@ -64,24 +66,31 @@ def random_file(path, size):
             left -= len(chunk)
 
 
-def run(arguments, rss_file=None, durable=False, settle=True):
-    """Runs a command after sync (unless settle is False); returns its wall time in seconds and
-    its peak RSS in KiB. With durable set, the time includes writing the command's output to
-    disk (sync)."""
-    if settle:
-        os.sync()
+def check(arguments, result):
+    if result.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(arguments), result.stderr.decode(errors="replace")))
+
+
+def run(arguments, rss_file=None):
+    """Runs a command; returns its wall time in seconds and its peak RSS in KiB (0 without
+    rss_file)."""
     command = arguments
     if rss_file:
         command = ["/usr/bin/time", "-f", "%M", "-o", rss_file] + arguments
     start = time.perf_counter()
     result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    if durable:
-        os.sync()
     elapsed = time.perf_counter() - start
-    if result.returncode != 0:
-        sys.exit("failed: %s\n%s" % (" ".join(arguments), result.stderr.decode(errors="replace")))
+    check(arguments, result)
     rss = int(open(rss_file).read().split()[-1]) if rss_file else 0
     return elapsed, rss
+
+
+def run_all(commands):
+    """Runs the commands one after the other; returns their wall time together."""
+    start = time.perf_counter()
+    for arguments in commands:
+        check(arguments, subprocess.run(arguments, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE))
+    return time.perf_counter() - start
 
 
 def remove(path):
@@ -89,6 +98,43 @@ def remove(path):
         shutil.rmtree(path)
     elif os.path.lexists(path):
         os.remove(path)
+
+
+def copy_anchor(package, work, durable):
+    """`cp IN OUT`, and with durable `&& sync -d OUT`: the copy's data flushed to disk, as a
+    package is flushed before success; its wall time."""
+    copy = os.path.join(work, "copy.pkg")
+    commands = [["cp", package, copy]] + ([["sync", "-d", copy]] if durable else [])
+    seconds = run_all(commands)
+    remove(copy)
+    return seconds
+
+
+class Pairs:
+    """Alternating pairs of an anchor and a subject, the order swapped every round; both
+    are functions returning seconds."""
+
+    def __init__(self):
+        self.anchor, self.subject, self.loads = [], [], []
+
+    def measure(self, anchor, subject, round_index):
+        self.loads.append(os.getloadavg()[0])
+        if round_index % 2 == 0:
+            self.anchor.append(anchor())
+            self.subject.append(subject())
+        else:
+            self.subject.append(subject())
+            self.anchor.append(anchor())
+        self.loads.append(os.getloadavg()[0])
+
+    def ratio(self):
+        """The median of the pairs' ratios."""
+        return statistics.median(s / a for s, a in zip(self.subject, self.anchor))
+
+    def line(self, label, anchor_label):
+        return ("  %-44s %7.2f s  %-16s %6.2f s  %5.2fx  (%d pairs, load %.1f-%.1f)"
+                % (label, statistics.median(self.subject), anchor_label, statistics.median(self.anchor), self.ratio(),
+                   len(self.subject), min(self.loads), max(self.loads)))
 
 
 def build_package(pkgutil, work, payload_size, name):
@@ -106,90 +152,95 @@ def build_package(pkgutil, work, payload_size, name):
     return package
 
 
-def measure_mode(tools, work, package, durable, figures):
-    pkgutil = tools[0]
-    rss_file = os.path.join(work, "rss")
-    copy = os.path.join(work, "copy.pkg")
-    figures["cp"].append(run(["cp", package, copy], durable=durable)[0])
-    remove(copy)
-
-    expanded = os.path.join(work, "expanded")
-    output = os.path.join(work, "output.pkg")
-    seconds_expand, rss_expand = run([pkgutil, "--expand", package, expanded], rss_file, durable)
-    start = time.perf_counter()
+def edit(expanded):
     with open(os.path.join(expanded, COMPONENT, "Scripts", "postinstall"), "a") as handle:
         handle.write("# edited\n")
-    seconds_edit = time.perf_counter() - start
-    seconds_flatten, rss_flatten = run([pkgutil, "--flatten", expanded, output], rss_file, durable)
-    figures["expand"].append(seconds_expand)
-    figures["flatten"].append(seconds_flatten)
-    figures["build"].append(seconds_expand + seconds_edit + seconds_flatten)
-    figures["rss_expand"].append(rss_expand)
-    figures["rss_flatten"].append(rss_flatten)
-    remove(expanded)
-    remove(output)
-
-    # The build as the tool runs it: the expanded folder is a temporary one, removed once the
-    # package is flattened, so only the package has to reach the disk.
-    os.sync()
-    start = time.perf_counter()
-    run([pkgutil, "--expand", package, expanded], settle=False)
-    with open(os.path.join(expanded, COMPONENT, "Scripts", "postinstall"), "a") as handle:
-        handle.write("# edited\n")
-    run([pkgutil, "--flatten", expanded, output], settle=False)
-    remove(expanded)
-    if durable:
-        os.sync()
-    figures["tool_build"].append(time.perf_counter() - start)
-    remove(output)
-
-    # bsdtar stores the data uncompressed, as a package stores its Payload; its default
-    # (gzip for every file) spends most of its time compressing random data.
-    extracted = os.path.join(work, "bsdtar-x")
-    os.makedirs(extracted)
-    seconds_extract = run(["bsdtar", "-xf", package, "-C", extracted], durable=durable)[0]
-    created = os.path.join(work, "bsdtar.pkg")
-    seconds_create = run(["bsdtar", "-cf", created, "--format", "xar", "--options", "xar:compression=none",
-                          "-C", extracted, "."], durable=durable)[0]
-    figures["bsdtar"].append(seconds_extract + seconds_create)
-    remove(extracted)
-    remove(created)
 
 
 def measure(tools, work, package, repeat):
-    result = {}
-    for mode in ("cache", "disk"):
-        figures = {k: [] for k in ("cp", "expand", "flatten", "build", "tool_build", "bsdtar", "rss_expand",
-                                   "rss_flatten")}
-        for _ in range(repeat):
-            measure_mode(tools, work, package, mode == "disk", figures)
-        result[mode] = {k: (max(v) if k.startswith("rss") else statistics.median(v)) for k, v in figures.items()}
-    result["sha1"] = statistics.median(run(["openssl", "dgst", "-sha1", package])[0] for _ in range(repeat))
-    result["rss_installer"] = run([tools[1], "-pkginfo", "-pkg", package], os.path.join(work, "rss"))[1]
-    return result
+    pkgutil, installer = tools
+    rss_file = os.path.join(work, "rss")
+    expanded = os.path.join(work, "expanded")
+    output = os.path.join(work, "output.pkg")
+    figures = {k: Pairs() for k in ("expand", "flatten", "build", "bsdtar", "sha1")}
+    rss = {"expand": 0, "flatten": 0}
+
+    def expand():
+        remove(expanded)
+        seconds, peak = run([pkgutil, "--expand", package, expanded], rss_file)
+        rss["expand"] = max(rss["expand"], peak)
+        return seconds
+
+    def flatten():
+        seconds, peak = run([pkgutil, "--flatten", expanded, output], rss_file)
+        rss["flatten"] = max(rss["flatten"], peak)
+        remove(output)
+        return seconds
+
+    def build():
+        # As the tool runs it: the expanded folder is a temporary one, removed once the
+        # package is flattened (and flushed by pkgutil).
+        remove(expanded)
+        start = time.perf_counter()
+        run([pkgutil, "--expand", package, expanded])
+        edit(expanded)
+        run([pkgutil, "--flatten", expanded, output])
+        remove(expanded)
+        seconds = time.perf_counter() - start
+        remove(output)
+        return seconds
+
+    def bsdtar():
+        # bsdtar stores the data uncompressed, as a package stores its Payload; its default
+        # (gzip for every file) spends most of its time compressing random data.
+        extracted = os.path.join(work, "bsdtar-x")
+        created = os.path.join(work, "bsdtar.pkg")
+        os.makedirs(extracted)
+        seconds = run_all([["bsdtar", "-xf", package, "-C", extracted],
+                           ["bsdtar", "-cf", created, "--format", "xar", "--options", "xar:compression=none",
+                            "-C", extracted, "."],
+                           ["sync", "-d", created]])
+        remove(extracted)
+        remove(created)
+        return seconds
+
+    def plain_copy():
+        return copy_anchor(package, work, False)
+
+    def durable_copy():
+        return copy_anchor(package, work, True)
+
+    for i in range(repeat):
+        figures["expand"].measure(plain_copy, expand, i)
+        edit(expanded)
+        figures["flatten"].measure(durable_copy, flatten, i)
+        remove(expanded)
+        figures["build"].measure(durable_copy, build, i)
+        figures["bsdtar"].measure(durable_copy, bsdtar, i)
+        figures["sha1"].measure(plain_copy, lambda: run(["openssl", "dgst", "-sha1", package])[0], i)
+    figures["rss"] = rss
+    figures["rss_installer"] = run([installer, "-pkginfo", "-pkg", package], rss_file)[1]
+    return figures
 
 
 def report(size, figures):
-    cache, disk = figures["cache"], figures["disk"]
-    print("%d GiB payload                       page cache        written to disk" % (size // GIB))
-    for label, key in (("cp", "cp"), ("pkgutil --expand", "expand"), ("pkgutil --flatten", "flatten")):
-        print("  %-33s %6.2f s          %6.2f s" % (label, cache[key], disk[key]))
-    for label, key in (("build: expand + edit + flatten", "build"), ("the same, as the tool runs it", "tool_build"),
-                       ("bsdtar -x + -c", "bsdtar")):
-        print("  %-33s %6.2f s %5.2fx cp %6.2f s %5.2fx cp"
-              % (label, cache[key], cache[key] / cache["cp"], disk[key], disk[key] / disk["cp"]))
-    print("  openssl dgst -sha1: %.2f s = %.2fx cp from the page cache (expand must verify the payload: one pass)"
-          % (figures["sha1"], figures["sha1"] / cache["cp"]))
+    print("%d GiB payload" % (size // GIB))
+    for label, key, anchor in (("pkgutil --expand", "expand", "cp"),
+                               ("pkgutil --flatten (flushes its package)", "flatten", "cp && sync -d"),
+                               ("build: expand + edit + flatten", "build", "cp && sync -d"),
+                               ("bsdtar -x + -c, sync -d of the archive", "bsdtar", "cp && sync -d"),
+                               ("openssl dgst -sha1, one pass", "sha1", "cp")):
+        print(figures[key].line(label, anchor))
     print("  peak RSS: expand %.1f MiB, flatten %.1f MiB, installer %.1f MiB"
-          % (max(cache["rss_expand"], disk["rss_expand"]) / 1024, max(cache["rss_flatten"], disk["rss_flatten"]) / 1024,
-             figures["rss_installer"] / 1024))
+          % (figures["rss"]["expand"] / 1024, figures["rss"]["flatten"] / 1024, figures["rss_installer"] / 1024))
     print("  installer -pkginfo: %.1f ms, %.1f ms at 1 MiB: %.2fx"
           % (figures["pkginfo"] * 1000, figures["pkginfo_small"] * 1000, figures["pkginfo"] / figures["pkginfo_small"]))
     sys.stdout.flush()
 
 
-# Limits of the package build against cp of the input: with the output in the page cache,
-# with it written to disk, and how much the ratio may grow from 1 GiB to 4 GiB.
+# Limits of the package build against its anchors: the build in the page cache (the
+# build's time against plain cp), on disk (against cp && sync -d), and how much the ratio
+# may grow from 1 GiB to 4 GiB.
 CACHE_LIMIT = 2.5
 DISK_LIMIT = 2.0
 GROWTH_LIMIT = 1.2
@@ -202,23 +253,10 @@ def target(label, value, limit, unit="x"):
           % (label, value, unit, limit, unit, "met" if value <= limit else "MISSED"))
 
 
-def report_targets(name, ratios, rss_mib, beaten=None):
-    """ratios: {size: {"cache": build/cp, "disk": build/(cp + sync)}}; rss_mib: {size: MiB};
-    beaten: {size: {mode: build/bsdtar}} when the build is to beat bsdtar."""
-    print("targets of %s" % name)
-    for size in sorted(ratios):
-        gib = size // GIB
-        target("%d GiB, page cache: build / cp" % gib, ratios[size]["cache"], CACHE_LIMIT)
-        target("%d GiB, on disk: build / (cp + sync)" % gib, ratios[size]["disk"], DISK_LIMIT)
-        target("%d GiB: peak RSS" % gib, rss_mib[size], RSS_LIMIT_MIB, " MiB")
-        for mode in sorted((beaten or {}).get(size, {})):
-            target("%d GiB, %s: build / bsdtar -x + -c" % (gib, "page cache" if mode == "cache" else "on disk"),
-                   beaten[size][mode], 1.0)
+def report_growth(ratios):
+    """ratios: {size: ratio}; the growth of the ratio from 1 GiB to 4 GiB."""
     if GIB in ratios and 4 * GIB in ratios:
-        for mode, label in (("cache", "page cache"), ("disk", "on disk")):
-            target("%s: ratio at 4 GiB / ratio at 1 GiB" % label,
-                   ratios[4 * GIB][mode] / ratios[GIB][mode], GROWTH_LIMIT)
-    sys.stdout.flush()
+        target("ratio at 4 GiB / ratio at 1 GiB", ratios[4 * GIB] / ratios[GIB], GROWTH_LIMIT)
 
 
 def parse_sizes(text):
@@ -246,7 +284,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", required=True, help="CMake build folder with the stand-ins built")
     parser.add_argument("--work-dir", help="folder for the big files (default: a new folder in the build folder)")
-    parser.add_argument("--repeat", type=int, default=3, help="runs per figure, the median is reported")
+    parser.add_argument("--repeat", type=int, default=5, help="alternating pairs per figure (at least 5)")
     parser.add_argument("--sizes", type=parse_sizes, help="payload sizes in GiB, comma-separated (default: 1,4 "
                         "when the disk has room for 4 GiB, else 1)")
     arguments = parser.parse_args()
@@ -265,18 +303,26 @@ def main():
     try:
         sizes = arguments.sizes or default_sizes(work)
         small = build_package(tools[0], work, MIB, "small")
-        ratios, rss_mib, beaten = {}, {}, {}
+        cache, disk, beaten, rss_mib = {}, {}, {}, {}
         for size in sizes:
             package = build_package(tools[0], work, size, "big")
             figures = measure(tools, work, package, arguments.repeat)
             figures["pkginfo_small"], figures["pkginfo"] = pkginfo_times(tools[1], small, package)
             remove(package)
             report(size, figures)
-            ratios[size] = {mode: figures[mode]["tool_build"] / figures[mode]["cp"] for mode in ("cache", "disk")}
-            beaten[size] = {mode: figures[mode]["tool_build"] / figures[mode]["bsdtar"] for mode in ("cache", "disk")}
-            rss_mib[size] = max(figures[mode][key] for mode in ("cache", "disk")
-                                for key in ("rss_expand", "rss_flatten")) / 1024
-        report_targets("the package build as the tool runs it", ratios, rss_mib, beaten)
+            # The old page-cache target: the build (which flushes its package) against plain cp.
+            cache[size] = statistics.median(figures["build"].subject) / statistics.median(figures["expand"].anchor)
+            disk[size] = figures["build"].ratio()
+            beaten[size] = statistics.median(figures["build"].subject) / statistics.median(figures["bsdtar"].subject)
+            rss_mib[size] = max(figures["rss"].values()) / 1024
+        print("targets of the package build as the tool runs it")
+        for size in sorted(disk):
+            gib = size // GIB
+            target("%d GiB: build / cp" % gib, cache[size], CACHE_LIMIT)
+            target("%d GiB: build / (cp && sync -d)" % gib, disk[size], DISK_LIMIT)
+            target("%d GiB: build / (bsdtar -x + -c, sync -d)" % gib, beaten[size], 1.0)
+            target("%d GiB: peak RSS" % gib, rss_mib[size], RSS_LIMIT_MIB, " MiB")
+        report_growth(disk)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -44,6 +44,14 @@ void WritePackages(const QString& qsOut)
     Write(qsXar + QStringLiteral("reader.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Reader)));
     Write(qsXar + QStringLiteral("component.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Reader, component)));
     Write(qsXar + QStringLiteral("link.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Editor) + linked));
+    // The checksum named in the header's extension, and a payload compressed like the rest.
+    XarOptions named;
+    named.qsChecksumStyle = QStringLiteral("sha256");
+    Write(qsXar + QStringLiteral("sha256.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Editor), named));
+    XarOptions compressed;
+    compressed.qslCompressedEntries = QStringList{QStringLiteral("Orvex_PDF_Reader.pkg/Payload")};
+    Write(qsXar + QStringLiteral("zlib-payload.pkg"),
+          XarArchive(FlatTree(PackageFixture::Edition::Reader), compressed));
 
     const QString qsCpio = qsOut + QStringLiteral("/fuzz_scripts_cpio/");
     const Tree scripts{

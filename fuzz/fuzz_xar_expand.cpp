@@ -1,7 +1,16 @@
 // pkgutil --expand of a flat package: the xar reader, the extraction into a new
-// folder and the unpacking of the component packages' Scripts archives.
+// folder and the unpacking of the component packages' Scripts archives. Mutations keep
+// the table of contents packed and checksummed (CXarMutator), so they reach its reader.
 #include "FuzzSupport.h"
+#include "XarMutator.h"
 #include "pkgutil/CPackageExpander.h"
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* pData, std::size_t nSize, std::size_t nMaxSize,
+                                               unsigned int nSeed)
+{
+    static CXarMutator mutator;
+    return mutator.Mutate(pData, nSize, nMaxSize, nSeed);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
 {

@@ -9,5 +9,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     InstallFontSubstitutes();
+    InstallLightPalette();
+    InstallDesktopIdentity();
     return RunStartUp(app);
 }

@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>CApplicationMenuBar</name>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CHandler_InstallOption</name>
     <message>
         <source>Installation Options</source>
@@ -105,6 +156,13 @@
     <name>CHandler_RibbonSet_TabElem</name>
     <message>
         <source>Quick Access Toolbar</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CPrompts</name>
+    <message>
+        <source>The file cannot be shown in the file manager: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -396,6 +454,73 @@
         <source>signed by %1, trusted</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Import Configuration Profile…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retrieve from Your Mac</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Installation Package…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Settings File…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a package of %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; installs %2, not %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These imported login domains are not valid and were left out; they will not be saved: %1. A login domain is &quot;@&quot; followed by a domain name, such as @example.com.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The signature of &quot;%1&quot; does not verify: the profile may have been changed since it was signed. It is not imported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The installed configuration profiles could not be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was saved: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileManager</name>
+    <message>
+        <source>Show in Finder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dlg_select_app_type</name>
@@ -456,6 +581,26 @@
     </message>
     <message>
         <source>%1 identities are not offered: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a secure time stamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A time stamp keeps the signature valid after the certificate has expired.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time-stamp authority (URL):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>for example http://timestamp.example.com</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The RFC 3161 time-stamp authority your certificate authority names.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -520,6 +665,14 @@
     </message>
     <message>
         <source>Mark the plugin to disable:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A green switch means the plugin is disabled; a grey switch leaves it loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disables the plugin when on</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -606,6 +759,10 @@
         <source>The entered domain name does not match.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Domain list</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_prefer_myapps</name>
@@ -678,6 +835,10 @@
         <source>Preferences</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Preference pages</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_ribbonset</name>
@@ -696,11 +857,35 @@
         <source>Form</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A ticked item is hidden in the deployed application; a partly filled box has hidden items below it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ribbon items</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ticked items are hidden in the deployed application</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tab_ribbonset_tabelem</name>
     <message>
         <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A ticked command stands on the Quick Access Toolbar of the deployed application.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick Access Toolbar commands</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ticked commands are on the toolbar</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -198,13 +198,15 @@ int main(int argc, char* argv[])
             pRibCate.reset();
             pTabElem.reset();
         };
+        // As the Ribbon Set page builds them: the template read once for both trees.
         Print(bGenerated ? "both trees built (2,000-item template)" : "both trees built (shipped template)",
               Measure(nRuns, Discard,
                       [&] {
-                          pRibCate.reset(new tab_ribbonset_ribcate(nullptr, qsTemplate));
-                          pTabElem.reset(new tab_ribbonset_tabelem(nullptr, qsTemplate));
+                          const CRibbonTemplate ribbonTemplate = CRibbonTemplate::Loaded(qsTemplate);
+                          pRibCate.reset(new tab_ribbonset_ribcate(ribbonTemplate));
+                          pTabElem.reset(new tab_ribbonset_tabelem(ribbonTemplate));
                       }),
-              bGenerated ? 50 : 0);
+              bGenerated ? 5 : 0);
     }
 
     // The category tree as the administrator sees it: shown, the big tab open.

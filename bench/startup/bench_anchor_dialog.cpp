@@ -1,5 +1,5 @@
-// The anchor of the start-up benchmark: the smallest Qt Widgets dialog, linked with
-// the same Qt libraries as the tool, shown the way the tool shows its first dialog.
+// The anchor of the start-up benchmark: the smallest Qt Widgets dialog, linked with Qt
+// Widgets alone, shown the way the tool shows its first dialog.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>

@@ -177,7 +177,7 @@ int main(int argc, char* argv[])
     }
     const double dAnchor = Median(anchor.values);
     if (dAnchor > 0)
-        std::printf("\nselection dialog / anchor: %.2f x (target <= 2)\n", Median(tool.values) / dAnchor);
+        std::printf("\nselection dialog / anchor: %.2f x (target <= 1.3)\n", Median(tool.values) / dAnchor);
     XCloseDisplay(pDisplay);
     return 0;
 }

@@ -13,15 +13,15 @@
 #include "pages/start/tab_import_xml.h"
 #include "pages/start/tab_welcome.h"
 #include "pages/start/tab_welcome_profile.h"
+#include "platform/COutputFile.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/CProfileReader.h"
 #include "settings/CSettingsFile.h"
 #include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
+#include "settings/LoginDomains.h"
 #include "webview/IWebViewHandler.h"
-#include "webview/WebViewInQt.h"
-#include "webview/tab_userguide.h"
 
 #include <QButtonGroup>
 #include <QCursor>
@@ -48,7 +48,23 @@ const char* const kCategoryButtonStyle =
     "QToolButton:hover { background: #923094; }"
     "QToolButton:checked { background: #60557D; }"
     "QToolButton:disabled { color: rgb(110, 106, 126); }"
+    "QToolButton:focus { border: 1px solid #FFFFFF; padding: 7px 9px 7px 13px; }"
     "QToolTip { background: #FFFFFF; color: #131313; min-width: 240px; }";
+
+// Queued, so the button is repainted after its menu has closed. The menu had the mouse,
+// so the button never saw it leave and would keep its hover image until the menu opens
+// again.
+void RepaintWhenMenuCloses(QMenu* pMenu, QToolButton* pButton)
+{
+    QObject::connect(
+        pMenu, &QMenu::aboutToHide, pButton,
+        [pButton]() {
+            if (!pButton->rect().contains(pButton->mapFromGlobal(QCursor::pos())))
+                pButton->setAttribute(Qt::WA_UnderMouse, false);
+            pButton->repaint();
+        },
+        Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -83,31 +99,22 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
     m_pAboutMenu->addAction(pAboutQMX);
     m_ui->tb_about->setMenu(m_pAboutMenu);
     m_ui->tb_about->setPopupMode(QToolButton::InstantPopup);
+    InitOpenMenu(configType);
 
     InitWelcomeTab();
+    InitActions(pUserGuide, pAboutQMX);
 
     connect(m_pButtonGroup, &QButtonGroup::idClicked, this, [this](int) {
         RefreshStackLayoutWidget();
         ShowInfomation(m_ui->tb_info->isChecked());
     });
-    connect(m_ui->tb_open, &QToolButton::clicked, this, &DlgCustomizationTool_v2::OpenFile);
     connect(m_ui->tb_save, &QToolButton::clicked, this, &DlgCustomizationTool_v2::Save);
     connect(m_ui->tb_info, &QToolButton::clicked, this, &DlgCustomizationTool_v2::ShowInfomation);
     connect(pUserGuide, &QAction::triggered, this, &DlgCustomizationTool_v2::ShowUserGuide);
     connect(pAboutQMX, &QAction::triggered, this, &DlgCustomizationTool_v2::ShowAboutQMX);
-    // Queued, so the button is repainted after the menu has closed.
-    QToolButton* pAbout = m_ui->tb_about;
-    connect(
-        m_pAboutMenu, &QMenu::aboutToHide, pAbout,
-        [pAbout]() {
-            qCDebug(lcApp) << "about to hide";
-            // The menu had the mouse, so the button never saw it leave and would keep
-            // its hover image until the menu opens again.
-            if (!pAbout->rect().contains(pAbout->mapFromGlobal(QCursor::pos())))
-                pAbout->setAttribute(Qt::WA_UnderMouse, false);
-            pAbout->repaint();
-        },
-        Qt::QueuedConnection);
+    connect(m_pAboutMenu, &QMenu::aboutToHide, this, []() { qCDebug(lcApp) << "about to hide"; });
+    RepaintWhenMenuCloses(m_pAboutMenu, m_ui->tb_about);
+    RepaintWhenMenuCloses(m_pOpenMenu, m_ui->tb_open);
 
     EnableButtons(false);
     UpdateStatusLine();
@@ -126,13 +133,39 @@ DlgCustomizationTool_v2::~DlgCustomizationTool_v2()
 void DlgCustomizationTool_v2::InitToolTips(ZRK_CONFIGTYPE configType)
 {
     const bool bProfile = configType == CONFIGTYPE_PROFILE;
-    m_ui->tb_open->setToolTip(ToolTipHtml(tr("Open"), bProfile ? tr("Import a .mobileconfig configuration profile")
-                                                               : tr("Import a pkg installation package")));
-    m_ui->tb_save->setToolTip(ToolTipHtml(
-        tr("Save"), bProfile ? tr("Save the configured settings as a\u00A0.mobileconfig configuration profile")
-                             : tr("Save the configured settings as installation package")));
-    m_ui->tb_info->setToolTip(ToolTipHtml(tr("Information"), tr("Customization Wizard Help")));
-    m_ui->tb_about->setToolTip(ToolTipHtml(tr("About"), tr("About Customization Wizard")));
+    SetTitledToolTip(m_ui->tb_open, tr("Open"),
+                     bProfile ? tr("Import a .mobileconfig configuration profile")
+                              : tr("Import a pkg installation package"));
+    SetTitledToolTip(m_ui->tb_save, tr("Save"),
+                     bProfile ? tr("Save the configured settings as a\u00A0.mobileconfig configuration profile")
+                              : tr("Save the configured settings as installation package"));
+    SetTitledToolTip(m_ui->tb_info, tr("Information"), tr("Customization Wizard Help"));
+    SetTitledToolTip(m_ui->tb_about, tr("About"), tr("About Customization Wizard"));
+}
+
+void DlgCustomizationTool_v2::InitOpenMenu(ZRK_CONFIGTYPE configType)
+{
+    m_pOpenMenu = new QMenu(this);
+    if (configType == CONFIGTYPE_PROFILE) {
+        QAction* pProfile = m_pOpenMenu->addAction(tr("Import Configuration Profile…"));
+        pProfile->setObjectName(QStringLiteral("action_importProfile"));
+        connect(pProfile, &QAction::triggered, this, &DlgCustomizationTool_v2::OpenFile);
+        QAction* pRetrieve = m_pOpenMenu->addAction(tr("Retrieve from Your Mac"));
+        pRetrieve->setObjectName(QStringLiteral("action_retrieveProfile"));
+        connect(pRetrieve, &QAction::triggered, this, [this]() { on_profileload(QString()); });
+    } else {
+        QAction* pPackage = m_pOpenMenu->addAction(tr("Open Installation Package…"));
+        pPackage->setObjectName(QStringLiteral("action_openPackage"));
+        connect(pPackage, &QAction::triggered, this, &DlgCustomizationTool_v2::OpenFile);
+        // A settings file is read into the pages of an open package.
+        QAction* pSettings = m_pOpenMenu->addAction(tr("Import Settings File…"));
+        pSettings->setObjectName(QStringLiteral("action_importSettings"));
+        connect(pSettings, &QAction::triggered, this, &DlgCustomizationTool_v2::ImportSettingsFile);
+        connect(m_pOpenMenu, &QMenu::aboutToShow, pSettings,
+                [this, pSettings]() { pSettings->setEnabled(!m_qsPkgPath.isEmpty()); });
+    }
+    m_ui->tb_open->setMenu(m_pOpenMenu);
+    m_ui->tb_open->setPopupMode(QToolButton::InstantPopup);
 }
 
 void DlgCustomizationTool_v2::InitWelcomeTab()
@@ -187,7 +220,7 @@ QToolButton* DlgCustomizationTool_v2::CreateTabButton(const std::shared_ptr<ICut
     pButton->setObjectName(handler->GetTabName());
     pButton->setText(handler->GetTabTitle());
     pButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    pButton->setToolTip(ToolTipHtml(handler->GetTabTitle(), handler->GetTabTooltip()));
+    SetTitledToolTip(pButton, handler->GetTabTitle(), handler->GetTabTooltip());
     pButton->setIcon(QIcon(handler->GetTabIcon()));
     pButton->setIconSize(QSize(24, 24));
     pButton->setFixedHeight(40);
@@ -201,8 +234,13 @@ QToolButton* DlgCustomizationTool_v2::CreateTabButton(const std::shared_ptr<ICut
     // The buttons stand above the trailing stretch, at the index of their page id.
     QVBoxLayout* pCategories = m_ui->verticalLayout_category;
     QLayoutItem* pStretch = pCategories->takeAt(pCategories->count() - 1);
-    pCategories->insertWidget(qMin(nId, pCategories->count()), pButton);
+    const int nIndex = qMin(nId, pCategories->count());
+    pCategories->insertWidget(nIndex, pButton);
     pCategories->addItem(pStretch);
+    // Tab follows the reading order: the toolbar, the buttons from top to bottom, then
+    // the page (start pages made before the buttons included).
+    QWidget* pAbove = nIndex > 0 ? pCategories->itemAt(nIndex - 1)->widget() : nullptr;
+    QWidget::setTabOrder(pAbove ? pAbove : m_ui->tb_about, pButton);
     return pButton;
 }
 
@@ -257,7 +295,7 @@ void DlgCustomizationTool_v2::RefreshStackLayoutWidget()
 
 void DlgCustomizationTool_v2::EnableButtons(bool enable)
 {
-    m_ui->tb_save->setEnabled(enable);
+    SetSaveEnabled(enable);
     for (QAbstractButton* pButton : m_pButtonGroup->buttons())
         pButton->setEnabled(enable);
     if (!enable)
@@ -286,15 +324,23 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
         return false;
     if (!ToolsAvailable({Tool::Shell, Tool::Installer, Tool::Pkgutil}))
         return false;
-    const PackageCheck check = CPackageTools::CheckPackage(filepath, Edition::FromIsEditor(m_bEditor));
+    const Edition edition = Edition::FromIsEditor(m_bEditor);
+    const PackageCheck check = CPackageTools::CheckPackage(filepath, edition);
     const QString qsName = QFileInfo(filepath).fileName();
     switch (check.verdict) {
     case PackageCheck::Verdict::Accepted:
         break;
+    case PackageCheck::Verdict::OtherEdition:
     case PackageCheck::Verdict::OtherProduct:
-        CPrompts::ShowResult(this, QMessageBox::Warning,
-                             m_bEditor ? tr("Please select the installation package for Orvex PDF Editor")
-                                       : tr("Please select the installation package for Orvex PDF Reader"));
+        // Which file, and why, before the request for the edition's package.
+        CPrompts::ShowResult(
+            this, QMessageBox::Warning,
+            (check.verdict == PackageCheck::Verdict::OtherEdition
+                 ? tr("\"%1\" is a package of %2.").arg(qsName, edition.Other().DisplayName())
+                 : tr("\"%1\" installs %2, not %3.").arg(qsName, check.qsProduct, edition.DisplayName())) +
+                QLatin1Char(' ') +
+                (m_bEditor ? tr("Please select the installation package for Orvex PDF Editor")
+                           : tr("Please select the installation package for Orvex PDF Reader")));
         return false;
     case PackageCheck::Verdict::Unreadable:
         CPrompts::ShowResult(this, QMessageBox::Warning,
@@ -352,6 +398,7 @@ void DlgCustomizationTool_v2::OnSettingsFileChosen(const QString& qsPath)
     }
     UpdateTabWidgets();
     ShowDefaultPage();
+    WarnOfRefusedLoginDomains();
 }
 
 bool DlgCustomizationTool_v2::ToolsAvailable(std::initializer_list<Tool> tools)
@@ -360,6 +407,15 @@ bool DlgCustomizationTool_v2::ToolsAvailable(std::initializer_list<Tool> tools)
     if (qsMissing.isEmpty())
         return true;
     CPrompts::ShowResult(this, QMessageBox::Warning, qsMissing);
+    return false;
+}
+
+bool DlgCustomizationTool_v2::OutputReplaceable(const QString& qsPath)
+{
+    QString qsReason;
+    if (COutputFile::CheckTarget(qsPath, &qsReason))
+        return true;
+    CPrompts::ShowResult(this, QMessageBox::Warning, tr("Nothing was saved: %1.").arg(qsReason));
     return false;
 }
 
@@ -384,29 +440,59 @@ void DlgCustomizationTool_v2::ShowDefaultPage()
     EnableButtons(true);
 }
 
+void DlgCustomizationTool_v2::WarnOfRefusedLoginDomains()
+{
+    // The login domain page is the editor's only.
+    if (!m_bEditor)
+        return;
+    const QStringList refused = RefusedLoginDomains(m_pEditorXmlData->m_qsLoginDomainList);
+    if (refused.isEmpty())
+        return;
+    CPrompts::ShowResult(this, QMessageBox::Warning,
+                         tr("These imported login domains are not valid and were left out; they will not be saved: "
+                            "%1. A login domain is \"@\" followed by a domain name, such as @example.com.")
+                             .arg(refused.join(QStringLiteral(", "))));
+}
+
 bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 {
     const Edition edition = Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR);
     if (!filepath.isEmpty()) {
-        const ProfileResult result = CProfileReader::ReadFile(filepath, edition, m_pEditorXmlData);
+        bool bSignatureInvalid = false;
+        const ProfileResult result = CProfileReader::ReadFile(filepath, edition, m_pEditorXmlData, &bSignatureInvalid);
         if (!result.bOk) {
-            CPrompts::ShowResult(this, QMessageBox::Warning,
-                                 tr("\"%1\" is not a configuration profile of %2: %3")
-                                     .arg(QFileInfo(filepath).fileName(), edition.DisplayName(), result.qsReason));
+            const QString qsName = QFileInfo(filepath).fileName();
+            CPrompts::ShowResult(
+                this, QMessageBox::Warning,
+                bSignatureInvalid
+                    ? tr("The signature of \"%1\" does not verify: the profile may have been changed since it was "
+                         "signed. It is not imported.")
+                          .arg(qsName)
+                    : tr("\"%1\" is not a configuration profile of %2: %3")
+                          .arg(qsName, edition.DisplayName(), result.qsReason));
             return false;
         }
     } else if (!ToolsAvailable({Tool::Profiles})) {
         return false;
-    } else if (!CProfileReader::ReadInstalled(edition, m_pEditorXmlData).bOk) {
-        CPrompts::ShowResult(this, QMessageBox::Warning,
-                             tr("No configuration profiles found, please try another option to continue."));
-        return false;
+    } else {
+        // A listing that holds nothing for the edition is told apart from one that could
+        // not be read: the latter says why.
+        const ProfileResult result = CProfileReader::ReadInstalled(edition, m_pEditorXmlData);
+        if (!result.bOk) {
+            CPrompts::ShowResult(
+                this, QMessageBox::Warning,
+                result.failure == ProfileResult::Failure::BadInput
+                    ? tr("No configuration profiles found, please try another option to continue.")
+                    : tr("The installed configuration profiles could not be read: %1").arg(result.qsReason));
+            return false;
+        }
     }
 
     UpdateTabWidgets();
     ShowDefaultPage();
     m_bTabsInited = true;
     UpdateStatusLine();
+    WarnOfRefusedLoginDomains();
     return true;
 }
 
@@ -499,13 +585,22 @@ void DlgCustomizationTool_v2::OpenFile()
         on_fileloaded(qsPath);
 }
 
+void DlgCustomizationTool_v2::ImportSettingsFile()
+{
+    if (m_qsPkgPath.isEmpty())
+        return;
+    const QString qsPath = ChooseFileToOpen(this, tr("xml files (*.xml)"));
+    if (!qsPath.isEmpty())
+        OnSettingsFileChosen(qsPath);
+}
+
 // Save is disabled while its workflow runs, so it cannot be started twice.
 void DlgCustomizationTool_v2::Save()
 {
-    m_ui->tb_save->setEnabled(false);
+    SetSaveEnabled(false);
     if (CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE)
         On_SaveProfile();
     else
         On_SavePackage();
-    m_ui->tb_save->setEnabled(true);
+    SetSaveEnabled(true);
 }

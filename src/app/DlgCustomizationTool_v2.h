@@ -7,6 +7,7 @@
 #include "platform/ToolLocations.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopedPointer>
 #include <QVariant>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class CWaitingIndicator;
+class QAction;
 class IWebViewHandler;
 class QButtonGroup;
 class QMenu;
@@ -25,11 +27,9 @@ class QSplitter;
 class QStackedLayout;
 class QThread;
 class QToolButton;
-class WebViewInQt;
 class tab_import_xml;
 class tab_welcome;
 class tab_welcome_profile;
-class tab_userguide;
 struct EditorXmlData;
 struct PreferenceKey;
 
@@ -86,18 +86,35 @@ protected:
     // Escape would reject the dialog, end the run and lose every edit; it does nothing
     // here. Closing the window still ends the run.
     void keyPressEvent(QKeyEvent* event) override;
+    // Closed during a build or a signing, the window stops it: its program is stopped, its
+    // folders go, an existing output stays as it was, and no result is shown.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void InitToolTips(ZRK_CONFIGTYPE configType);
+    // Open, Save, Close, Quit and the user guide on the platform's standard keys, with
+    // About in a menu bar where the desktop shows one at the top of the screen.
+    void InitActions(QAction* pUserGuide, QAction* pAbout);
+    // Save's button and key go together.
+    void SetSaveEnabled(bool bEnabled);
+    // The menu of the Open button: the file of the mode, and what the start pages offer
+    // besides (a settings file in package mode, once a package is open; Retrieve in
+    // profile mode), so that both stay reachable after the start page is left.
+    void InitOpenMenu(ZRK_CONFIGTYPE configType);
     void InitWelcomeTab();
     void OpenFile();
+    void ImportSettingsFile();
     void Save();
     void OnPackageBuilt(const QString& qsNewPkg, const QString& qsXmlPath);
     // After a build: offers the installer identities and, when one is chosen, signs the
     // new package on the worker thread; the result message follows either way.
     void OfferPackageSigning(const QString& qsNewPkg, const QString& qsXmlPath);
-    void OnPackageSigned(const QString& qsXmlPath);
-    void ShowPackageCreated(const QString& qsXmlPath, bool bSigned);
+    void OnPackageSigned(const QString& qsNewPkg, const QString& qsXmlPath);
+    // The result of a package that was written: its message names the package and the
+    // settings copy, when there is one, and offers to show the package.
+    void ShowPackageResult(QMessageBox::Icon icon, const QString& qsSentence, const QString& qsNewPkg,
+                           const QString& qsXmlPath);
+    void ShowPackageCreated(const QString& qsNewPkg, const QString& qsXmlPath, bool bSigned);
     void StartWorker(std::function<void()> work, std::function<void()> finished);
     void OnSettingsFileChosen(const QString& qsPath);
     // Steps of ReloadEditorXmlData: one value of the preference table, and the plugin
@@ -106,6 +123,9 @@ private:
     void SavePluginsAndPages();
     // True when every tool exists; otherwise one warning names the first missing program.
     bool ToolsAvailable(std::initializer_list<Tool> tools);
+    // True when a file may be saved at qsPath (nothing is there, or a regular file);
+    // otherwise one warning says what is there and that nothing was saved.
+    bool OutputReplaceable(const QString& qsPath);
     // The sentence naming the first of tools that is missing or cannot be run (its
     // path is logged), or an empty string when all are there.
     QString MissingTool(std::initializer_list<Tool> tools) const;
@@ -120,6 +140,9 @@ private:
     // when it is refused; for an unsigned or untrusted package asks, once for each state
     // of the loaded package, whether to go on.
     bool AcceptInputSignature();
+    // After an import: one warning naming the imported login domains that the login
+    // domain page left out (they would be lost at the next save).
+    void WarnOfRefusedLoginDomains();
 
     QScopedPointer<Ui::DlgCustomizationTool_v2> m_ui;
     std::map<int, std::shared_ptr<ICutsomizationHandler>> m_mapHandlers;
@@ -127,13 +150,16 @@ private:
     QPointer<tab_welcome> m_pWelcomeTab;
     QPointer<tab_import_xml> m_pImportXmlTab;
     QPointer<tab_welcome_profile> m_pWelcomeProfileTab;
-    // The one information panel, moved between the pages' splitters, and the user guide.
-    QPointer<WebViewInQt> m_pInfoWebView;
-    QPointer<tab_userguide> m_pUserGuide;
+    // The one information panel, moved between the pages' splitters, and the user guide:
+    // web views of the web view library (HelpViews()), made when first shown.
+    QPointer<QWidget> m_pInfoWebView;
+    QPointer<QWidget> m_pUserGuide;
     // URL last loaded into the information panel.
     QString m_qsInfoUrl;
     QPointer<QButtonGroup> m_pButtonGroup;
     QPointer<QMenu> m_pAboutMenu;
+    QAction* m_pSaveAction = nullptr;
+    QPointer<QMenu> m_pOpenMenu;
     bool m_bEditor;
     bool m_bTabsInited = false;
     QString m_qsPkgPath;

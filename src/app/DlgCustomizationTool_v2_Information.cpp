@@ -5,8 +5,8 @@
 #include "common/CTabWidget.h"
 #include "webview/CWebViewHandler.h"
 #include "webview/HelpFolder.h"
-#include "webview/WebViewInQt.h"
-#include "webview/tab_userguide.h"
+#include "webview/HelpViews.h"
+#include "webview/IHelpViews.h"
 
 #include <QButtonGroup>
 #include <QSplitter>
@@ -54,9 +54,21 @@ bool DlgCustomizationTool_v2::ShowInfomation(bool bShow)
         return false;
     QSplitter* pSplitter = pPage->Splitter();
     const QString qsName = InfoName();
+    const int nToolbarWidth = m_ui->widget_toolbar->width();
+    if (!bShow) {
+        // A panel that was never shown has nothing to collapse; the web view is made
+        // (and the web engine loaded) only for the first help shown.
+        if (pSplitter->count() > 1) {
+            pSplitter->setSizes({nToolbarWidth, 0});
+            pSplitter->setHandleWidth(0);
+        }
+        return true;
+    }
 
+    IHelpViews* pViews = HelpViews();
+    if (!pViews)
+        return false;
     if (!m_pInfoWebView) {
-        m_pInfoWebView = new WebViewInQt(this);
         // Queued, so the page has its answer before the panel changes around it.
         auto pHandler = std::make_unique<CWebViewHandler>(
             [this](const std::wstring& module, const std::wstring& function, const std::wstring&, std::wstring&) {
@@ -71,21 +83,14 @@ bool DlgCustomizationTool_v2::ShowInfomation(bool bShow)
                     },
                     Qt::QueuedConnection);
             });
-        m_pInfoWebView->SetHandler(pHandler.get());
+        m_pInfoWebView = pViews->NewPanelView(pHandler.get(), this);
         m_vecWebViewHandlers.push_back(std::move(pHandler));
-    }
-
-    const int nToolbarWidth = m_ui->widget_toolbar->width();
-    if (!bShow) {
-        pSplitter->setSizes({nToolbarWidth, 0});
-        pSplitter->setHandleWidth(0);
-        return true;
     }
 
     const QString qsUrl = HelpFolderUrl() + qsName;
     if (pSplitter->count() < 2) {
         m_pInfoWebView->resize(kPanelWidth, 2);
-        m_pInfoWebView->loadRequest(qsUrl);
+        pViews->Load(m_pInfoWebView, qsUrl);
         // Takes the panel out of the splitter of the page that showed it before.
         pSplitter->addWidget(m_pInfoWebView);
         pSplitter->setSizes({nToolbarWidth - kPanelReserve, kPanelWidth});
@@ -96,9 +101,9 @@ bool DlgCustomizationTool_v2::ShowInfomation(bool bShow)
         // The help name may have changed while the panel was collapsed (another
         // Preferences sub-page); a stale help page is not what the user expects.
         if (qsUrl != m_qsInfoUrl)
-            m_pInfoWebView->loadRequest(qsUrl);
+            pViews->Load(m_pInfoWebView, qsUrl);
     } else {
-        m_pInfoWebView->loadRequest(qsUrl);
+        pViews->Load(m_pInfoWebView, qsUrl);
     }
     m_qsInfoUrl = qsUrl;
     return true;
@@ -110,13 +115,16 @@ void DlgCustomizationTool_v2::ShowUserGuide()
         return;
 
     if (!m_pUserGuide) {
+        IHelpViews* pViews = HelpViews();
+        if (!pViews)
+            return;
         auto pHandler = std::make_unique<CWebViewHandler>(
             [this](const std::wstring& module, const std::wstring& function, const std::wstring&, std::wstring&) {
                 if (IsCloseGuideCall(module, function))
                     QMetaObject::invokeMethod(
                         this, [this]() { RefreshStackLayoutWidget(); }, Qt::QueuedConnection);
             });
-        m_pUserGuide = new tab_userguide(pHandler.get(), this);
+        m_pUserGuide = pViews->NewUserGuide(pHandler.get(), HelpFolderUrl() + QStringLiteral("Welcome.html"), this);
         m_vecWebViewHandlers.push_back(std::move(pHandler));
         m_pStackLayout->addWidget(m_pUserGuide);
     }

@@ -5,6 +5,7 @@
 #include "common/widgets/CWaitingIndicator.h"
 #include "package/CPackageBuilder.h"
 #include "package/CPackageSigning.h"
+#include "platform/Interruption.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/EditorXmlData.h"
@@ -43,7 +44,7 @@ void DlgCustomizationTool_v2::On_SavePackage()
     const QString qsNewPkg =
         CPrompts::GetSaveFileNameWithOption(this, proposedOutputPackage(m_qsPkgPath), tr("Package files (*.pkg)"),
                                             tr("Save config file for future modification"), &bKeepSettings);
-    if (qsNewPkg.isEmpty())
+    if (qsNewPkg.isEmpty() || !OutputReplaceable(qsNewPkg))
         return;
     CProfileGenerator::SyncLastOpenDirectory(qsNewPkg);
 
@@ -51,11 +52,13 @@ void DlgCustomizationTool_v2::On_SavePackage()
     if (bKeepSettings) {
         qsXmlPath = QFileInfo(qsNewPkg).absoluteDir().filePath(QStringLiteral("ProfStore.xml"));
         qCDebug(lcPackage).noquote() << "[debug]==== qsXmlPath : " << qsXmlPath;
-        if (QFileInfo::exists(qsXmlPath)) {
+        if (QFileInfo::exists(qsXmlPath) || QFileInfo(qsXmlPath).isSymLink()) {
             qsXmlPath = CPrompts::GetSaveFileName(this, qsXmlPath, tr("xml files (*.xml)"));
             if (!qsXmlPath.isEmpty())
                 CProfileGenerator::SyncLastOpenDirectory(qsXmlPath);
         }
+        if (!qsXmlPath.isEmpty() && !OutputReplaceable(qsXmlPath))
+            return;
     }
 
     ReloadEditorXmlData();
@@ -114,9 +117,18 @@ void DlgCustomizationTool_v2::StartWorker(std::function<void()> work, std::funct
         if (m_pWaiting)
             m_pWaiting->stop();
         setEnabled(true);
-        finished();
+        // Stopped because the window was closed: there is nobody to tell.
+        if (!IsInterrupted())
+            finished();
     });
     m_pWorkThread->start();
+}
+
+void DlgCustomizationTool_v2::closeEvent(QCloseEvent* event)
+{
+    if (m_pWorkThread && m_pWorkThread->isRunning())
+        RequestInterruption();
+    QDialog::closeEvent(event);
 }
 
 void DlgCustomizationTool_v2::OnPackageBuilt(const QString& qsNewPkg, const QString& qsXmlPath)
@@ -133,16 +145,17 @@ void DlgCustomizationTool_v2::OfferPackageSigning(const QString& qsNewPkg, const
     // package stays as built.
     const QString qsMissing = MissingTool({Tool::Security, Tool::Productsign});
     if (!qsMissing.isEmpty()) {
-        CPrompts::ShowResult(this, QMessageBox::Warning,
-                             (qsXmlPath.isEmpty() ? tr("The output package has been created, but it cannot be signed.")
-                                                  : tr("The output package and configure file have been created, but "
-                                                       "the package cannot be signed.")) +
-                                 QLatin1Char(' ') + qsMissing);
+        ShowPackageResult(QMessageBox::Warning,
+                          (qsXmlPath.isEmpty() ? tr("The output package has been created, but it cannot be signed.")
+                                               : tr("The output package and configure file have been created, but "
+                                                    "the package cannot be signed.")) +
+                              QLatin1Char(' ') + qsMissing,
+                          qsNewPkg, qsXmlPath);
         return;
     }
     const CSignIdentities identities = CPackageSigning::ListIdentities();
     if (identities.Offered().isEmpty() && identities.Skipped().isEmpty()) {
-        ShowPackageCreated(qsXmlPath, false);
+        ShowPackageCreated(qsNewPkg, qsXmlPath, false);
         return;
     }
 
@@ -151,28 +164,42 @@ void DlgCustomizationTool_v2::OfferPackageSigning(const QString& qsNewPkg, const
                        "deploying packages accept only signed ones. The package is replaced by its signed copy only "
                        "when the signature verifies."),
                     this);
+    dialog.OfferTimestamp(PackageTimestamp::Saved());
     dialog.setModal(true);
     if (dialog.exec() != QDialog::Accepted) {
-        ShowPackageCreated(qsXmlPath, false);
+        ShowPackageCreated(qsNewPkg, qsXmlPath, false);
         return;
     }
     const QString qsIdentity = dialog.ChosenIdentity();
-    StartWorker([this, qsNewPkg, qsIdentity]() { m_signResult = CPackageSigning::Sign(qsNewPkg, qsIdentity); },
-                [this, qsXmlPath]() { OnPackageSigned(qsXmlPath); });
+    const PackageTimestamp timestamp = dialog.ChosenTimestamp();
+    timestamp.Save();
+    StartWorker([this, qsNewPkg, qsIdentity,
+                 timestamp]() { m_signResult = CPackageSigning::Sign(qsNewPkg, qsIdentity, nullptr, timestamp); },
+                [this, qsNewPkg, qsXmlPath]() { OnPackageSigned(qsNewPkg, qsXmlPath); });
 }
 
-void DlgCustomizationTool_v2::OnPackageSigned(const QString& qsXmlPath)
+void DlgCustomizationTool_v2::OnPackageSigned(const QString& qsNewPkg, const QString& qsXmlPath)
 {
     if (m_signResult.bOk) {
-        ShowPackageCreated(qsXmlPath, true);
+        ShowPackageCreated(qsNewPkg, qsXmlPath, true);
         return;
     }
-    CPrompts::ShowResult(this, QMessageBox::Warning,
-                         tr("The output package has been created, but it could not be signed: %1. It is kept unsigned.")
-                             .arg(m_signResult.qsReason));
+    ShowPackageResult(QMessageBox::Warning,
+                      tr("The output package has been created, but it could not be signed: %1. It is kept unsigned.")
+                          .arg(m_signResult.qsReason),
+                      qsNewPkg, qsXmlPath);
 }
 
-void DlgCustomizationTool_v2::ShowPackageCreated(const QString& qsXmlPath, bool bSigned)
+void DlgCustomizationTool_v2::ShowPackageResult(QMessageBox::Icon icon, const QString& qsSentence,
+                                                const QString& qsNewPkg, const QString& qsXmlPath)
+{
+    QStringList qslFiles{qsNewPkg};
+    if (!qsXmlPath.isEmpty())
+        qslFiles << qsXmlPath;
+    CPrompts::ShowFileResult(this, icon, qsSentence, qslFiles);
+}
+
+void DlgCustomizationTool_v2::ShowPackageCreated(const QString& qsNewPkg, const QString& qsXmlPath, bool bSigned)
 {
     QString qsSentence;
     if (bSigned)
@@ -183,7 +210,7 @@ void DlgCustomizationTool_v2::ShowPackageCreated(const QString& qsXmlPath, bool 
     else
         qsSentence = qsXmlPath.isEmpty() ? tr("The output package has been created successfully.")
                                          : tr("The output package and configure file have been created successfully.");
-    CPrompts::ShowResult(this, QMessageBox::Information, qsSentence);
+    ShowPackageResult(QMessageBox::Information, qsSentence, qsNewPkg, qsXmlPath);
 }
 
 void DlgCustomizationTool_v2::Process(DlgCustomizationTool_v2* pCustom, QString qsOldPkg, QString qsNewPkg,

@@ -12,7 +12,7 @@ void DlgCustomizationTool_v2::On_SaveProfile()
     const QString qsProposed = CProfileGenerator::GetLastOpenDirectory() + QLatin1Char('/') +
                                Edition::FromIsEditor(m_bEditor).DisplayName() + QStringLiteral(".mobileconfig");
     const QString qsPath = CPrompts::GetSaveFileName(this, qsProposed, tr("profile (*.mobileconfig)"));
-    if (qsPath.isEmpty())
+    if (qsPath.isEmpty() || !OutputReplaceable(qsPath))
         return;
     CProfileGenerator::SyncLastOpenDirectory(qsPath);
 
@@ -61,17 +61,18 @@ void DlgCustomizationTool_v2::On_SaveProfile()
 
     const QString qsMissing = MissingTool({Tool::Security});
     if (!qsMissing.isEmpty()) {
-        CPrompts::ShowResult(this, QMessageBox::Warning,
-                             tr("The configure profile has been created, but it cannot be signed.") + QLatin1Char(' ') +
-                                 qsMissing);
+        CPrompts::ShowFileResult(this, QMessageBox::Warning,
+                                 tr("The configure profile has been created, but it cannot be signed.") +
+                                     QLatin1Char(' ') + qsMissing,
+                                 {qsPath});
         return;
     }
     // With identities left out the dialog opens even when none is offered, so that
     // it can say why.
     const CSignIdentities identities = CProfileGenerator::ListSignIdentities();
     if (identities.Offered().isEmpty() && identities.Skipped().isEmpty()) {
-        CPrompts::ShowResult(this, QMessageBox::Information,
-                             tr("The configure profile has been created successfully."));
+        CPrompts::ShowFileResult(this, QMessageBox::Information,
+                                 tr("The configure profile has been created successfully."), {qsPath});
         return;
     }
 
@@ -79,7 +80,9 @@ void DlgCustomizationTool_v2::On_SaveProfile()
     dialog.setModal(true);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    CPrompts::ShowResult(this, QMessageBox::Information,
-                         dialog.IsSignedSuccess() ? tr("File signed successfully!")
-                                                  : tr("Failed to sign the file, please try again."));
+    // Either way the profile is there, signed or as it was written.
+    CPrompts::ShowFileResult(this, QMessageBox::Information,
+                             dialog.IsSignedSuccess() ? tr("File signed successfully!")
+                                                      : tr("Failed to sign the file, please try again."),
+                             {qsPath});
 }

@@ -11,8 +11,12 @@
 #include "platform/Translation.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
+#include <QPalette>
 
 namespace {
 
@@ -41,6 +45,9 @@ void InstallSystemTranslation(QApplication& app)
 int RunStartUp(QApplication& app)
 {
     InstallSystemTranslation(app);
+    // The name windows show for the tool: a message box, whose title is empty, shows it
+    // instead of the executable's name.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvex Customization Tool"));
     CPrompts::InstallLook();
     bool bIsEditor = true;
     ZRK_CONFIGTYPE configType = CONFIGTYPE_PACKAGE;
@@ -65,6 +72,38 @@ int RunStartUp(QApplication& app)
 void InstallFontSubstitutes()
 {
     QFont::insertSubstitutions(QStringLiteral("SF Pro Text"), {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
+}
+
+void InstallLightPalette()
+{
+    const QColor text(0x13, 0x13, 0x13);
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const QColor brand(0x92, 0x30, 0x94);
+    QPalette palette(white, QColor(0xF3, 0xF3, 0xF5));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+        palette.setColor(role, text);
+    for (const QPalette::ColorRole role :
+         {QPalette::Base, QPalette::ToolTipBase, QPalette::BrightText, QPalette::HighlightedText})
+        palette.setColor(role, white);
+    palette.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF6, 0xFA));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x13, 0x13, 0x13, 0x80));
+    palette.setColor(QPalette::Highlight, brand);
+    palette.setColor(QPalette::Link, brand);
+    palette.setColor(QPalette::LinkVisited, QColor(0x7C, 0x26, 0x80));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0xA0, 0xA0, 0xA0));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0xD9, 0xB8, 0xDA));
+    QApplication::setPalette(palette);
+}
+
+void InstallDesktopIdentity()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVEX_APP_ID));
+    QIcon icon;
+    for (const char* pszSize : {"48x48", "128x128", "256x256"})
+        icon.addFile(QStringLiteral(":/appicon/%1.png").arg(QLatin1String(pszSize)));
+    QApplication::setWindowIcon(icon);
 }
 
 void InstallMessageFilter()

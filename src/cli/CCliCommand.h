@@ -7,8 +7,8 @@
 
 class CCliOutput;
 
-// One command of orvex-customize. Every command also takes --help, --json, --quiet and
-// --verbose, which the dispatcher adds to its options.
+// One command of orvex-customize. Every command also takes --help, --json, --quiet,
+// --strict and --verbose, which the dispatcher adds to its options.
 class CCliCommand
 {
 public:

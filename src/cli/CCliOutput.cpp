@@ -1,9 +1,12 @@
 #include "cli/CCliOutput.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,19 +18,28 @@ const QString kPrefix = QStringLiteral("orvex-customize: ");
 // Where the log goes with --verbose; -1 drops it.
 int g_nLogFd = -1;
 
-void WriteAll(int nFd, const QByteArray& baText)
+// Writes all of it; false, with errno set, when a write fails.
+bool WriteBytes(int nFd, const char* p, qint64 nLeft)
 {
-    const char* p = baText.constData();
-    qint64 nLeft = baText.size();
-    while (nFd >= 0 && nLeft > 0) {
+    if (nFd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    while (nLeft > 0) {
         const ssize_t nDone = ::write(nFd, p, std::size_t(nLeft));
         if (nDone < 0 && errno == EINTR)
             continue;
         if (nDone <= 0)
-            return;
+            return false;
         p += nDone;
         nLeft -= nDone;
     }
+    return true;
+}
+
+void WriteAll(int nFd, const QByteArray& baText)
+{
+    WriteBytes(nFd, baText.constData(), baText.size());
 }
 
 void LogHandler(QtMsgType, const QMessageLogContext& context, const QString& qsMessage)
@@ -71,14 +83,25 @@ void CCliOutput::Isolate(bool bVerbose)
     if (nNull >= 0)
         ::close(nNull);
     g_nLogFd = bVerbose ? m_nErr : -1;
+    // --verbose asks for the engine's debug lines too; QT_LOGGING_RULES still has the last word.
+    if (bVerbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("orvex.*.debug=true"));
     qInstallMessageHandler(LogHandler);
 }
 
-void CCliOutput::Error(const QString& qsFile, const QString& qsReason)
+void CCliOutput::Error(const QString& qsFile, const QString& qsReason, int nStatus)
 {
     StepFinished();
     const bool bNamed = qsFile.isEmpty() || qsReason.startsWith(qsFile);
     WriteLine(m_nErr, kPrefix + (bNamed ? qsReason : qsFile + QStringLiteral(": ") + qsReason));
+    if (m_bJson)
+        PrintJson(QJsonObject{
+            {QStringLiteral("error"),
+             QJsonObject{{QStringLiteral("file"), qsFile.isEmpty() ? QJsonValue() : QJsonValue(qsFile)},
+                         {QStringLiteral("reason"), qsReason},
+                         {QStringLiteral("exit"), nStatus}}},
+            {QStringLiteral("warnings"), QJsonArray::fromStringList(m_qslWarnings)},
+        });
 }
 
 void CCliOutput::Warning(const QString& qsWarning)
@@ -87,9 +110,15 @@ void CCliOutput::Warning(const QString& qsWarning)
         WriteLine(m_nErr, kPrefix + QStringLiteral("warning: ") + qsWarning);
 }
 
+void CCliOutput::Note(const QString& qsNote)
+{
+    if (!m_bQuiet)
+        WriteLine(m_nErr, kPrefix + QStringLiteral("note: ") + qsNote);
+}
+
 void CCliOutput::StepStarted(const QString& qsStep)
 {
-    if (m_bQuiet || !::isatty(m_nErr))
+    if (m_bQuiet || (!m_bProgress && !::isatty(m_nErr)))
         return;
     WriteAll(m_nErr, (kPrefix + qsStep + QStringLiteral(" ...")).toLocal8Bit());
     m_bStepOpen = true;
@@ -106,7 +135,7 @@ void CCliOutput::StepFinished()
 
 void CCliOutput::Summary(const QStringList& qslLines)
 {
-    if (!m_bQuiet)
+    if (!m_bQuiet && !qslLines.isEmpty())
         Print(qslLines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
@@ -123,4 +152,12 @@ void CCliOutput::PrintJson(const QJsonObject& object)
 void CCliOutput::WriteLine(int nFd, const QString& qsLine)
 {
     WriteAll(nFd, (qsLine + QLatin1Char('\n')).toLocal8Bit());
+}
+
+bool CCliOutput::WriteOutput(const char* pData, qint64 nSize, QString* pqsError)
+{
+    if (WriteBytes(m_nOut, pData, nSize))
+        return true;
+    *pqsError = QStringLiteral("cannot write to standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
 }

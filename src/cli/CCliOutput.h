@@ -25,11 +25,25 @@ public:
     void Isolate(bool bVerbose);
     // Only errors, the JSON report and help reach the streams.
     void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
+    // --json: a failure prints its JSON object too.
+    void SetJson(bool bJson) { m_bJson = bJson; }
+    // --progress: the steps are shown also when standard error is no terminal (a CI log).
+    void SetProgress(bool bProgress) { m_bProgress = bProgress; }
+    // --strict: every warning is a failure.
+    void SetStrict(bool bStrict) { m_bStrict = bStrict; }
+    bool IsStrict() const { return m_bStrict; }
+    // The warnings found so far, which the JSON object of a failure lists.
+    void NoteWarnings(const QStringList& qslWarnings) { m_qslWarnings = qslWarnings; }
 
     // The one line of a failure: the file it is about and why. A reason that starts with
-    // the file's name is not prefixed with it again.
-    void Error(const QString& qsFile, const QString& qsReason);
+    // the file's name is not prefixed with it again. With --json the failure is also
+    // printed on standard output as {"error": {"file", "reason", "exit"}, "warnings": [...]}
+    // (file null when the failure is about no file).
+    void Error(const QString& qsFile, const QString& qsReason, int nStatus);
     void Warning(const QString& qsWarning);
+    // What the work did beside what was asked, worth knowing but no warning: --strict
+    // does not refuse it.
+    void Note(const QString& qsNote);
     // On a terminal, a long step prints its name when it starts and its time when it ends.
     void StepStarted(const QString& qsStep);
     void StepFinished();
@@ -39,6 +53,9 @@ public:
     // Help, the version and the JSON report, whatever the quiet switch says.
     void Print(const QString& qsText);
     void PrintJson(const QJsonObject& object);
+    // An output written to standard output ("-" as OUT), byte for byte; false, with the
+    // reason, when not all of it could be written (a closed pipe, a full disk).
+    bool WriteOutput(const char* pData, qint64 nSize, QString* pqsError);
 
 private:
     void WriteLine(int nFd, const QString& qsLine);
@@ -46,6 +63,10 @@ private:
     int m_nOut = -1;
     int m_nErr = -1;
     bool m_bQuiet = false;
+    bool m_bJson = false;
+    bool m_bProgress = false;
+    bool m_bStrict = false;
+    QStringList m_qslWarnings;
     bool m_bStepOpen = false;
     QElapsedTimer m_stepTimer;
 };

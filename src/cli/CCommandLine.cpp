@@ -1,5 +1,7 @@
 #include "cli/CCommandLine.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 bool CCommandLine::Parse(const QStringList& qslArguments, const QVector<Option>& options, QString* pqsError)
@@ -39,6 +41,13 @@ bool CCommandLine::Parse(const QStringList& qslArguments, const QVector<Option>&
         if (m_values.contains(qsName) && !it->bRepeatable) {
             *pqsError = QStringLiteral("--%1 is given twice").arg(qsName);
             return false;
+        }
+        static const QRegularExpression reUrl(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+        if (it->bOptionalUrl && !bInlineValue) {
+            if (i + 1 < qslArguments.size() && reUrl.match(qslArguments.at(i + 1)).hasMatch())
+                qsValue = qslArguments.at(++i);
+            m_values[qsName] << qsValue;
+            continue;
         }
         if (it->bTakesValue && !bInlineValue) {
             if (i + 1 >= qslArguments.size()) {

@@ -16,6 +16,10 @@ public:
         QString qsName; // without the leading "--"
         bool bTakesValue;
         bool bRepeatable = false; // may be given more than once, each time with a value
+        // With bTakesValue: a URL that may be left out ("--name" alone, Value() empty).
+        // "--name=URL" gives it, and so does the next argument when it has the form
+        // scheme://..., which a file name of a package or a profile does not have.
+        bool bOptionalUrl = false;
     };
 
     // Parses the arguments that follow the command's name. False, with the reason in

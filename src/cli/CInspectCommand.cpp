@@ -163,10 +163,11 @@ QString CInspectCommand::Help() const
         "  an installer package: its edition (from its titles), version, whether it is signed, whether this\n"
         "    tool customized it and with which settings (from its table of contents and its small entries),\n"
         "    and its signature as pkgutil --check-signature judges it: status, signer, the certificate\n"
-        "    chain with expiry dates and SHA-256 fingerprints, and the time stamp if it has one; and what\n"
-        "    a build refuses in it and why (a signature that does not verify, an entry whose checksum\n"
-        "    does not match, install scripts with a fifo, device or repeated name, or that the build's\n"
-        "    edits do not fit), with the checks of a build (\"refused\", null when there is nothing);\n"
+        "    chain with expiry dates and SHA-256 fingerprints, and the time stamp if it has one (its time,\n"
+        "    its authority and whether this system trusts it); and what a build refuses in it and why (a\n"
+        "    signature that does not verify, an entry whose checksum does not match, install scripts with a\n"
+        "    fifo, device or repeated name, or that the build's edits do not fit), with the checks of a\n"
+        "    build (\"refused\", null when there is nothing);\n"
         "  a configuration profile: its edition, identifier and UUID, whether it is signed and the\n"
         "    signature verifies, and its settings;\n"
         "  a settings file: its edition and its settings.\n"
@@ -195,8 +196,8 @@ int CInspectCommand::Run(const CCommandLine& line, CCliOutput& output) const
     QJsonObject json;
     QStringList qslLines;
     QString qsError;
-    const bool bRead = CXarReader::StartsAsXar(qsPath) ? InspectPackage(qsPath, &json, &qslLines, &qsError)
-                                                       : InspectSettings(qsPath, &json, &qslLines, &qsError);
+    const bool bRead = CSettingsSource::IsPackage(qsPath) ? InspectPackage(qsPath, &json, &qslLines, &qsError)
+                                                          : InspectSettings(qsPath, &json, &qslLines, &qsError);
     if (!bRead)
         return Fail(output, kStatusBadInput, qsPath, qsError);
     json.insert(QStringLiteral("file"), info.absoluteFilePath());

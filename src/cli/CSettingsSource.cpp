@@ -1,5 +1,8 @@
 #include "cli/CSettingsSource.h"
 
+#include "cli/CliSupport.h"
+#include "formats/CXarReader.h"
+#include "package/CPackageInspector.h"
 #include "profile/CProfileReader.h"
 #include "settings/CSettingsFile.h"
 #include "settings/SafeXml.h"
@@ -7,13 +10,71 @@
 #include <QDomDocument>
 #include <QFileInfo>
 
-QString SettingsSource::Description(const QString& qsPath) const
+namespace {
+
+// The settings of a package, as the install scripts of its product package carry them.
+bool ReadPackage(const QString& qsPath, CSettingsSource::VendorPackage vendor, SettingsSource* pSource,
+                 QString* pqsError)
 {
-    return (kind == Kind::Profile ? QStringLiteral("the profile %1") : QStringLiteral("the settings file %1"))
-        .arg(qsPath);
+    PackageReport report;
+    if (!CPackageInspector::Inspect(qsPath, &report, pqsError))
+        return false;
+    if (!report.qsRefusal.isEmpty()) {
+        *pqsError = report.qsRefusal;
+        return false;
+    }
+    const std::optional<Edition> edition = report.NamedEdition();
+    if (!edition) {
+        const QString qsEditor = Edition(Edition::Editor).DisplayName();
+        const QString qsReader = Edition(Edition::Reader).DisplayName();
+        *pqsError = report.bNamesEditor ? QStringLiteral("its titles name both %1 and %2").arg(qsEditor, qsReader)
+                                        : QStringLiteral("it installs neither %1 nor %2").arg(qsEditor, qsReader);
+        return false;
+    }
+    pSource->edition = *edition;
+    pSource->kind = SettingsSource::Kind::Package;
+    pSource->qsVersion = report.qsVersion;
+    if (!report.IsCustomized()) {
+        if (vendor == CSettingsSource::VendorPackage::Refused) {
+            *pqsError = QStringLiteral("it carries no settings of this tool: no ProfStore.xml that its install "
+                                       "script puts in place (a vendor package, not one customized by this tool)");
+            return false;
+        }
+        pSource->bVendorPackage = true;
+        return true;
+    }
+    if (!report.bSettingsRead) {
+        *pqsError = QStringLiteral("its ProfStore.xml cannot be read: %1").arg(report.qsSettingsError);
+        return false;
+    }
+    // The two edits of the install script beside ProfStore.xml are what the package does.
+    pSource->data = report.settings;
+    pSource->data.m_bSetAsDefaultViewer = report.bDefaultViewer;
+    pSource->data.m_bIManageUseOAuth2 = report.bIManageLogin;
+    return true;
 }
 
-bool CSettingsSource::Read(const QString& qsPath, SettingsSource* pSource, QString* pqsError)
+} // namespace
+
+QString SettingsSource::Description(const QString& qsPath) const
+{
+    switch (kind) {
+    case Kind::Profile:
+        return QStringLiteral("the profile %1").arg(qsPath);
+    case Kind::Package:
+        return QStringLiteral("the package %1").arg(qsPath);
+    case Kind::SettingsFile:
+        break;
+    }
+    return QStringLiteral("the settings file %1").arg(qsPath);
+}
+
+bool CSettingsSource::IsPackage(const QString& qsPath)
+{
+    return CXarReader::StartsAsXar(qsPath);
+}
+
+bool CSettingsSource::Read(const QString& qsPath, SettingsSource* pSource, QString* pqsError, VendorPackage vendor)
 {
     const QFileInfo info(qsPath);
     if (!info.exists()) {
@@ -26,6 +87,12 @@ bool CSettingsSource::Read(const QString& qsPath, SettingsSource* pSource, QStri
     }
 
     SettingsSource source;
+    if (IsPackage(qsPath)) {
+        if (!ReadPackage(qsPath, vendor, &source, pqsError))
+            return false;
+        *pSource = source;
+        return true;
+    }
     if (CProfileReader::IsSignedData(qsPath)) {
         source.kind = SettingsSource::Kind::Profile;
         source.bSigned = true;

@@ -5,22 +5,26 @@
 #include "settings/CRibbonTemplate.h"
 #include "settings/EditorXmlData.h"
 
-#include <QDomDocument>
 #include <QDomElement>
 #include <QSet>
 
 namespace {
 
+// The names of the template's elements that exist in the edition, below ones that do.
+void AddRibbonNames(const QVector<RibbonElement>& elements, Edition edition, QSet<QString>* pNames)
+{
+    for (const RibbonElement& element : elements) {
+        if (!element.IsInEdition(edition))
+            continue;
+        pNames->insert(element.qsName);
+        AddRibbonNames(element.children, edition, pNames);
+    }
+}
+
 QSet<QString> RibbonNames(Edition edition)
 {
     QSet<QString> names;
-    QDomDocument doc;
-    if (!CRibbonTemplate::Load(CRibbonTemplate::DefaultPath(), &doc))
-        return names;
-    VisitElements(
-        doc.documentElement(),
-        [edition](const QDomElement& element) { return CRibbonTemplate::IsInEdition(element, edition); },
-        [&names](const QDomElement& element) { names.insert(element.attribute(QStringLiteral("Name"))); });
+    AddRibbonNames(CRibbonTemplate::Loaded(CRibbonTemplate::DefaultPath()).Elements(), edition, &names);
     return names;
 }
 

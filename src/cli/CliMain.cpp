@@ -1,11 +1,14 @@
 #include "cli/CliMain.h"
 
 #include "cli/CCliOutput.h"
+#include "cli/CDiffCommand.h"
+#include "cli/CIdentitiesCommand.h"
 #include "cli/CInspectCommand.h"
 #include "cli/CPackageCommand.h"
 #include "cli/CProfileCommand.h"
 #include "cli/CSettingsCommand.h"
 #include "cli/CliSupport.h"
+#include "platform/Interruption.h"
 #include "platform/LogCategories.h"
 #include "platform/SourceDateEpoch.h"
 #include "platform/ToolVersion.h"
@@ -16,24 +19,32 @@
 namespace {
 
 const QString kHelp = QStringLiteral(
-    "usage: orvex-customize package  --settings FILE [--edition editor|reader] [--save-settings FILE] [--json]\n"
-    "                                IN.pkg OUT.pkg\n"
-    "       orvex-customize profile  --settings FILE [--edition editor|reader] [--identifier ID] [--uuid UUID]\n"
-    "                                [--sign NAME] [--json] OUT.mobileconfig\n"
-    "       orvex-customize settings --from FILE [--edition editor|reader] OUT.xml\n"
-    "       orvex-customize inspect  [--json] FILE\n"
+    "usage: orvex-customize package    --settings FILE [--edition editor|reader] [--save-settings FILE]\n"
+    "                                  [--sign NAME|SHA1] [--pkginfo FILE] [--progress] [--json] IN.pkg OUT.pkg|-\n"
+    "       orvex-customize profile    --settings FILE [--edition editor|reader] [--identifier ID] [--uuid UUID]\n"
+    "                                  [--organization TEXT] [--description TEXT] [--scope System|User]\n"
+    "                                  [--removal-disallowed] [--sign NAME|SHA1] [--json] OUT.mobileconfig|-\n"
+    "       orvex-customize settings   --from FILE [--edition editor|reader] [--json] OUT.xml|-\n"
+    "       orvex-customize inspect    [--json] FILE\n"
+    "       orvex-customize diff       [--json] A B\n"
+    "       orvex-customize identities [--json]\n"
     "       orvex-customize --help | --version | COMMAND --help\n"
     "\n"
     "Customizes the deployment of Orvex PDF Editor and Orvex PDF Reader without the window:\n"
-    "  package   builds a customized installer package, as Save does in package mode\n"
-    "  profile   writes a configuration profile, as Save does in profile mode\n"
-    "  settings  converts a profile or settings file into a settings file (ProfStore.xml)\n"
-    "  inspect   tells what a package, profile or settings file is and which settings it carries\n"
+    "  package     builds a customized installer package, as Save does in package mode\n"
+    "  profile     writes a configuration profile, as Save does in profile mode\n"
+    "  settings    converts a customized package, profile or settings file into a settings file (ProfStore.xml)\n"
+    "  inspect     tells what a package, profile or settings file is and which settings it carries\n"
+    "  diff        prints the settings that differ between two packages, profiles or settings files\n"
+    "  identities  lists the signing identities with their SHA-1, status and expiry\n"
     "\n"
-    "Every command also takes --quiet (print only errors) and --verbose (print the engine's log).\n"
-    "Exit status: 0 success, 1 the work failed (a tool or a write), 2 a usage error or bad input\n"
-    "(a file that is missing, unreadable, malformed or hostile, or of the wrong edition). A failure\n"
-    "prints one line on standard error and leaves an existing output as it was.\n");
+    "Every command also takes --quiet (print only errors), --verbose (print the engine's log), --strict\n"
+    "(a warning is a failure, exit 2) and --json (one JSON object on standard output, for a failure too).\n"
+    "Exit status: 0 success, 1 the work failed (a tool failed or was killed, a write failed), 2 a usage\n"
+    "error or bad input (a file that is missing, unreadable, malformed or hostile, or of the wrong\n"
+    "edition; an output that is not a regular file: a symbolic link, folder, pipe, socket or device),\n"
+    "128 plus the signal when SIGINT, SIGTERM or SIGHUP stopped the work. A failure prints one line on\n"
+    "standard error, with the reason, and leaves an existing output as it was.\n");
 
 const QString kSeeHelp = QStringLiteral(" (see orvex-customize --help)");
 
@@ -44,6 +55,8 @@ std::vector<std::unique_ptr<CCliCommand>> Commands()
     commands.push_back(std::make_unique<CProfileCommand>());
     commands.push_back(std::make_unique<CSettingsCommand>());
     commands.push_back(std::make_unique<CInspectCommand>());
+    commands.push_back(std::make_unique<CDiffCommand>());
+    commands.push_back(std::make_unique<CIdentitiesCommand>());
     return commands;
 }
 
@@ -51,7 +64,10 @@ std::vector<std::unique_ptr<CCliCommand>> Commands()
 
 int RunOrvexCustomize(const QStringList& qslArguments)
 {
+    InstallInterruptionHandlers();
     CCliOutput output;
+    // Until the arguments are parsed, a --json among them asks for the error object.
+    output.SetJson(qslArguments.contains(QStringLiteral("--json")));
     const QString qsFirst = qslArguments.value(1);
     if (qsFirst.isEmpty())
         return Fail(output, kStatusBadInput, QString(), QStringLiteral("no command given") + kSeeHelp);
@@ -75,6 +91,7 @@ int RunOrvexCustomize(const QStringList& qslArguments)
     options << CCommandLine::Option{QStringLiteral("help"), false}
             << CCommandLine::Option{QStringLiteral("json"), false}
             << CCommandLine::Option{QStringLiteral("quiet"), false}
+            << CCommandLine::Option{QStringLiteral("strict"), false}
             << CCommandLine::Option{QStringLiteral("verbose"), false};
     CCommandLine line;
     QString qsError;
@@ -88,6 +105,8 @@ int RunOrvexCustomize(const QStringList& qslArguments)
 
     output.Isolate(line.IsSet(QStringLiteral("verbose")));
     output.SetQuiet(line.IsSet(QStringLiteral("quiet")));
+    output.SetJson(line.IsSet(QStringLiteral("json")));
+    output.SetStrict(line.IsSet(QStringLiteral("strict")));
     qint64 nEpoch = -1;
     if (!ReadSourceDateEpoch(&nEpoch, &qsError))
         return Fail(output, kStatusBadInput, QString(), qsError);

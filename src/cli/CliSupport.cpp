@@ -3,40 +3,75 @@
 #include "cli/CCliOutput.h"
 #include "cli/CCommandLine.h"
 #include "platform/CDigest.h"
+#include "platform/COutputFile.h"
+#include "platform/Interruption.h"
 #include "platform/WorkResult.h"
 
 #include <QDir>
 #include <QDomElement>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QVector>
 
-#include <vector>
-
 int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QString& qsReason)
 {
-    output.Error(qsFile, qsReason);
+    // A failure after a request to stop is that stop, whatever step noticed it.
+    if (IsInterrupted()) {
+        const int nStatus = kStatusInterrupted + InterruptionSignal();
+        output.Error(QString(), InterruptionReason(), nStatus);
+        return nStatus;
+    }
+    output.Error(qsFile, qsReason, status);
     return status;
 }
 
 int Fail(CCliOutput& output, const WorkResult& result, const QString& qsInput, const QString& qsOutput)
 {
+    // An output refused is named by its reason already.
     const bool bBadInput = result.failure == WorkResult::Failure::BadInput;
-    return Fail(output, bBadInput ? kStatusBadInput : kStatusWorkFailed, bBadInput ? qsInput : qsOutput,
-                result.qsReason);
+    const bool bAboutOutput = result.qsReason.startsWith(qsOutput);
+    return Fail(output, bBadInput ? kStatusBadInput : kStatusWorkFailed,
+                bAboutOutput ? qsOutput : (bBadInput ? qsInput : qsOutput), result.qsReason);
 }
 
-int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary)
+namespace {
+
+// The failure --strict makes of warnings: the first is the reason, the others are counted.
+int StrictFailure(CCliOutput& output, const QStringList& qslWarnings, const QString& qsFile)
+{
+    output.NoteWarnings(qslWarnings);
+    QString qsReason = QStringLiteral("--strict: %1").arg(qslWarnings.first());
+    if (qslWarnings.size() > 1)
+        qsReason += QStringLiteral(" (and %1 more warnings)").arg(qslWarnings.size() - 1);
+    return Fail(output, kStatusBadInput, qsFile, qsReason);
+}
+
+} // namespace
+
+int CheckWarnings(CCliOutput& output, const QStringList& qslWarnings, const QString& qsFile)
+{
+    output.NoteWarnings(qslWarnings);
+    if (output.IsStrict() && !qslWarnings.isEmpty())
+        return StrictFailure(output, qslWarnings, qsFile);
+    return kStatusSuccess;
+}
+
+int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QStringList& qslSummary, int nStatus)
 {
     const QJsonArray warnings = report.value(QStringLiteral("warnings")).toArray();
+    if (output.IsStrict() && !warnings.isEmpty()) {
+        QStringList qslWarnings;
+        for (const QJsonValue& warning : warnings)
+            qslWarnings << warning.toString();
+        return StrictFailure(output, qslWarnings, report.value(QStringLiteral("file")).toString());
+    }
     for (const QJsonValue& warning : warnings)
         output.Warning(warning.toString());
     if (bJson)
         output.PrintJson(report);
     else
         output.Summary(qslSummary);
-    return kStatusSuccess;
+    return nStatus;
 }
 
 bool CEditionChoice::Add(Edition edition, const QString& qsSource, QString* pqsError)
@@ -68,13 +103,36 @@ bool CEditionChoice::AddOption(const CCommandLine& line, QString* pqsError)
     return Add(*edition, QStringLiteral("--edition"), pqsError);
 }
 
+bool IsStandardOutput(const QString& qsOutput)
+{
+    return qsOutput == QLatin1String("-");
+}
+
+bool CheckStandardOutputAllowed(const CCommandLine& line, QString* pqsError)
+{
+    if (!line.IsSet(QStringLiteral("json")))
+        return true;
+    *pqsError = QStringLiteral("--json and - as OUT both write to standard output; give OUT a file name for the "
+                               "JSON report");
+    return false;
+}
+
+int SentToStandardOutput(CCliOutput& output, const QStringList& qslWarnings)
+{
+    for (const QString& qsWarning : qslWarnings)
+        output.Warning(qsWarning);
+    return kStatusSuccess;
+}
+
 bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QString* pqsError)
 {
-    const QFileInfo output(qsOutput);
-    if (output.isDir()) {
-        *pqsError = QStringLiteral("%1 is a folder, not a file to write").arg(qsOutput);
+    if (IsStandardOutput(qsOutput)) {
+        *pqsError = QStringLiteral("- (standard output) can only be OUT");
         return false;
     }
+    const QFileInfo output(qsOutput);
+    if (!COutputFile::CheckTarget(qsOutput, pqsError))
+        return false;
     if (!output.absoluteDir().exists()) {
         *pqsError = QStringLiteral("%1 cannot be written: its folder does not exist").arg(qsOutput);
         return false;
@@ -82,6 +140,8 @@ bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QStr
     const QString qsCanonical = output.canonicalFilePath();
     const QString qsAbsolute = QDir::cleanPath(output.absoluteFilePath());
     for (const QString& qsInput : qslInputs) {
+        if (qsInput.isEmpty())
+            continue;
         const QFileInfo input(qsInput);
         if ((!qsCanonical.isEmpty() && qsCanonical == input.canonicalFilePath()) ||
             qsAbsolute == QDir::cleanPath(input.absoluteFilePath())) {
@@ -92,29 +152,12 @@ bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QStr
     return true;
 }
 
-QString Sha256OfFile(const QString& qsPath)
-{
-    QFile file(qsPath);
-    CDigest digest;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !digest.Init(QStringLiteral("sha256")))
-        return QString();
-    std::vector<char> buffer(4 << 20);
-    while (true) {
-        const qint64 nRead = file.read(buffer.data(), qint64(buffer.size()));
-        if (nRead < 0)
-            return QString();
-        if (nRead == 0)
-            return QString::fromLatin1(digest.FinalHex());
-        digest.Update(buffer.data(), std::size_t(nRead));
-    }
-}
-
-QJsonObject WriteReport(const QString& qsOutput, Edition edition, const QString& qsVersion, bool bSigned, bool bChanged,
-                        const QStringList& qslWarnings)
+QJsonObject WriteReport(const QString& qsOutput, const QString& qsSha256, Edition edition, const QString& qsVersion,
+                        bool bSigned, bool bChanged, const QStringList& qslWarnings)
 {
     return QJsonObject{
         {QStringLiteral("output"), QFileInfo(qsOutput).absoluteFilePath()},
-        {QStringLiteral("sha256"), Sha256OfFile(qsOutput)},
+        {QStringLiteral("sha256"), qsSha256},
         {QStringLiteral("edition"), edition.Name()},
         {QStringLiteral("version"), qsVersion.isEmpty() ? QJsonValue() : QJsonValue(qsVersion)},
         {QStringLiteral("signed"), bSigned},

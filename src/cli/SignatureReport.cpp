@@ -41,6 +41,30 @@ QString Paired(const QString& qsHex)
     return qslPairs.join(QLatin1Char(':'));
 }
 
+// The time stamp: trusted when pkgutil says so, its time and authority from the token.
+QJsonValue TimestampJson(const PackageSignature& signature)
+{
+    const bool bTrusted = !signature.qsTimestamp.isEmpty();
+    if (!bTrusted && signature.qsTokenTime.isEmpty())
+        return QJsonValue();
+    return QJsonObject{{QStringLiteral("trusted"), bTrusted},
+                       {QStringLiteral("time"), bTrusted ? signature.qsTimestamp : signature.qsTokenTime},
+                       {QStringLiteral("authority"), TextOrNull(signature.qsTokenAuthority)}};
+}
+
+QString TimestampLine(const QJsonValue& timestamp)
+{
+    if (!timestamp.isObject())
+        return QStringLiteral("  no time stamp");
+    const QJsonObject stamp = timestamp.toObject();
+    const QJsonValue authority = stamp.value(QStringLiteral("authority"));
+    return QStringLiteral("  time stamp %1: %2, authority %3")
+        .arg(stamp.value(QStringLiteral("trusted")).toBool() ? QStringLiteral("(trusted)")
+                                                             : QStringLiteral("not trusted"),
+             stamp.value(QStringLiteral("time")).toString(),
+             authority.isString() ? authority.toString() : QStringLiteral("unknown"));
+}
+
 } // namespace
 
 QJsonObject SignatureJson(const PackageSignature& signature)
@@ -59,7 +83,7 @@ QJsonObject SignatureJson(const PackageSignature& signature)
         {QStringLiteral("signer"),
          signature.chain.isEmpty() ? QJsonValue() : QJsonValue(signature.chain.first().qsName)},
         {QStringLiteral("chain"), chain},
-        {QStringLiteral("timestamp"), TextOrNull(signature.qsTimestamp)},
+        {QStringLiteral("timestamp"), TimestampJson(signature)},
         {QStringLiteral("notarization"), TextOrNull(signature.qsNotarization)},
     };
 }
@@ -72,9 +96,7 @@ QStringList SignatureLines(const QJsonObject& signature)
     if (chain.isEmpty())
         return qslLines;
     qslLines << QStringLiteral("  signer: %1").arg(signature.value(QStringLiteral("signer")).toString());
-    const QString qsTimestamp = signature.value(QStringLiteral("timestamp")).toString();
-    qslLines << (qsTimestamp.isEmpty() ? QStringLiteral("  no time stamp")
-                                       : QStringLiteral("  time stamp: %1").arg(qsTimestamp));
+    qslLines << TimestampLine(signature.value(QStringLiteral("timestamp")));
     const QString qsNotarization = signature.value(QStringLiteral("notarization")).toString();
     if (!qsNotarization.isEmpty())
         qslLines << QStringLiteral("  notarization: %1").arg(qsNotarization);

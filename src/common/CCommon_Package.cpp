@@ -16,12 +16,12 @@ bool CCommon::CheckPkg(QString pkgPath, bool bIsEditor)
 
 bool CCommon::ExpandPkg(QString pkgPath, QString destDir)
 {
-    return CPackageTools::ExpandPkg(pkgPath, destDir);
+    return CPackageTools::ExpandPkg(pkgPath, destDir).bOk;
 }
 
 bool CCommon::FlattenUnPkg(QString srcDir, QString outPkg)
 {
-    return CPackageTools::FlattenUnPkg(srcDir, outPkg);
+    return CPackageTools::FlattenUnPkg(srcDir, outPkg).bOk;
 }
 
 QString CCommon::GetAppVersion(QString pkgPath, bool bIsEditor)

@@ -1,5 +1,7 @@
 #include "common/ToolTipHtml.h"
 
+#include <QWidget>
+
 QString ToolTipHtml(const QString& qsTitle, const QString& qsText)
 {
     static const QString kPattern =
@@ -12,4 +14,11 @@ QString ToolTipHtml(const QString& qsTitle, const QString& qsText)
                        "<p class=\"title\"><b>%1</b></p><p class=\"tooltip\">%2</p>"
                        "</body></html>");
     return kPattern.arg(qsTitle, qsText);
+}
+
+void SetTitledToolTip(QWidget* pWidget, const QString& qsTitle, const QString& qsText)
+{
+    pWidget->setToolTip(ToolTipHtml(qsTitle, qsText));
+    pWidget->setAccessibleName(qsTitle);
+    pWidget->setAccessibleDescription(qsText);
 }

@@ -1,6 +1,8 @@
 #include "common/dlg_sign.h"
 #include "ui_dlg_sign.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -75,8 +77,35 @@ void dlg_sign::SetUp(const QString& qsTitle, const QString& qsDescription, const
     const int nNeeded = heightForWidth(nWidth);
     resize(nWidth, qMax(height(), nNeeded));
 
+    // The time stamp is for packages; the caller offers it.
+    m_ui->widget_timestamp->hide();
+    connect(m_ui->lineEdit_timestampUrl, &QLineEdit::textChanged, this, &dlg_sign::OnTimestampUrlEdited);
+
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &dlg_sign::OnSign);
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void dlg_sign::OfferTimestamp(const PackageTimestamp& timestamp)
+{
+    m_ui->widget_timestamp->show();
+    m_ui->lineEdit_timestampUrl->setText(timestamp.qsUrl);
+    OnTimestampUrlEdited();
+    m_ui->cb_timestamp->setChecked(timestamp.bWanted && m_ui->cb_timestamp->isEnabled());
+    resize(width(), qMax(height(), heightForWidth(width())));
+}
+
+PackageTimestamp dlg_sign::ChosenTimestamp() const
+{
+    return PackageTimestamp{!m_ui->widget_timestamp->isHidden() && m_ui->cb_timestamp->isChecked(),
+                            m_ui->lineEdit_timestampUrl->text().trimmed()};
+}
+
+void dlg_sign::OnTimestampUrlEdited()
+{
+    const bool bUrl = PackageTimestamp::IsAuthorityUrl(m_ui->lineEdit_timestampUrl->text().trimmed());
+    m_ui->cb_timestamp->setEnabled(bUrl);
+    if (!bUrl)
+        m_ui->cb_timestamp->setChecked(false);
 }
 
 void dlg_sign::Sign(const QString&) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "package/CPackageSigning.h"
 #include "signing/CSignIdentities.h"
 
 #include <QDialog>
@@ -16,7 +17,8 @@ class dlg_sign;
 // one name told apart by the start of their hash, a line under them saying which
 // were not offered and why, and the buttons "Sign" and "Don't Sign". "Sign" with an
 // identity closes the dialog as accepted after Sign(); "Don't Sign" rejects it. With
-// no identity to offer, the combo box shows "None" and "Sign" is disabled.
+// no identity to offer, the combo box shows "None" and "Sign" is disabled. For a
+// package it also offers "Add a secure time stamp" with the authority's URL.
 class dlg_sign : public QDialog
 {
     Q_OBJECT
@@ -31,6 +33,12 @@ public:
     // The identity "Sign" was pressed with; empty before.
     QString ChosenIdentity() const { return m_qsChosen; }
 
+    // Shows "Add a secure time stamp" and the authority's URL, set as timestamp says.
+    // The check box can be on only while the field holds an authority's URL.
+    void OfferTimestamp(const PackageTimestamp& timestamp);
+    // The time stamp as the dialog shows it: wanted when offered and on; the URL as typed.
+    PackageTimestamp ChosenTimestamp() const;
+
 protected:
     // Identities given by name alone, none left out.
     dlg_sign(const QStringList& qslIdentities, const QString& qsTitle, const QString& qsDescription, QWidget* parent);
@@ -41,6 +49,7 @@ protected:
 
 private slots:
     void OnSign();
+    void OnTimestampUrlEdited();
 
 private:
     // qslLabels stand for the identities m_qslNames, in the same order.

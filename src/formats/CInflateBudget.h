@@ -11,13 +11,12 @@
 class CInflateBudget
 {
 public:
-    // What one expansion of a flat package may inflate in all: the zlib entries of the
-    // package and the content of its Scripts archives together. A vendor's install
-    // scripts and metadata (Distribution, PackageInfo, Bom, Resources) come to a few MiB;
-    // the Payload, the one large part, is stored and so bounded by the package file
-    // itself. 64 MiB leaves room for the Bom of an application of a hundred thousand
-    // files, and refuses a package of a kilobyte that inflates through both layers to
-    // hundreds of megabytes.
+    // What the unpacking of one installer package may inflate in all: its zlib entries
+    // and the content of its Scripts archives together. A vendor's install scripts and
+    // metadata (Distribution, PackageInfo, Bom, Resources) come to a few MiB; the Payload,
+    // the one large part, is stored and so bounded by the package file itself. 64 MiB
+    // leaves room for the Bom of an application of a hundred thousand files, and refuses
+    // a package of a kilobyte that inflates through both layers to hundreds of megabytes.
     static constexpr std::uint64_t kPackageLimit = 64 << 20;
 
     explicit CInflateBudget(std::uint64_t nLimit)

@@ -15,9 +15,12 @@ constexpr std::uint64_t kMaxEntrySize = 8 << 20;
 
 bool CPackageTitles::Read(const QString& qsPackage, QStringList* pqslTitles)
 {
+    m_failure = WorkResult::Failure::None;
     CXarReader reader;
-    if (!reader.Open(qsPackage))
+    if (!reader.Open(qsPackage)) {
+        m_failure = reader.FailureKind();
         return false;
+    }
 
     const XarEntry* pDistribution = reader.Find(QStringLiteral("Distribution"));
     const XarEntry* pPackageInfo = reader.Find(QStringLiteral("PackageInfo"));
@@ -26,8 +29,10 @@ bool CPackageTitles::Read(const QString& qsPackage, QStringList* pqslTitles)
         return Fail(QStringLiteral("%1 is not an installer package: it has neither Distribution nor PackageInfo")
                         .arg(qsPackage));
     QByteArray baContent;
-    if (!reader.ReadEntry(*pEntry, kMaxEntrySize, &baContent))
+    if (!reader.ReadEntry(*pEntry, kMaxEntrySize, &baContent)) {
+        m_failure = reader.FailureKind();
         return false;
+    }
 
     QXmlStreamReader xml(baContent);
     QStringList qslTitles;
@@ -97,5 +102,6 @@ bool CPackageTitles::Read(const QString& qsPackage, QStringList* pqslTitles)
 bool CPackageTitles::Fail(const QString& qsReason)
 {
     qCWarning(lcPackage).noquote() << qsReason;
+    m_failure = WorkResult::Failure::BadInput;
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,11 @@ public:
     // False, with the reason logged, when the file is no flat package, has neither entry,
     // or its Distribution names nothing to print.
     bool Read(const QString& qsPackage, QStringList* pqslTitles);
+    // The kind of the last failure: the package is refused, or a read of the system failed.
+    WorkResult::Failure FailureKind() const { return m_failure; }
 
 private:
     bool Fail(const QString& qsReason);
+
+    WorkResult::Failure m_failure = WorkResult::Failure::None;
 };

@@ -86,19 +86,21 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
         ::open(QFile::encodeName(qsFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat stRoot;
     if (!root.IsValid() || ::fstat(root.Get(), &stRoot) != 0)
-        return Fail(QStringLiteral("Cannot open the scripts folder %1: %2").arg(qsFolder, ErrnoText(errno)));
+        return Fail(QStringLiteral("Cannot open the scripts folder %1: %2").arg(qsFolder, ErrnoText(errno)),
+                    WorkResult::Failure::WorkFailed);
 
     const std::unique_ptr<archive, ArchiveWriteDeleter> pArchive(archive_write_new());
     const std::unique_ptr<archive_entry, EntryDeleter> pEntry(archive_entry_new());
     if (!pArchive || !pEntry)
-        return Fail(QStringLiteral("Cannot start libarchive"));
+        return Fail(QStringLiteral("Cannot start libarchive"), WorkResult::Failure::WorkFailed);
     // No padding to a block size after the gzip stream, and no time in its header.
     if (archive_write_add_filter_gzip(pArchive.get()) != ARCHIVE_OK ||
         archive_write_set_filter_option(pArchive.get(), "gzip", "timestamp", nullptr) != ARCHIVE_OK ||
         archive_write_set_format_cpio_odc(pArchive.get()) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(pArchive.get(), 1) != ARCHIVE_OK ||
         archive_write_open_fd(pArchive.get(), nArchiveFd) != ARCHIVE_OK)
-        return Fail(QStringLiteral("Cannot start the scripts archive: %1").arg(ArchiveError(pArchive.get())));
+        return Fail(QStringLiteral("Cannot start the scripts archive: %1").arg(ArchiveError(pArchive.get())),
+                    WorkResult::Failure::WorkFailed);
 
     qint64 nInode = 0;
     const qint64 nEpoch = SourceDateEpoch();
@@ -118,7 +120,8 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
             archive_entry_set_symlink(pEntry.get(), baLink.constData());
         if (archive_write_header(pArchive.get(), pEntry.get()) != ARCHIVE_OK)
             return Fail(QStringLiteral("Cannot add %1 to the scripts archive: %2")
-                            .arg(QFile::decodeName(baName), ArchiveError(pArchive.get())));
+                            .arg(QFile::decodeName(baName), ArchiveError(pArchive.get())),
+                        WorkResult::Failure::WorkFailed);
         return true;
     };
 
@@ -127,19 +130,21 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
         QString qsError;
         const QString qsFolderPath = qsFolder + QLatin1Char('/') + QFile::decodeName(baPrefix);
         if (!ListFolder(nDirFd, qsFolderPath, &names, &qsError))
-            return Fail(qsError);
+            return Fail(qsError, WorkResult::Failure::WorkFailed);
         for (const QByteArray& baName : names) {
             const QByteArray baPath = baPrefix + baName;
             const QString qsPath = qsFolder + QLatin1Char('/') + QFile::decodeName(baPath);
             struct stat st;
             if (::fstatat(nDirFd, baName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsPath, ErrnoText(errno)));
+                return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsPath, ErrnoText(errno)),
+                            WorkResult::Failure::WorkFailed);
             const QByteArray baArchiveName = "./" + baPath;
             if (S_ISDIR(st.st_mode)) {
                 const CScopedFd child(
                     ::openat(nDirFd, baName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 if (!child.IsValid())
-                    return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
+                    return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)),
+                                WorkResult::Failure::WorkFailed);
                 if (!writeHeader(baArchiveName, st, QByteArray()) || !packFolder(child.Get(), baPath + '/'))
                     return false;
             } else if (S_ISLNK(st.st_mode)) {
@@ -147,15 +152,21 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
                 const ssize_t nLength =
                     ::readlinkat(nDirFd, baName.constData(), baTarget.data(), std::size_t(baTarget.size()));
                 if (nLength < 0 || nLength >= baTarget.size())
-                    return Fail(QStringLiteral("Cannot read the symbolic link %1: %2").arg(qsPath, ErrnoText(errno)));
+                    return Fail(QStringLiteral("Cannot read the symbolic link %1: %2").arg(qsPath, ErrnoText(errno)),
+                                WorkResult::Failure::WorkFailed);
                 baTarget.truncate(int(nLength));
                 if (!writeHeader(baArchiveName, st, baTarget))
                     return false;
             } else if (S_ISREG(st.st_mode)) {
-                const CScopedFd file(::openat(nDirFd, baName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+                // Without blocking: a named pipe put in place of the file is refused, not waited on.
+                const CScopedFd file(
+                    ::openat(nDirFd, baName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                 struct stat stOpen;
                 if (!file.IsValid() || ::fstat(file.Get(), &stOpen) != 0)
-                    return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
+                    return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)),
+                                WorkResult::Failure::WorkFailed);
+                if (!S_ISREG(stOpen.st_mode))
+                    return Fail(QStringLiteral("%1 is no longer a regular file").arg(qsPath));
                 if (!writeHeader(baArchiveName, stOpen, QByteArray()))
                     return false;
                 // The header promised st_size bytes: exactly that many follow.
@@ -168,10 +179,12 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
                     if (nRead <= 0)
                         return Fail(
                             QStringLiteral("Cannot read %1: %2")
-                                .arg(qsPath, nRead == 0 ? QStringLiteral("it became shorter") : ErrnoText(errno)));
+                                .arg(qsPath, nRead == 0 ? QStringLiteral("it became shorter") : ErrnoText(errno)),
+                            WorkResult::Failure::WorkFailed);
                     if (archive_write_data(pArchive.get(), buffer.data(), std::size_t(nRead)) != nRead)
                         return Fail(QStringLiteral("Cannot add %1 to the scripts archive: %2")
-                                        .arg(qsPath, ArchiveError(pArchive.get())));
+                                        .arg(qsPath, ArchiveError(pArchive.get())),
+                                    WorkResult::Failure::WorkFailed);
                     nLeft -= std::uint64_t(nRead);
                 }
             } else {
@@ -184,7 +197,8 @@ bool CScriptsArchive::Pack(const QString& qsFolder, int nArchiveFd)
     if (!writeHeader(".", stRoot, QByteArray()) || !packFolder(root.Get(), QByteArray()))
         return false;
     if (archive_write_close(pArchive.get()) != ARCHIVE_OK)
-        return Fail(QStringLiteral("Cannot finish the scripts archive: %1").arg(ArchiveError(pArchive.get())));
+        return Fail(QStringLiteral("Cannot finish the scripts archive: %1").arg(ArchiveError(pArchive.get())),
+                    WorkResult::Failure::WorkFailed);
     return true;
 }
 
@@ -200,7 +214,7 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
                         .arg(qsFolder, ArchiveError(pArchive.get())));
 
     if (!target.MakeDirectory(qsFolder, 0755))
-        return Adopt(target.ErrorString());
+        return Adopt(target);
 
     // What the archive has inflated to so far: headers, names and data, as libarchive has
     // read them from the gzip stream; a data block is counted before it is written.
@@ -248,13 +262,13 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
 
         if (S_ISDIR(nMode)) {
             if (!target.MakeDirectory(qsPath, nMode))
-                return Adopt(target.ErrorString());
+                return Adopt(target);
         } else if (S_ISLNK(nMode)) {
             const char* pszTarget = archive_entry_symlink(pEntry);
             if (!pszTarget || !*pszTarget)
                 return Fail(QStringLiteral("The symbolic link %1 has no target").arg(qsPath));
             if (!target.MakeSymlink(qsPath, QFile::decodeName(pszTarget)))
-                return Adopt(target.ErrorString());
+                return Adopt(target);
         } else if (S_ISREG(nMode)) {
             // A size the budget cannot hold is refused at once, whatever data follows.
             const la_int64_t nDeclared = archive_entry_size(pEntry);
@@ -263,7 +277,7 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
                     budget.ExceededReason(QStringLiteral("%1, which declares %2 bytes,").arg(qsPath).arg(nDeclared)));
             const CScopedFd file = target.CreateFile(qsPath, nMode);
             if (!file.IsValid())
-                return Adopt(target.ErrorString());
+                return Adopt(target);
             while (true) {
                 const void* pBlock = nullptr;
                 size_t nSize = 0;
@@ -280,8 +294,11 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
                     const ssize_t nDone = ::pwrite(file.Get(), p, nSize, off_t(nOffset));
                     if (nDone < 0 && errno == EINTR)
                         continue;
-                    if (nDone < 0)
-                        return Fail(QStringLiteral("Cannot write %1: %2").arg(qsPath, ErrnoText(errno)));
+                    if (nDone < 0) {
+                        const int nErrno = errno;
+                        return Fail(QStringLiteral("Cannot write %1: %2").arg(qsPath, ErrnoText(nErrno)),
+                                    FailureOfErrno(nErrno));
+                    }
                     p += nDone;
                     nSize -= std::size_t(nDone);
                     nOffset += nDone;
@@ -296,15 +313,17 @@ bool CScriptsArchive::Unpack(int nArchiveFd, CConfinedDir& target, const QString
     return true;
 }
 
-bool CScriptsArchive::Adopt(const QString& qsReason)
+bool CScriptsArchive::Adopt(const CConfinedDir& target)
 {
-    m_qsError = qsReason;
+    m_qsError = target.ErrorString();
+    m_failure = target.FailureKind();
     return false;
 }
 
-bool CScriptsArchive::Fail(const QString& qsReason)
+bool CScriptsArchive::Fail(const QString& qsReason, WorkResult::Failure failure)
 {
     qCWarning(lcPackage).noquote() << qsReason;
     m_qsError = qsReason;
+    m_failure = failure;
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkResult.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -23,7 +25,9 @@ class CInflateBudget;
 // SOURCE_DATE_EPOCH set, no entry later than it, so the same folder packs to the same
 // bytes. Unpacking puts every entry through the checks of CConfinedDir and takes what
 // the archive inflates to from a budget.
-// Every failure returns false with the reason in ErrorString() and the log.
+// Every failure returns false with the reason in ErrorString() and the log, and its kind
+// in FailureKind(): the archive is refused (damaged, hostile, over a bound), or the
+// system failed a read or a write (packing our own folder fails only so).
 class CScriptsArchive
 {
 public:
@@ -36,11 +40,13 @@ public:
     bool Unpack(int nArchiveFd, CConfinedDir& target, const QString& qsFolder, CInflateBudget& budget);
 
     QString ErrorString() const { return m_qsError; }
+    WorkResult::Failure FailureKind() const { return m_failure; }
 
 private:
-    bool Fail(const QString& qsReason);
-    // Takes on a reason that its origin has logged already.
-    bool Adopt(const QString& qsReason);
+    bool Fail(const QString& qsReason, WorkResult::Failure failure = WorkResult::Failure::BadInput);
+    // Takes on the failure of the target, which has logged it.
+    bool Adopt(const CConfinedDir& target);
 
     QString m_qsError;
+    WorkResult::Failure m_failure = WorkResult::Failure::None;
 };

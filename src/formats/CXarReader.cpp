@@ -3,8 +3,10 @@
 #include "formats/CInflateBudget.h"
 #include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
+#include "platform/CInputFile.h"
 #include "platform/CPipelinedCopy.h"
 #include "platform/LogCategories.h"
+#include "platform/PositionalIo.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -341,22 +343,30 @@ bool CXarReader::Open(const QString& qsPath)
     m_baToc.clear();
     m_baTocChecksum.clear();
     m_index.clear();
-    m_file.Reset(::open(QFile::encodeName(qsPath).constData(), O_RDONLY | O_CLOEXEC));
+    m_bXarMagic = false;
+    // The open never blocks (a named pipe without a writer would), and only a regular file is read.
+    m_file.Reset(::open(QFile::encodeName(qsPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!m_file.IsValid())
         return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
     struct stat st;
-    if (::fstat(m_file.Get(), &st) != 0)
-        return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsPath, ErrnoText(errno)));
+    if (::fstat(m_file.Get(), &st) != 0) {
+        const int nErrno = errno;
+        return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsPath, ErrnoText(nErrno)), FailureOfErrno(nErrno));
+    }
     if (!S_ISREG(st.st_mode))
         return Fail(QStringLiteral("%1 is not a regular file").arg(qsPath));
     m_nFileSize = std::uint64_t(st.st_size);
 
     unsigned char aHeader[Xar::kHeaderSize + Xar::kChecksumNameSize] = {};
+    if (m_nFileSize == 0)
+        return Fail(QStringLiteral("%1 is not a flat package: %2").arg(qsPath, EmptyFileReason()));
+    const std::size_t nHead = std::size_t(std::min<std::uint64_t>(m_nFileSize, Xar::kHeaderSize));
+    if (!ReadAt(0, aHeader, nHead, QStringLiteral("the header")))
+        return false;
+    m_bXarMagic = nHead >= std::size_t(Xar::kMagicSize) && std::memcmp(aHeader, Xar::kMagic, Xar::kMagicSize) == 0;
     if (m_nFileSize < std::uint64_t(Xar::kHeaderSize))
         return Fail(QStringLiteral("%1 is not a flat package: it is too short for a xar header").arg(qsPath));
-    if (!ReadAt(0, aHeader, Xar::kHeaderSize, QStringLiteral("the header")))
-        return false;
-    if (std::memcmp(aHeader, Xar::kMagic, Xar::kMagicSize) != 0)
+    if (!m_bXarMagic)
         return Fail(QStringLiteral("%1 is not a flat package: it does not start with a xar header").arg(qsPath));
     const quint16 nHeaderSize = BigEndian16(aHeader + 4);
     const quint16 nVersion = BigEndian16(aHeader + 6);
@@ -489,26 +499,26 @@ bool CXarReader::ExtractEntry(const XarEntry& entry, int nFd)
             digests << &extracted;
         CPipelinedCopy copy;
         if (!copy.Copy(m_file.Get(), m_nHeapStart + entry.nOffset, nFd, 0, entry.nLength, digests))
-            return Fail(QStringLiteral("Cannot extract %1: %2").arg(entry.qsPath, copy.ErrorString()));
+            return Fail(QStringLiteral("Cannot extract %1: %2").arg(entry.qsPath, copy.ErrorString()),
+                        WorkResult::Failure::WorkFailed);
         return VerifyChecksums(entry, &archived, digests.size() == 1 ? nullptr : &extracted);
     }
 
     std::uint64_t nWritten = 0;
-    return DecodeEntry(entry, [&](const char* pData, std::size_t nSize, QString* pqsError) {
-        while (nSize > 0) {
-            const ssize_t nDone = ::pwrite(nFd, pData, nSize, off_t(nWritten));
-            if (nDone < 0 && errno == EINTR)
-                continue;
-            if (nDone < 0) {
-                *pqsError = QStringLiteral("Cannot write %1: %2").arg(entry.qsPath, ErrnoText(errno));
-                return false;
-            }
-            pData += nDone;
-            nSize -= std::size_t(nDone);
-            nWritten += std::uint64_t(nDone);
+    int nWriteErrno = 0;
+    const bool bOk = DecodeEntry(entry, [&](const char* pData, std::size_t nSize, QString* pqsError) {
+        QString qsError;
+        if (!WriteAllAt(nFd, pData, nSize, nWritten, &qsError, &nWriteErrno)) {
+            *pqsError = QStringLiteral("%1: %2").arg(entry.qsPath, qsError);
+            return false;
         }
+        nWritten += nSize;
         return true;
     });
+    // A write that failed is the system's failure, not the package's.
+    if (!bOk && nWriteErrno != 0)
+        m_failure = FailureOfErrno(nWriteErrno);
+    return bOk;
 }
 
 bool CXarReader::TakeInflatedSizes(CInflateBudget& budget)
@@ -529,23 +539,17 @@ bool CXarReader::ExtractAll(CConfinedDir& target, CInflateBudget& budget)
     for (const XarEntry& entry : m_entries) {
         switch (entry.type) {
         case XarEntry::Type::Directory:
-            if (!target.MakeDirectory(entry.qsPath, entry.nMode)) {
-                m_qsError = target.ErrorString();
-                return false;
-            }
+            if (!target.MakeDirectory(entry.qsPath, entry.nMode))
+                return Adopt(target);
             break;
         case XarEntry::Type::Symlink:
-            if (!target.MakeSymlink(entry.qsPath, entry.qsLinkTarget)) {
-                m_qsError = target.ErrorString();
-                return false;
-            }
+            if (!target.MakeSymlink(entry.qsPath, entry.qsLinkTarget))
+                return Adopt(target);
             break;
         case XarEntry::Type::File: {
             const CScopedFd file = target.CreateFile(entry.qsPath, entry.nMode);
-            if (!file.IsValid()) {
-                m_qsError = target.ErrorString();
-                return false;
-            }
+            if (!file.IsValid())
+                return Adopt(target);
             if (!ExtractEntry(entry, file.Get()))
                 return false;
             break;
@@ -777,8 +781,11 @@ bool CXarReader::ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nSize,
         const ssize_t nDone = ::pread(m_file.Get(), pData, nSize, off_t(nOffset));
         if (nDone < 0 && errno == EINTR)
             continue;
-        if (nDone < 0)
-            return Fail(QStringLiteral("Cannot read %1 of %2: %3").arg(qsWhat, m_qsPath, ErrnoText(errno)));
+        if (nDone < 0) {
+            const int nErrno = errno;
+            return Fail(QStringLiteral("Cannot read %1 of %2: %3").arg(qsWhat, m_qsPath, ErrnoText(nErrno)),
+                        FailureOfErrno(nErrno));
+        }
         if (nDone == 0)
             return Fail(QStringLiteral("%1 of %2 is cut short").arg(qsWhat, m_qsPath));
         pData += nDone;
@@ -811,7 +818,8 @@ bool CXarReader::CopyHeap(std::uint64_t nOffset, std::uint64_t nLength, int nFd,
         return Fail(QStringLiteral("%1 declares data beyond the end of the file").arg(m_qsPath));
     CPipelinedCopy copy;
     if (!copy.Copy(m_file.Get(), m_nHeapStart + nOffset, nFd, nTarget, nLength, {}))
-        return Fail(QStringLiteral("Cannot copy the data of %1: %2").arg(m_qsPath, copy.ErrorString()));
+        return Fail(QStringLiteral("Cannot copy the data of %1: %2").arg(m_qsPath, copy.ErrorString()),
+                    WorkResult::Failure::WorkFailed);
     return true;
 }
 
@@ -820,10 +828,18 @@ bool CXarReader::VerifyEntry(const XarEntry& entry)
     return DecodeEntry(entry, [](const char*, std::size_t, QString*) { return true; });
 }
 
-bool CXarReader::Fail(const QString& qsReason)
+bool CXarReader::Fail(const QString& qsReason, WorkResult::Failure failure)
 {
     qCWarning(lcPackage).noquote() << qsReason;
     m_qsError = qsReason;
+    m_failure = failure;
+    return false;
+}
+
+bool CXarReader::Adopt(const CConfinedDir& target)
+{
+    m_qsError = target.ErrorString();
+    m_failure = target.FailureKind();
     return false;
 }
 

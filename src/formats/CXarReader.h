@@ -2,6 +2,7 @@
 
 #include "formats/XarFormat.h"
 #include "platform/CScopedFd.h"
+#include "platform/WorkResult.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -58,14 +59,19 @@ class CInflateBudget;
 // is streamed, its archived and extracted checksums verified. Elements of the table
 // that are not needed (signatures, extended attributes, Finder times) are ignored, so
 // a signed package reads like an unsigned one; data after the heap is ignored.
-// Every failure returns false with the reason in ErrorString() and the log.
+// Every failure returns false with the reason in ErrorString() and the log, and its kind
+// in FailureKind(): the archive is refused (malformed, damaged, hostile, over a bound, not
+// a regular file), or the system failed a read or a write.
 class CXarReader
 {
 public:
     // True when the file starts as a xar archive does; nothing else of it is read.
     static bool StartsAsXar(const QString& qsPath);
 
+    // Opens the file without blocking (a named pipe or a device in its place is refused at once).
     bool Open(const QString& qsPath);
+    // True when Open read the xar mark at the file's start, also when a later check failed.
+    bool HasXarMagic() const { return m_bXarMagic; }
 
     // In the order of the table of contents; a folder comes before what it holds.
     const QVector<XarEntry>& Entries() const { return m_entries; }
@@ -80,6 +86,10 @@ public:
     const QByteArray& TocXml() const { return m_baToc; }
     const QByteArray& TocChecksum() const { return m_baTocChecksum; }
     std::uint64_t HeapSize() const { return m_nFileSize - m_nHeapStart; }
+    // The archive file, open for reading, and where its heap starts in it: for a writer
+    // that copies entries' data (whose places Open checked) from there.
+    int FileDescriptor() const { return m_file.Get(); }
+    std::uint64_t HeapStart() const { return m_nHeapStart; }
     // Reads nSize bytes of the heap from nOffset; refused beyond the heap or above nMaxBytes.
     bool ReadHeap(std::uint64_t nOffset, std::uint64_t nSize, std::uint64_t nMaxBytes, QByteArray* pbaData);
     // Copies nLength bytes of the heap from nOffset into nFd at nTarget.
@@ -92,12 +102,12 @@ public:
     // Writes a file entry to nFd from its start. On failure the file holds
     // unverified data and must be thrown away.
     bool ExtractEntry(const XarEntry& entry, int nFd);
-    // Takes the declared sizes of all zlib entries from budget: what they inflate to.
+    // Takes the declared inflated sizes of all zlib entries from budget, so an archive
+    // that would inflate beyond it is refused before anything is inflated.
     bool TakeInflatedSizes(CInflateBudget& budget);
     // Creates every entry in target, in table order. Folder modes are set by the
-    // caller with target.ApplyDirectoryModes() once it has added what it needs. The
-    // declared sizes of all zlib entries are taken from budget first, so an archive
-    // that would inflate beyond it is refused before anything is written.
+    // caller with target.ApplyDirectoryModes() once it has added what it needs. It
+    // takes the inflated sizes from budget first (TakeInflatedSizes).
     bool ExtractAll(CConfinedDir& target, CInflateBudget& budget);
 
     QString ErrorString() const { return m_qsError; }
@@ -106,6 +116,7 @@ public:
     // that does not match its checksums; false for one that is well-formed but refused,
     // or malformed in itself.
     bool IsDamaged() const { return m_bDamaged; }
+    WorkResult::Failure FailureKind() const { return m_failure; }
 
 private:
     using Sink = std::function<bool(const char* pData, std::size_t nSize, QString* pqsError)>;
@@ -118,8 +129,10 @@ private:
     bool DecodeEntry(const XarEntry& entry, const Sink& sink);
     bool VerifyChecksums(const XarEntry& entry, CDigest* pArchived, CDigest* pExtracted);
     bool ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nSize, const QString& qsWhat);
-    bool Fail(const QString& qsReason);
+    bool Fail(const QString& qsReason, WorkResult::Failure failure = WorkResult::Failure::BadInput);
     bool DamagedFail(const QString& qsReason);
+    // Takes on the failure of the target, which has logged it.
+    bool Adopt(const CConfinedDir& target);
 
     QString m_qsPath;
     CScopedFd m_file;
@@ -133,4 +146,6 @@ private:
     QHash<QString, int> m_index;
     QString m_qsError;
     bool m_bDamaged = false;
+    WorkResult::Failure m_failure = WorkResult::Failure::None;
+    bool m_bXarMagic = false;
 };

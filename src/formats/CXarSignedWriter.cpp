@@ -1,19 +1,15 @@
 #include "formats/CXarSignedWriter.h"
 
 #include "formats/CXarReader.h"
+#include "formats/CXarTocWriter.h"
 #include "formats/XarFormat.h"
 #include "platform/CDigest.h"
 #include "platform/LogCategories.h"
+#include "platform/PositionalIo.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
-#include <zlib.h>
 
 namespace {
 
@@ -70,21 +66,6 @@ QString WrappedBase64(const QByteArray& baDer)
     return qslLines.join(QStringLiteral("\r\n"));
 }
 
-QByteArray Header(std::uint64_t nTocCompressed, std::uint64_t nTocInflated)
-{
-    QByteArray baHeader(Xar::kMagic, Xar::kMagicSize);
-    const auto append = [&baHeader](std::uint64_t nValue, int nBytes) {
-        for (int nShift = 8 * (nBytes - 1); nShift >= 0; nShift -= 8)
-            baHeader += char((nValue >> nShift) & 0xff);
-    };
-    append(Xar::kHeaderSize, 2);
-    append(Xar::kVersion, 2);
-    append(nTocCompressed, 8);
-    append(nTocInflated, 8);
-    append(Xar::kChecksumSha1, 4);
-    return baHeader;
-}
-
 } // namespace
 
 bool CXarSignedWriter::Write(CXarReader& reader, const QVector<XarSignatureSlot>& places, const Signer& sign, int nFd)
@@ -97,8 +78,10 @@ bool CXarSignedWriter::Write(CXarReader& reader, const QVector<XarSignatureSlot>
 
     QByteArray baXml;
     QByteArray baCompressed;
-    if (!RewriteToc(reader.TocXml(), places, nSignaturesEnd, &baXml) || !Compress(baXml, &baCompressed))
+    if (!RewriteToc(reader.TocXml(), places, nSignaturesEnd, &baXml))
         return false;
+    if (!CXarTocWriter::Compress(baXml, &baCompressed))
+        return Fail(QStringLiteral("Cannot compress the table of contents"));
 
     CDigest digest;
     if (!digest.Init(QStringLiteral("sha1")))
@@ -116,7 +99,7 @@ bool CXarSignedWriter::Write(CXarReader& reader, const QVector<XarSignatureSlot>
         return Fail(QStringLiteral("%1 signatures were made for %2 places").arg(signatures.size()).arg(places.size()));
 
     const std::uint64_t nHeapStart = Xar::kHeaderSize + std::uint64_t(baCompressed.size());
-    if (!WriteAt(nFd, Header(std::uint64_t(baCompressed.size()), std::uint64_t(baXml.size())), 0) ||
+    if (!WriteAt(nFd, CXarTocWriter::Header(std::uint64_t(baCompressed.size()), std::uint64_t(baXml.size())), 0) ||
         !WriteAt(nFd, baCompressed, Xar::kHeaderSize) || !WriteAt(nFd, baChecksum, nHeapStart))
         return false;
     std::uint64_t nPosition = nHeapStart + kChecksumSize;
@@ -326,33 +309,11 @@ bool CXarSignedWriter::RewriteToc(const QByteArray& baToc, const QVector<XarSign
     return true;
 }
 
-bool CXarSignedWriter::Compress(const QByteArray& baXml, QByteArray* pbaCompressed)
-{
-    uLongf nCompressed = compressBound(uLong(baXml.size()));
-    QByteArray baCompressed(int(nCompressed), '\0');
-    if (compress2(reinterpret_cast<Bytef*>(baCompressed.data()), &nCompressed,
-                  reinterpret_cast<const Bytef*>(baXml.constData()), uLong(baXml.size()), Z_BEST_COMPRESSION) != Z_OK)
-        return Fail(QStringLiteral("Cannot compress the table of contents"));
-    baCompressed.truncate(int(nCompressed));
-    *pbaCompressed = baCompressed;
-    return true;
-}
-
 bool CXarSignedWriter::WriteAt(int nFd, const QByteArray& baData, std::uint64_t nOffset)
 {
-    const char* p = baData.constData();
-    auto nSize = std::size_t(baData.size());
-    while (nSize > 0) {
-        const ssize_t nDone = ::pwrite(nFd, p, nSize, off_t(nOffset));
-        if (nDone < 0 && errno == EINTR)
-            continue;
-        if (nDone < 0)
-            return Fail(QStringLiteral("Cannot write the signed archive: %1")
-                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
-        p += nDone;
-        nSize -= std::size_t(nDone);
-        nOffset += std::uint64_t(nDone);
-    }
+    QString qsError;
+    if (!WriteAllAt(nFd, baData.constData(), std::size_t(baData.size()), nOffset, &qsError))
+        return Fail(QStringLiteral("The signed archive: %1").arg(qsError));
     return true;
 }
 

@@ -43,7 +43,6 @@ private:
     bool CollectDataRange(CXarReader& reader);
     bool RewriteToc(const QByteArray& baToc, const QVector<XarSignatureSlot>& places, std::uint64_t nSignaturesEnd,
                     QByteArray* pbaXml);
-    bool Compress(const QByteArray& baXml, QByteArray* pbaCompressed);
     bool WriteAt(int nFd, const QByteArray& baData, std::uint64_t nOffset);
     bool Fail(const QString& qsReason);
 

@@ -34,18 +34,21 @@ QStringList ComponentScriptsArchives(const CXarReader& reader)
     return qslArchives;
 }
 
-bool UnpackScriptsArchive(CConfinedDir& target, const QString& qsScripts, CInflateBudget& budget, QString* pqsError)
+bool UnpackScriptsArchive(CConfinedDir& target, const QString& qsScripts, CInflateBudget& budget, QString* pqsError,
+                          WorkResult::Failure* pFailure)
 {
+    const auto fail = [&](const QString& qsReason, WorkResult::Failure failure) {
+        *pqsError = qsReason;
+        if (pFailure)
+            *pFailure = failure;
+        return false;
+    };
     // The archive stays readable through its descriptor while its name becomes the folder.
     const CScopedFd archive = target.TakeFile(qsScripts);
-    if (!archive.IsValid()) {
-        *pqsError = target.ErrorString();
-        return false;
-    }
+    if (!archive.IsValid())
+        return fail(target.ErrorString(), target.FailureKind());
     CScriptsArchive scripts;
-    if (!scripts.Unpack(archive.Get(), target, qsScripts, budget)) {
-        *pqsError = scripts.ErrorString();
-        return false;
-    }
+    if (!scripts.Unpack(archive.Get(), target, qsScripts, budget))
+        return fail(scripts.ErrorString(), scripts.FailureKind());
     return true;
 }

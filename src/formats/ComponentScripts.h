@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,5 +26,7 @@ QStringList ComponentScriptsArchives(const CXarReader& reader);
 
 // Unpacks the archive file qsScripts, already written into target, into a folder of the
 // same name (CScriptsArchive::Unpack: every entry through target's checks, the whole
-// bounded by budget). False, with the reason in *pqsError.
-bool UnpackScriptsArchive(CConfinedDir& target, const QString& qsScripts, CInflateBudget& budget, QString* pqsError);
+// bounded by budget). False, with the reason in *pqsError and, with pFailure, its kind:
+// the archive is refused, or the system failed a step.
+bool UnpackScriptsArchive(CConfinedDir& target, const QString& qsScripts, CInflateBudget& budget, QString* pqsError,
+                          WorkResult::Failure* pFailure = nullptr);

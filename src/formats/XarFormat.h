@@ -50,6 +50,9 @@ inline bool ParseNumber(const QString& qsText, std::uint64_t* pnValue)
 constexpr int kMaxCertificates = 16;
 // Signature elements beyond this many are skipped; signed packages have two.
 constexpr int kMaxSignatures = 8;
+// The most of the heap a reader takes for a CMS signature: a few kilobytes, with a
+// time stamp and long chains some more.
+constexpr std::uint64_t kMaxCmsSignatureBytes = 1 << 20;
 } // namespace Xar
 
 // A signature element of a xar table of contents ("signature" or "x-signature").

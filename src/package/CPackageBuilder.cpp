@@ -1,8 +1,12 @@
 #include "package/CPackageBuilder.h"
 
 #include "package/CPackageEdits.h"
+#include "package/CPackageSigning.h"
 #include "package/CPackageTools.h"
+#include "package/CPassThroughPackage.h"
 #include "package/PackageLayout.h"
+#include "platform/CDigest.h"
+#include "platform/CScopedFd.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
@@ -16,6 +20,8 @@
 
 #include <utility>
 
+#include <fcntl.h>
+
 namespace {
 
 PackageBuildResult Failure(const char* pszDebugLine, const QString& qsReason,
@@ -26,14 +32,27 @@ PackageBuildResult Failure(const char* pszDebugLine, const QString& qsReason,
 }
 
 // Copies the written settings file next to the output, through a temporary file.
-bool CopySettingsFile(const QString& qsFrom, const QString& qsTo)
+PackageBuildResult CopySettingsFile(const QString& qsFrom, const QString& qsTo)
 {
+    const QString qsStep = QStringLiteral("the settings copy cannot be written");
     QFile source(qsFrom);
-    if (!source.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPackage).noquote() << "cannot read" << qsFrom << ":" << source.errorString();
-        return false;
-    }
-    return WriteFileAtomically(qsTo, source.readAll()) == WriteResult::Written;
+    if (!source.open(QIODevice::ReadOnly))
+        return Failure("read ProfStore.xml fail!",
+                       QStringLiteral("%1: cannot read %2: %3").arg(qsStep, qsFrom, source.errorString()));
+    QString qsError;
+    const WriteResult written = WriteFileAtomically(qsTo, source.readAll(), &qsError);
+    if (written == WriteResult::Written)
+        return PackageBuildResult::Succeeded();
+    return Failure("copy ProfStore.xml fail!", QStringLiteral("%1: %2").arg(qsStep, qsError),
+                   written == WriteResult::Refused ? PackageBuildResult::Failure::BadInput
+                                                   : PackageBuildResult::Failure::WorkFailed);
+}
+
+// The SHA-256 of the staged package, read through a descriptor of its own; empty when it cannot be read.
+QString Sha256OfStaged(const QString& qsPath)
+{
+    const CScopedFd file(::open(QFile::encodeName(qsPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return file.IsValid() ? QString::fromLatin1(CDigest::Sha256HexOfFile(file.Get())) : QString();
 }
 
 // Removes a folder when the build ends, on every path, through RemoveTree: links are
@@ -76,7 +95,8 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     QTemporaryDir work(qsTempDir + QStringLiteral("/build-XXXXXX"));
     if (!work.isValid()) {
         qCWarning(lcPackage).noquote() << "cannot make a work folder in" << qsTempDir << ":" << work.errorString();
-        return Failure("qsUnPkgFile exist and remove fail!", QStringLiteral("cannot make a work folder"));
+        return Failure("qsUnPkgFile exist and remove fail!",
+                       QStringLiteral("cannot make a work folder in %1: %2").arg(qsTempDir, work.errorString()));
     }
     work.setAutoRemove(false);
     holdWork.Hold(work.path());
@@ -89,17 +109,19 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
             request.progress(step, bFinished);
     };
 
+    const bool bPassThrough = request.method == PackageBuildRequest::Method::PassThrough;
+    CPassThroughPackage passThrough;
     report(PackageBuildStep::Expanding, false);
-    if (!CPackageTools::ExpandPkg(request.qsInputPackage, qsUnPkgFile))
-        return Failure("ExpandPkg fail!", QStringLiteral("the package cannot be expanded"),
-                       PackageBuildResult::Failure::BadInput);
+    PackageBuildResult result = bPassThrough ? passThrough.Unpack(request.qsInputPackage, qsUnPkgFile)
+                                             : CPackageTools::ExpandPkg(request.qsInputPackage, qsUnPkgFile);
+    if (!result.bOk)
+        return Failure("ExpandPkg fail!", result.qsReason, result.failure);
     report(PackageBuildStep::Expanding, true);
 
     const QString qsPkgPath = qsUnPkgFile + QLatin1Char('/') + request.edition.ProductPackage();
     qCDebug(lcPackage).noquote() << "qsUnPkgFile_pkg: " << qsPkgPath;
 
-    const PackageBuildResult result =
-        CPackageEdits::Customize(qsPkgPath, request.edition, *request.pData, qsSettingsFile);
+    result = CPackageEdits::Customize(qsPkgPath, request.edition, *request.pData, qsSettingsFile);
     if (!result.bOk)
         return result;
 
@@ -113,20 +135,58 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     if (!staging.isValid()) {
         qCWarning(lcPackage).noquote() << "cannot make a staging folder beside" << request.qsOutputPackage << ":"
                                        << staging.errorString();
-        return Failure("staging folder fail!", QStringLiteral("cannot write beside the output package"));
+        return Failure("staging folder fail!",
+                       QStringLiteral("cannot write beside the output package: %1").arg(staging.errorString()));
     }
     holdStaging.Hold(staging.path());
+    // A package to sign is flattened under a name of its own; the signed copy takes the output's.
+    const bool bSign = !request.qsSignIdentity.isEmpty();
     const QString qsStaged = staging.filePath(output.fileName());
+    const QString qsFlattened = bSign ? staging.filePath(QStringLiteral("unsigned-") + output.fileName()) : qsStaged;
     report(PackageBuildStep::Flattening, false);
-    if (!CPackageTools::FlattenUnPkg(qsUnPkgFile, qsStaged))
-        return Failure("FlattenUnPkg fail!", QStringLiteral("the package cannot be flattened"));
+    // Passed through, the package is written in file order and its SHA-256 taken as it is written.
+    QString qsWrittenSha256;
+    if (bPassThrough) {
+        result = passThrough.Write(request.edition.ProductPackage(), qsFlattened);
+        qsWrittenSha256 = result.qsSha256;
+    } else {
+        result = CPackageTools::FlattenUnPkg(qsUnPkgFile, qsFlattened);
+    }
+    if (!result.bOk)
+        return Failure("FlattenUnPkg fail!", result.qsReason, result.failure);
     report(PackageBuildStep::Flattening, true);
-    if (!request.qsSettingsCopy.isEmpty() && !CopySettingsFile(qsSettingsFile, request.qsSettingsCopy))
-        return Failure("copy ProfStore.xml fail!", QStringLiteral("the settings copy cannot be written"));
+    if (bSign) {
+        report(PackageBuildStep::Signing, false);
+        result = CPackageSigning::SignCopy(qsFlattened, qsStaged, request.qsSignIdentity, request.pSignature,
+                                           request.timestamp);
+        if (!result.bOk)
+            return Failure("SignCopy fail!", result.qsReason, result.failure);
+        report(PackageBuildStep::Signing, true);
+    }
+    if (!request.qsSettingsCopy.isEmpty()) {
+        result = CopySettingsFile(qsSettingsFile, request.qsSettingsCopy);
+        if (!result.bOk)
+            return result;
+    }
+    // What is reported is what is put in place: the staged file, in a folder of this build alone.
+    // A signed copy is another file than the one written: it is read once more.
+    QString qsSha256 = bSign ? QString() : qsWrittenSha256;
+    if (request.bReportSha256 && qsSha256.isEmpty()) {
+        qsSha256 = Sha256OfStaged(qsStaged);
+        if (qsSha256.isEmpty())
+            return Failure("Sha256OfStaged fail!", QStringLiteral("cannot read the built package %1").arg(qsStaged));
+    }
     // An output that already has these bytes keeps its file (and its time); the staged
     // copy goes with the staging folder.
     const bool bChanged = !FilesHaveSameContent(qsStaged, request.qsOutputPackage);
-    if (bChanged && !ReplaceFile(qsStaged, request.qsOutputPackage))
-        return Failure("ReplaceFile fail!", QStringLiteral("the output package cannot be replaced"));
-    return PackageBuildResult::Succeeded(bChanged);
+    QString qsError;
+    const WriteResult replaced =
+        bChanged ? ReplaceFile(qsStaged, request.qsOutputPackage, &qsError) : WriteResult::Written;
+    if (replaced == WriteResult::Refused)
+        return Failure("ReplaceFile refused!", qsError, PackageBuildResult::Failure::BadInput);
+    if (replaced != WriteResult::Written)
+        return Failure("ReplaceFile fail!", QStringLiteral("the output package cannot be replaced: %1").arg(qsError));
+    PackageBuildResult built = PackageBuildResult::Succeeded(bChanged);
+    built.qsSha256 = qsSha256;
+    return built;
 }

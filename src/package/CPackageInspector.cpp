@@ -12,11 +12,10 @@
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
 #include "settings/CSettingsFile.h"
 
 #include <QDir>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -91,16 +90,13 @@ bool ReadScripts(CXarReader& reader, std::optional<Edition> edition, bool bCheck
     const QString qsTempDir = PrivateTempDir(pqsError);
     if (qsTempDir.isEmpty())
         return false;
-    QTemporaryDir work(qsTempDir + QStringLiteral("/inspect-XXXXXX"));
-    const QString qsRoot = work.filePath(QStringLiteral("package"));
+    const CWorkFolder work(qsTempDir, QStringLiteral("inspect-"));
+    const QString qsRoot = work.FilePath(QStringLiteral("package"));
     CConfinedDir target;
-    if (!work.isValid() || !QDir(work.path()).mkdir(QStringLiteral("package")) || !target.Open(qsRoot)) {
+    if (!work.IsValid() || !QDir(work.Path()).mkdir(QStringLiteral("package")) || !target.Open(qsRoot)) {
         *pqsError = QStringLiteral("cannot make a work folder in %1").arg(qsTempDir);
         return false;
     }
-    // The unpacked scripts may hold links and files of any mode: RemoveTree follows none.
-    work.setAutoRemove(false);
-    const auto removeWork = qScopeGuard([&work]() { RemoveTree(work.path()); });
 
     CInflateBudget budget(CInflateBudget::kPackageLimit);
     if (!reader.TakeInflatedSizes(budget)) {
@@ -131,10 +127,10 @@ bool ReadScripts(CXarReader& reader, std::optional<Edition> edition, bool bCheck
         return true;
 
     const QString qsProduct = qsRoot + QLatin1Char('/') + edition->ProductPackage();
-    if (!ReadProductScripts(qsProduct, *edition, work.path(), pReport, &pReport->qsRefusal) || !bCheckAsBuild)
+    if (!ReadProductScripts(qsProduct, *edition, work.Path(), pReport, &pReport->qsRefusal) || !bCheckAsBuild)
         return true;
     const PackageBuildResult result = CPackageEdits::Customize(qsProduct, *edition, EditorXmlData(),
-                                                               work.filePath(QStringLiteral("new-settings.xml")));
+                                                               work.FilePath(QStringLiteral("new-settings.xml")));
     if (result.failure == PackageBuildResult::Failure::BadInput) {
         pReport->qsRefusal = result.qsReason;
     } else if (!result.bOk) {

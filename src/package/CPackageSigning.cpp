@@ -5,10 +5,13 @@
 #include "platform/LogCategories.h"
 #include "platform/RunFolders.h"
 #include "platform/ToolLocations.h"
+#include "platform/ToolStatus.h"
+#include "platform/UserSettings.h"
 #include "signing/SecurityRunner.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -19,6 +22,9 @@ CommandResult RunCaptured(Tool tool, const QStringList& arguments)
     return RunCommand(ToolPath(tool), arguments, options);
 }
 
+const QString kTimestampUrlKey = QStringLiteral("TimestampAuthorityURL");
+const QString kTimestampOnKey = QStringLiteral("AddTimestamp");
+
 PackageBuildResult Failed(PackageBuildResult::Failure failure, const QString& qsReason)
 {
     qCWarning(lcPackage).noquote() << "Signing the package failed:" << qsReason;
@@ -26,6 +32,43 @@ PackageBuildResult Failed(PackageBuildResult::Failure failure, const QString& qs
 }
 
 } // namespace
+
+bool PackageTimestamp::IsAuthorityUrl(const QString& qsUrl)
+{
+    const QUrl url(qsUrl, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+bool PackageTimestamp::Check(QString* pqsError) const
+{
+    if (!bWanted)
+        return true;
+    if (qsUrl.isEmpty() && !ProductsignHasDefaultTimestampAuthority()) {
+        *pqsError = QStringLiteral("a time stamp needs the URL of a time-stamp authority here: only the productsign "
+                                   "of macOS has an authority of its own");
+        return false;
+    }
+    if (!qsUrl.isEmpty() && !IsAuthorityUrl(qsUrl)) {
+        *pqsError = QStringLiteral("\"%1\" is not the http:// or https:// URL of a time-stamp authority").arg(qsUrl);
+        return false;
+    }
+    return true;
+}
+
+PackageTimestamp PackageTimestamp::Saved()
+{
+    PackageTimestamp saved{ReadUserSetting(kTimestampOnKey, false).toBool(),
+                           ReadUserSetting(kTimestampUrlKey).toString()};
+    saved.bWanted = saved.bWanted && IsAuthorityUrl(saved.qsUrl);
+    return saved;
+}
+
+void PackageTimestamp::Save() const
+{
+    WriteUserSetting(kTimestampUrlKey, qsUrl);
+    WriteUserSetting(kTimestampOnKey, bWanted);
+}
 
 CSignIdentities CPackageSigning::ListIdentities()
 {
@@ -42,23 +85,10 @@ CSignIdentities CPackageSigning::ListIdentities()
 }
 
 PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString& qsIdentity,
-                                         PackageSignature* pSignature)
+                                         PackageSignature* pSignature, const PackageTimestamp& timestamp)
 {
-    if (qsPackage.isEmpty() || qsIdentity.isEmpty())
-        return Failed(PackageBuildResult::Failure::BadInput, QStringLiteral("no package or no identity was given"));
-    for (const Tool tool : {Tool::Security, Tool::Productsign, Tool::Pkgutil}) {
-        if (!CheckToolPath(tool))
-            return Failed(PackageBuildResult::Failure::WorkFailed, MissingToolReason(tool));
-    }
-    // productsign finds its signer by name, so with two identities of one name (a
-    // renewed certificate beside the old one) it could sign with either.
-    const int nSameName = ListIdentities().CountNamed(qsIdentity);
-    if (nSameName > 1)
-        return Failed(PackageBuildResult::Failure::BadInput,
-                      QStringLiteral("%1 identities are named \"%2\"; remove the ones not to be used")
-                          .arg(nSameName)
-                          .arg(qsIdentity));
-
+    if (qsPackage.isEmpty())
+        return Failed(PackageBuildResult::Failure::BadInput, QStringLiteral("no package was given"));
     // The signed copy is made beside the package, so that it replaces it in one step.
     const QFileInfo package(qsPackage);
     RemoveLeftoverFolders(package.absolutePath(), QStringLiteral(".orvex-package-"));
@@ -70,24 +100,63 @@ PackageBuildResult CPackageSigning::Sign(const QString& qsPackage, const QString
     holdStaging.Hold(staging.path());
     const QString qsSigned = staging.filePath(package.fileName());
 
+    PackageSignature signature;
+    const PackageBuildResult result = SignCopy(qsPackage, qsSigned, qsIdentity, &signature, timestamp);
+    if (!result.bOk)
+        return result;
+    QString qsError;
+    const WriteResult replaced = ReplaceFile(qsSigned, qsPackage, &qsError);
+    if (replaced != WriteResult::Written)
+        return Failed(replaced == WriteResult::Refused ? PackageBuildResult::Failure::BadInput
+                                                       : PackageBuildResult::Failure::WorkFailed,
+                      QStringLiteral("the signed package cannot replace %1: %2").arg(qsPackage, qsError));
+    qCDebug(lcPackage).noquote() << "Package signed:" << qsPackage << signature.qsStatusText;
+    if (pSignature)
+        *pSignature = signature;
+    return PackageBuildResult::Succeeded();
+}
+
+PackageBuildResult CPackageSigning::SignCopy(const QString& qsPackage, const QString& qsSigned,
+                                             const QString& qsIdentity, PackageSignature* pSignature,
+                                             const PackageTimestamp& timestamp)
+{
+    if (qsPackage.isEmpty() || qsIdentity.isEmpty())
+        return Failed(PackageBuildResult::Failure::BadInput, QStringLiteral("no package or no identity was given"));
+    QString qsError;
+    if (!timestamp.Check(&qsError))
+        return Failed(PackageBuildResult::Failure::BadInput, qsError);
+    for (const Tool tool : {Tool::Security, Tool::Productsign, Tool::Pkgutil}) {
+        if (!CheckToolPath(tool))
+            return Failed(PackageBuildResult::Failure::WorkFailed, MissingToolReason(tool));
+    }
+    // productsign finds its signer by name or SHA-1, so with two identities of one name
+    // (a renewed certificate beside the old one) it could sign with either.
+    const QString qsSharedName = ListIdentities().SharedNameReason(qsIdentity, QStringLiteral("installer"));
+    if (!qsSharedName.isEmpty())
+        return Failed(PackageBuildResult::Failure::BadInput, qsSharedName);
+
     // Absolute paths: a name that starts with "-" must not read as an option.
-    const CommandResult result =
-        RunCaptured(Tool::Productsign, {QStringLiteral("--sign"), qsIdentity, package.absoluteFilePath(), qsSigned});
-    if (!result.bSuccess)
-        return Failed(PackageBuildResult::Failure::WorkFailed,
-                      QStringLiteral("productsign failed: %1").arg(FailureText(result)));
+    QStringList qslArguments{QStringLiteral("--sign"), qsIdentity, QFileInfo(qsPackage).absoluteFilePath(),
+                             QFileInfo(qsSigned).absoluteFilePath()};
+    if (timestamp.bWanted)
+        qslArguments.insert(2, timestamp.qsUrl.isEmpty() ? QStringLiteral("--timestamp")
+                                                         : QStringLiteral("--timestamp=") + timestamp.qsUrl);
+    const CommandResult result = RunCaptured(Tool::Productsign, qslArguments);
+    if (!result.bSuccess) {
+        const PackageBuildResult failure =
+            ToolFailure(result, Tool::Productsign, QStringLiteral("the package cannot be signed"));
+        return Failed(failure.failure, failure.qsReason);
+    }
 
     PackageSignature signature;
-    QString qsError;
     if (!CheckSignature(qsSigned, &signature, &qsError))
         return Failed(PackageBuildResult::Failure::WorkFailed, qsError);
     if (!signature.Verifies())
         return Failed(PackageBuildResult::Failure::WorkFailed,
                       QStringLiteral("the signed package does not verify: %1").arg(signature.qsStatusText));
-    if (!ReplaceFile(qsSigned, qsPackage))
+    if (timestamp.bWanted && signature.qsTokenTime.isEmpty() && signature.qsTimestamp.isEmpty())
         return Failed(PackageBuildResult::Failure::WorkFailed,
-                      QStringLiteral("the signed package cannot replace %1").arg(qsPackage));
-    qCDebug(lcPackage).noquote() << "Package signed:" << qsPackage << signature.qsStatusText;
+                      QStringLiteral("productsign signed the package without a time stamp"));
     if (pSignature)
         *pSignature = signature;
     return PackageBuildResult::Succeeded();
@@ -119,5 +188,7 @@ bool CPackageSigning::CheckSignature(const QString& qsPackage, PackageSignature*
             qsMessage.remove(0, qsName.size() + 2);
     }
     pSignature->qsToolMessage = qsMessage;
+    if (signature.Verifies())
+        pSignature->ReadToken(qsPackage);
     return true;
 }

@@ -2,15 +2,17 @@
 
 #include "package/CInstallScripts.h"
 #include "package/PackageLayout.h"
+#include "platform/CInputFile.h"
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RunFolders.h"
 #include "platform/ToolLocations.h"
+#include "platform/ToolStatus.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -65,9 +67,13 @@ ScriptResult RunCheckScript(const QString& pkgPath, Edition edition)
         return ScriptResult::NotRun;
     }
 
+    // In a work folder, so that the copy a killed run left is removed by a later one.
     const QString qsTempDir = PrivateTempDir();
-    QTemporaryFile scriptCopy(qsTempDir + QStringLiteral("/checkid-XXXXXX"));
-    if (qsTempDir.isEmpty() || !scriptCopy.open()) {
+    if (qsTempDir.isEmpty())
+        return ScriptResult::NotRun;
+    const CWorkFolder folder(qsTempDir, QStringLiteral("check-"));
+    QFile scriptCopy(folder.FilePath(QStringLiteral("checkid")));
+    if (!folder.IsValid() || !scriptCopy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         qCDebug(lcPackage) << "CheckPkg open tempfile fail";
         return ScriptResult::NotRun;
     }
@@ -93,21 +99,38 @@ ScriptResult RunCheckScript(const QString& pkgPath, Edition edition)
     return result.bSuccess ? ScriptResult::Passed : ScriptResult::Failed;
 }
 
-// The installer's first message line (from standard error, else standard output),
-// without its program prefix, in words about the file: a leading path becomes "it",
-// other mentions of it its file name.
+// The installer's reason in words about the file: a leading path becomes "it", other
+// mentions of it its file name.
 QString InstallerReason(const CommandResult& result, const QString& pkgPath)
 {
-    const QString qsPrefix = QFileInfo(ToolPath(Tool::Installer)).fileName() + QStringLiteral(": ");
-    QStringList lines = QString::fromLocal8Bit(result.baStdErr).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty())
-        lines = QString::fromLocal8Bit(result.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QString qsReason = lines.isEmpty() ? result.qsError : lines.first().trimmed();
-    if (qsReason.startsWith(qsPrefix))
-        qsReason = qsReason.mid(qsPrefix.size());
+    QString qsReason = ToolReason(result, Tool::Installer);
     if (qsReason.startsWith(pkgPath + QLatin1Char(' ')))
         qsReason = QStringLiteral("it") + qsReason.mid(pkgPath.size());
     return qsReason.replace(pkgPath, QFileInfo(pkgPath).fileName());
+}
+
+PackageCheck Check(PackageCheck::Verdict verdict, const QString& qsReason, const QString& qsProduct = QString())
+{
+    PackageCheck check;
+    check.verdict = verdict;
+    check.qsReason = qsReason;
+    check.qsProduct = qsProduct;
+    return check;
+}
+
+// What installer -pkginfo names for a package: its first three titles, joined by ", ",
+// and at most 200 characters of them.
+QString InstalledProduct(const CommandResult& result)
+{
+    QStringList qslTitles;
+    for (const QString& qsLine : QString::fromLocal8Bit(result.baStdOut).split(QLatin1Char('\n'))) {
+        if (!qsLine.trimmed().isEmpty() && qslTitles.size() < 3)
+            qslTitles << qsLine.trimmed();
+    }
+    const QString qsProduct = qslTitles.join(QStringLiteral(", "));
+    if (qsProduct.isEmpty())
+        return QStringLiteral("nothing it names");
+    return qsProduct.size() > 200 ? qsProduct.left(200) + QChar(0x2026) : qsProduct;
 }
 
 } // namespace
@@ -123,15 +146,17 @@ PackageCheck CPackageTools::CheckPackage(const QString& pkgPath, Edition edition
 {
     const QFileInfo file(pkgPath);
     if (!file.exists())
-        return PackageCheck{PackageCheck::Verdict::Unreadable, QStringLiteral("it does not exist")};
+        return Check(PackageCheck::Verdict::Unreadable, QStringLiteral("it does not exist"));
     if (!file.isFile())
-        return PackageCheck{PackageCheck::Verdict::Unreadable, QStringLiteral("it is not a file")};
+        return Check(PackageCheck::Verdict::Unreadable, QStringLiteral("it is not a file"));
+    if (file.size() == 0)
+        return Check(PackageCheck::Verdict::Unreadable, EmptyFileReason());
 
     switch (RunCheckScript(pkgPath, edition)) {
     case ScriptResult::Passed:
-        return PackageCheck{PackageCheck::Verdict::Accepted, QString()};
+        return Check(PackageCheck::Verdict::Accepted, QString());
     case ScriptResult::NotRun:
-        return PackageCheck{PackageCheck::Verdict::NotChecked, QStringLiteral("the package check cannot run")};
+        return Check(PackageCheck::Verdict::NotChecked, QStringLiteral("the package check cannot run"));
     case ScriptResult::Failed:
         break;
     }
@@ -142,29 +167,46 @@ PackageCheck CPackageTools::CheckPackage(const QString& pkgPath, Edition edition
     options.output = CommandOptions::Output::Capture;
     const CommandResult result =
         RunCommand(ToolPath(Tool::Installer), {QStringLiteral("-pkginfo"), QStringLiteral("-pkg"), pkgPath}, options);
-    if (result.bSuccess)
-        return PackageCheck{PackageCheck::Verdict::OtherProduct, QString()};
+    if (result.bSuccess) {
+        if (RunCheckScript(pkgPath, edition.Other()) == ScriptResult::Passed)
+            return Check(PackageCheck::Verdict::OtherEdition, QString());
+        return Check(PackageCheck::Verdict::OtherProduct, QString(), InstalledProduct(result));
+    }
     if (!result.bStarted)
-        return PackageCheck{PackageCheck::Verdict::NotChecked, result.qsError};
+        return Check(PackageCheck::Verdict::NotChecked, result.qsError);
     const QString qsReason = InstallerReason(result, pkgPath);
     qCDebug(lcPackage).noquote() << "CheckPackage:" << pkgPath << "is refused:" << qsReason;
-    return PackageCheck{PackageCheck::Verdict::Unreadable, qsReason};
+    return Check(PackageCheck::Verdict::Unreadable, qsReason);
 }
 
-bool CPackageTools::ExpandPkg(const QString& pkgPath, const QString& destDir)
+namespace {
+
+// pkgutil's messages are kept for the result's reason, not passed on to the caller's streams.
+PackageBuildResult RunPkgutil(const QStringList& arguments, const QString& qsStep)
+{
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    const CommandResult result = RunCommand(ToolPath(Tool::Pkgutil), arguments, options);
+    return result.bSuccess ? PackageBuildResult::Succeeded() : ToolFailure(result, Tool::Pkgutil, qsStep);
+}
+
+} // namespace
+
+PackageBuildResult CPackageTools::ExpandPkg(const QString& pkgPath, const QString& destDir)
 {
     const QStringList arguments = {QStringLiteral("--expand"), pkgPath, destDir};
     qCDebug(lcPackage) << "ExpandPkg qscmd:" << ToolPath(Tool::Pkgutil) << arguments;
-    const bool bOk = RunCommand(ToolPath(Tool::Pkgutil), arguments).bSuccess;
+    const PackageBuildResult result = RunPkgutil(arguments, QStringLiteral("the package cannot be expanded"));
     qCDebug(lcPackage) << "finish ExpandPkg";
-    return bOk;
+    return result;
 }
 
-bool CPackageTools::FlattenUnPkg(const QString& srcDir, const QString& outPkg)
+PackageBuildResult CPackageTools::FlattenUnPkg(const QString& srcDir, const QString& outPkg)
 {
-    const bool bOk = RunCommand(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), srcDir, outPkg}).bSuccess;
+    const PackageBuildResult result =
+        RunPkgutil({QStringLiteral("--flatten"), srcDir, outPkg}, QStringLiteral("the package cannot be flattened"));
     qCDebug(lcPackage) << "finish FlattenUnPkg";
-    return bOk;
+    return result;
 }
 
 QString CPackageTools::GetAppVersion(const QString& pkgPath, Edition edition)

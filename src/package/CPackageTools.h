@@ -1,5 +1,6 @@
 #pragma once
 
+#include "package/PackageBuildResult.h"
 #include "settings/Edition.h"
 
 #include <QString>
@@ -11,7 +12,9 @@ struct PackageCheck
     {
         // A package of the edition.
         Accepted,
-        // A readable installer package, but of the other edition or of another product.
+        // A package of the other edition.
+        OtherEdition,
+        // A readable installer package of another product; qsProduct names what it installs.
         OtherProduct,
         // Not an installer package the installer can read; qsReason says why.
         Unreadable,
@@ -21,6 +24,9 @@ struct PackageCheck
 
     Verdict verdict = Verdict::NotChecked;
     QString qsReason;
+    // What a package of another product installs as the installer names it (its titles,
+    // the first few joined by ", ", cut: they come from the package).
+    QString qsProduct;
 };
 
 // Installer packages: checking, expanding and flattening them with the platform's
@@ -35,8 +41,10 @@ public:
     // CheckPkg that tells a package of another edition or product from a file that is
     // no readable installer package, with the installer's reason for the latter.
     static PackageCheck CheckPackage(const QString& pkgPath, Edition edition);
-    static bool ExpandPkg(const QString& pkgPath, const QString& destDir);
-    static bool FlattenUnPkg(const QString& srcDir, const QString& outPkg);
+    // pkgutil --expand and --flatten. A failure carries pkgutil's own reason, and is bad
+    // input when pkgutil refused the package (or the output), else failed work.
+    static PackageBuildResult ExpandPkg(const QString& pkgPath, const QString& destDir);
+    static PackageBuildResult FlattenUnPkg(const QString& srcDir, const QString& outPkg);
     // The version in the product package's postinstall, empty when it names none.
     static QString GetAppVersion(const QString& pkgPath, Edition edition);
 };

@@ -1,5 +1,9 @@
 #include "package/PackageSignature.h"
 
+#include "formats/CXarReader.h"
+#include "platform/LogCategories.h"
+#include "signing/CTimestampToken.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -75,4 +79,31 @@ PackageSignature PackageSignature::Parse(const QByteArray& baOutput)
         }
     }
     return signature;
+}
+
+void PackageSignature::ReadToken(const QString& qsPackage)
+{
+    qsTokenTime.clear();
+    qsTokenAuthority.clear();
+    CXarReader reader;
+    if (!reader.Open(qsPackage))
+        return;
+    for (const XarSignature& signature : reader.Signatures()) {
+        if (signature.qsElement != QLatin1String(Xar::kExtraSignatureElement) ||
+            signature.qsStyle.compare(QLatin1String("CMS"), Qt::CaseInsensitive) != 0 || !signature.bComplete)
+            continue;
+        QByteArray baCms;
+        CTimestampToken token;
+        if (!reader.ReadHeap(signature.nOffset, signature.nSize, Xar::kMaxCmsSignatureBytes, &baCms))
+            return;
+        if (!token.ReadFromSignature(baCms)) {
+            if (!token.ErrorString().isEmpty())
+                qCWarning(lcPackage).noquote()
+                    << "The time stamp of" << qsPackage << "cannot be read:" << token.ErrorString();
+            return;
+        }
+        qsTokenTime = CTimestampToken::TimeText(token.Time());
+        qsTokenAuthority = token.Authority();
+        return;
+    }
 }

@@ -85,7 +85,7 @@ bool CConfinedDir::Open(const QString& qsPath)
 {
     m_root.Reset(::open(QFile::encodeName(qsPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!m_root.IsValid())
-        return Fail(QStringLiteral("Cannot open the folder %1: %2").arg(qsPath, ErrnoText(errno)));
+        return FailErrno(QStringLiteral("Cannot open the folder %1").arg(qsPath), errno);
     m_directoryModes.clear();
     m_directoryIndex.clear();
     m_parent.Reset();
@@ -134,7 +134,7 @@ bool CConfinedDir::MakeDirectory(const QString& qsPath, mode_t nMode)
         const int nErrno = errno;
         struct stat st;
         if (nErrno != EEXIST || ::fstatat(nParentFd, baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return Fail(QStringLiteral("Cannot make the folder %1: %2").arg(qsPath, ErrnoText(nErrno)));
+            return FailErrno(QStringLiteral("Cannot make the folder %1").arg(qsPath), nErrno);
         if (S_ISLNK(st.st_mode))
             return Fail(QStringLiteral("The folder %1 would replace a symbolic link").arg(qsPath));
         if (!S_ISDIR(st.st_mode))
@@ -161,12 +161,14 @@ CScopedFd CConfinedDir::CreateFile(const QString& qsPath, mode_t nMode)
     CScopedFd file(::openat(nParentFd, baLeaf.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.IsValid()) {
         const int nErrno = errno;
-        Fail(nErrno == EEXIST ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)
-                              : QStringLiteral("Cannot create %1: %2").arg(qsPath, ErrnoText(nErrno)));
+        if (nErrno == EEXIST)
+            Fail(QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath));
+        else
+            FailErrno(QStringLiteral("Cannot create %1").arg(qsPath), nErrno);
         return CScopedFd();
     }
     if (::fchmod(file.Get(), nMode & kPermissionBits) != 0) {
-        Fail(QStringLiteral("Cannot set the mode of %1: %2").arg(qsPath, ErrnoText(errno)));
+        FailErrno(QStringLiteral("Cannot set the mode of %1").arg(qsPath), errno);
         return CScopedFd();
     }
     return file;
@@ -180,9 +182,9 @@ bool CConfinedDir::MakeSymlink(const QString& qsPath, const QString& qsTarget)
         return false;
     if (::symlinkat(QFile::encodeName(qsTarget).constData(), nParentFd, baLeaf.constData()) != 0) {
         const int nErrno = errno;
-        return Fail(nErrno == EEXIST
-                        ? QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath)
-                        : QStringLiteral("Cannot make the symbolic link %1: %2").arg(qsPath, ErrnoText(nErrno)));
+        if (nErrno == EEXIST)
+            return Fail(QStringLiteral("The entry %1 exists already (the archive names it twice)").arg(qsPath));
+        return FailErrno(QStringLiteral("Cannot make the symbolic link %1").arg(qsPath), nErrno);
     }
     return true;
 }
@@ -196,7 +198,7 @@ CScopedFd CConfinedDir::TakeFile(const QString& qsPath)
     CScopedFd file(::openat(nParentFd, baLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (!file.IsValid() || ::fstat(file.Get(), &st) != 0) {
-        Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(errno)));
+        FailErrno(QStringLiteral("Cannot open %1").arg(qsPath), errno);
         return CScopedFd();
     }
     if (!S_ISREG(st.st_mode)) {
@@ -204,7 +206,7 @@ CScopedFd CConfinedDir::TakeFile(const QString& qsPath)
         return CScopedFd();
     }
     if (::unlinkat(nParentFd, baLeaf.constData(), 0) != 0) {
-        Fail(QStringLiteral("Cannot remove %1: %2").arg(qsPath, ErrnoText(errno)));
+        FailErrno(QStringLiteral("Cannot remove %1").arg(qsPath), errno);
         return CScopedFd();
     }
     return file;
@@ -227,7 +229,7 @@ bool CConfinedDir::ApplyDirectoryModes()
         if (!directory.IsValid())
             return false;
         if (::fchmod(directory.Get(), directoryMode.nMode) != 0)
-            return Fail(QStringLiteral("Cannot set the mode of %1: %2").arg(directoryMode.qsPath, ErrnoText(errno)));
+            return FailErrno(QStringLiteral("Cannot set the mode of %1").arg(directoryMode.qsPath), errno);
     }
     return true;
 }
@@ -242,7 +244,7 @@ bool CConfinedDir::RemoveContents(const QString& qsName)
     m_qsParent.clear();
     QString qsError;
     if (!RemoveInside(m_root.Get(), qsName, &qsError))
-        return Fail(qsError);
+        return Fail(qsError, WorkResult::Failure::WorkFailed);
     return true;
 }
 
@@ -289,7 +291,7 @@ CScopedFd CConfinedDir::OpenChildDirectory(int nParentFd, const QByteArray& baNa
     CScopedFd child(::openat(nParentFd, baName.constData(), nFlags));
     if (!child.IsValid() && errno == ENOENT && bCreate) {
         if (::mkdirat(nParentFd, baName.constData(), 0755) != 0 && errno != EEXIST) {
-            Fail(QStringLiteral("Cannot make the folder %1: %2").arg(qsPath, ErrnoText(errno)));
+            FailErrno(QStringLiteral("Cannot make the folder %1").arg(qsPath), errno);
             return CScopedFd();
         }
         child.Reset(::openat(nParentFd, baName.constData(), nFlags));
@@ -304,15 +306,21 @@ CScopedFd CConfinedDir::OpenChildDirectory(int nParentFd, const QByteArray& baNa
     else if (nErrno == ENOTDIR)
         Fail(QStringLiteral("The entry %1 passes through %2, which is not a folder").arg(qsEntry, qsPath));
     else
-        Fail(QStringLiteral("Cannot open the folder %1: %2").arg(qsPath, ErrnoText(nErrno)));
+        FailErrno(QStringLiteral("Cannot open the folder %1").arg(qsPath), nErrno);
     return CScopedFd();
 }
 
-bool CConfinedDir::Fail(const QString& qsReason)
+bool CConfinedDir::Fail(const QString& qsReason, WorkResult::Failure failure)
 {
     qCWarning(lcPackage).noquote() << qsReason;
     m_qsError = qsReason;
+    m_failure = failure;
     return false;
+}
+
+bool CConfinedDir::FailErrno(const QString& qsWhat, int nErrno)
+{
+    return Fail(qsWhat + QStringLiteral(": ") + ErrnoText(nErrno), FailureOfErrno(nErrno));
 }
 
 namespace {
@@ -368,7 +376,7 @@ bool CConfinedDir::Examine(const QString& qsPath, EntryType* pType)
     struct stat st;
     if (::fstatat(nParentFd, baLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
-            return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsPath, ErrnoText(errno)));
+            return FailErrno(QStringLiteral("Cannot examine %1").arg(qsPath), errno);
         *pType = EntryType::Missing;
         return true;
     }
@@ -391,11 +399,11 @@ bool CConfinedDir::ReadFile(const QString& qsPath, qint64 nMaxSize, QByteArray* 
         const int nErrno = errno;
         if (IsSymlinkAt(nParentFd, baLeaf))
             return Fail(QStringLiteral("%1 is a symbolic link").arg(qsPath));
-        return Fail(QStringLiteral("Cannot open %1: %2").arg(qsPath, ErrnoText(nErrno)));
+        return FailErrno(QStringLiteral("Cannot open %1").arg(qsPath), nErrno);
     }
     struct stat st;
     if (::fstat(file.Get(), &st) != 0)
-        return Fail(QStringLiteral("Cannot examine %1: %2").arg(qsPath, ErrnoText(errno)));
+        return FailErrno(QStringLiteral("Cannot examine %1").arg(qsPath), errno);
     if (!S_ISREG(st.st_mode))
         return Fail(QStringLiteral("%1 is not a regular file").arg(qsPath));
     if (st.st_size > nMaxSize)
@@ -409,7 +417,7 @@ bool CConfinedDir::ReadFile(const QString& qsPath, qint64 nMaxSize, QByteArray* 
         if (nRead < 0 && errno == EINTR)
             continue;
         if (nRead < 0)
-            return Fail(QStringLiteral("Cannot read %1: %2").arg(qsPath, ErrnoText(errno)));
+            return FailErrno(QStringLiteral("Cannot read %1").arg(qsPath), errno);
         if (nRead == 0)
             break;
         if (baContent.size() + nRead > nMaxSize)
@@ -433,7 +441,7 @@ bool CConfinedDir::WriteNewFile(const QString& qsPath, const QByteArray& baConte
     const int nErrno = errno;
     if (nErrno == EEXIST)
         return Fail(QStringLiteral("%1 exists already").arg(qsPath));
-    return Fail(QStringLiteral("Cannot write %1: %2").arg(qsPath, ErrnoText(nErrno)));
+    return FailErrno(QStringLiteral("Cannot write %1").arg(qsPath), nErrno);
 }
 
 bool CConfinedDir::RewriteFile(const QString& qsPath, const QByteArray& baContent, mode_t nMode)
@@ -453,12 +461,12 @@ bool CConfinedDir::RewriteFile(const QString& qsPath, const QByteArray& baConten
         if (!WriteNewEntry(nParentFd, baTemp, baContent, nMode)) {
             if (errno == EEXIST)
                 continue;
-            return Fail(QStringLiteral("Cannot write a new %1: %2").arg(qsPath, ErrnoText(errno)));
+            return FailErrno(QStringLiteral("Cannot write a new %1").arg(qsPath), errno);
         }
         if (::renameat(nParentFd, baTemp.constData(), nParentFd, baLeaf.constData()) != 0) {
             const int nErrno = errno;
             ::unlinkat(nParentFd, baTemp.constData(), 0);
-            return Fail(QStringLiteral("Cannot replace %1: %2").arg(qsPath, ErrnoText(nErrno)));
+            return FailErrno(QStringLiteral("Cannot replace %1").arg(qsPath), nErrno);
         }
         return true;
     }
@@ -472,6 +480,6 @@ bool CConfinedDir::RemoveFile(const QString& qsPath)
     if (nParentFd < 0)
         return false;
     if (::unlinkat(nParentFd, baLeaf.constData(), 0) != 0)
-        return Fail(QStringLiteral("Cannot remove %1: %2").arg(qsPath, ErrnoText(errno)));
+        return FailErrno(QStringLiteral("Cannot remove %1").arg(qsPath), errno);
     return true;
 }

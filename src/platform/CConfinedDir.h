@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CScopedFd.h"
+#include "platform/WorkResult.h"
 
 #include <QHash>
 #include <QString>
@@ -14,6 +15,9 @@
 // component at a time from the folder's own descriptor, a component that is a symbolic
 // link is refused (O_NOFOLLOW), and files and links are only ever created new
 // (O_EXCL), so nothing outside the folder can be reached, whatever the archive holds.
+// A failure gives its reason in ErrorString() and its kind in FailureKind(): what the
+// archive asks for is refused (a name, an entry twice, a path through a link), or the
+// system failed a step (a full or read-only disk, a permission).
 class CConfinedDir
 {
 public:
@@ -69,6 +73,7 @@ public:
     bool RemoveFile(const QString& qsPath);
 
     QString ErrorString() const { return m_qsError; }
+    WorkResult::Failure FailureKind() const { return m_failure; }
 
 private:
     // The descriptor of the folder holding the path's last component (-1 on failure),
@@ -80,7 +85,9 @@ private:
     // Opens the folder baName (qsPath) on the way to the entry qsEntry.
     CScopedFd OpenChildDirectory(int nParentFd, const QByteArray& baName, const QString& qsPath, const QString& qsEntry,
                                  bool bCreate);
-    bool Fail(const QString& qsReason);
+    bool Fail(const QString& qsReason, WorkResult::Failure failure = WorkResult::Failure::BadInput);
+    // The step qsWhat failed with nErrno.
+    bool FailErrno(const QString& qsWhat, int nErrno);
 
     struct DirectoryMode
     {
@@ -96,4 +103,5 @@ private:
     CScopedFd m_parent;
     QString m_qsParent;
     QString m_qsError;
+    WorkResult::Failure m_failure = WorkResult::Failure::None;
 };

@@ -2,6 +2,11 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <vector>
+
+#include <unistd.h>
+
 namespace {
 
 const EVP_MD* DigestForStyle(const QString& qsStyle)
@@ -58,4 +63,32 @@ int CDigest::SizeOf(const QString& qsStyle)
 {
     const EVP_MD* pDigest = DigestForStyle(qsStyle);
     return pDigest ? EVP_MD_size(pDigest) : 0;
+}
+
+QByteArray CDigest::Sha256Hex(const QByteArray& baData)
+{
+    CDigest digest;
+    if (!digest.Init(QStringLiteral("sha256")))
+        return QByteArray();
+    digest.Update(baData.constData(), std::size_t(baData.size()));
+    return digest.FinalHex();
+}
+
+QByteArray CDigest::Sha256HexOfFile(int nFd)
+{
+    CDigest digest;
+    if (!digest.Init(QStringLiteral("sha256")))
+        return QByteArray();
+    std::vector<char> buffer(4 << 20);
+    for (off_t nOffset = 0;;) {
+        const ssize_t nRead = ::pread(nFd, buffer.data(), buffer.size(), nOffset);
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead < 0)
+            return QByteArray();
+        if (nRead == 0)
+            return digest.FinalHex();
+        digest.Update(buffer.data(), std::size_t(nRead));
+        nOffset += nRead;
+    }
 }

@@ -25,6 +25,11 @@ public:
     // Length of the style's digest in bytes; 0 when the style is unknown.
     static int SizeOf(const QString& qsStyle);
 
+    // The SHA-256 the tool reports of an output, in lower-case hexadecimal: of bytes, and
+    // of the file open as nFd from its start to its end (read in pieces); empty on failure.
+    static QByteArray Sha256Hex(const QByteArray& baData);
+    static QByteArray Sha256HexOfFile(int nFd);
+
 private:
     evp_md_ctx_st* m_pContext = nullptr;
     bool m_bOk = false;

@@ -69,6 +69,22 @@ bool CInputFile::ReadAll(qint64 nMaxBytes, QByteArray* pbaContent)
     return true;
 }
 
+bool CInputFile::ReadExactly(char* pData, qint64 nSize)
+{
+    while (nSize > 0) {
+        const ssize_t nChunk = ::read(m_fd.Get(), pData, size_t(nSize));
+        if (nChunk < 0 && errno == EINTR)
+            continue;
+        if (nChunk < 0)
+            return Fail(QStringLiteral("cannot read: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (nChunk == 0)
+            return Fail(QStringLiteral("shorter than it was"));
+        pData += nChunk;
+        nSize -= nChunk;
+    }
+    return true;
+}
+
 bool CInputFile::Fail(const QString& qsReason)
 {
     m_qsReason = qsReason;
@@ -84,4 +100,9 @@ bool ReadInputFile(const QString& qsPath, CInputFile::Links links, qint64 nMaxBy
     if (pqsError)
         *pqsError = file.ErrorString();
     return false;
+}
+
+QString EmptyFileReason()
+{
+    return QStringLiteral("the file is empty");
 }

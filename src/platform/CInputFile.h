@@ -27,6 +27,8 @@ public:
     // The whole file; refused when it holds more than nMaxBytes. The memory taken
     // follows the file's size, not the bound.
     bool ReadAll(qint64 nMaxBytes, QByteArray* pbaContent);
+    // The next nSize bytes into pData; false when the file ends before or a read fails.
+    bool ReadExactly(char* pData, qint64 nSize);
 
     // Why the last step failed, without the path ("not a regular file"), and the
     // same after the path ("/x/fifo: not a regular file").
@@ -41,6 +43,9 @@ private:
     struct stat m_status = {};
     QString m_qsReason;
 };
+
+// The reason every reader gives for an input file of no bytes: "the file is empty".
+QString EmptyFileReason();
 
 // Opens qsPath with CInputFile and reads it whole; false with ErrorString() in *pqsError.
 bool ReadInputFile(const QString& qsPath, CInputFile::Links links, qint64 nMaxBytes, QByteArray* pbaContent,

@@ -1,7 +1,10 @@
 #include "platform/CPipelinedCopy.h"
 
 #include "platform/CDigest.h"
+#include "platform/Interruption.h"
+#include "platform/PositionalIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -34,13 +37,17 @@ bool IsRefusal(int nErrno)
     return nErrno == EXDEV || nErrno == EINVAL || nErrno == ENOSYS || nErrno == EOPNOTSUPP;
 }
 
-// What the copier (the calling thread), the read-back and the hasher share. Reading back
-// from the page cache costs about as much as hashing here, so the two run apart: chunk i
-// is read into slot i % kSlotCount once the copy has passed it and the hasher is done
-// with the chunk kSlotCount before.
+// What the copier (the calling thread), the read-back and the hashers share. Reading back
+// from the page cache costs about as much as hashing here, so they all run apart, one
+// hasher for each digest: chunk i is read into slot i % kSlotCount once the copy has
+// passed it and every hasher is done with the chunk kSlotCount before.
 class CProgress
 {
 public:
+    explicit CProgress(int nHashers)
+        : m_hashed(std::size_t(nHashers), 0)
+    {}
+
     std::vector<std::vector<char>> slots = std::vector<std::vector<char>>(kSlotCount);
     std::vector<std::size_t> sizes = std::vector<std::size_t>(kSlotCount, 0);
 
@@ -60,9 +67,9 @@ public:
     {
         Update([&] { m_bReadFinished = true; });
     }
-    void ChunkHashed()
+    void ChunkHashed(std::size_t nHasher)
     {
-        Update([&] { ++m_nHashed; });
+        Update([&] { ++m_hashed[nHasher]; });
     }
 
     // The first failure wins; every thread stops at its next step.
@@ -95,7 +102,7 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] {
             return m_bFailed || (m_bCopyFinished && m_nCopied <= nPosition) ||
-                   (m_nCopied > nPosition && m_nHashed + kSlotCount > nIndex);
+                   (m_nCopied > nPosition && SlowestHashed() + kSlotCount > nIndex);
         });
         return m_bFailed ? nPosition : m_nCopied;
     }
@@ -109,6 +116,9 @@ public:
     }
 
 private:
+    // Chunks every hasher is done with; called with the mutex held.
+    std::uint64_t SlowestHashed() const { return *std::min_element(m_hashed.begin(), m_hashed.end()); }
+
     template <typename Change>
     void Update(Change change)
     {
@@ -121,50 +131,12 @@ private:
     std::condition_variable m_changed;
     std::uint64_t m_nCopied = 0;
     std::uint64_t m_nRead = 0;
-    std::uint64_t m_nHashed = 0;
+    std::vector<std::uint64_t> m_hashed;
     bool m_bCopyFinished = false;
     bool m_bReadFinished = false;
     bool m_bFailed = false;
     QString m_qsError;
 };
-
-// Reads exactly nSize bytes at nOffset; a file that ends before is a failure.
-bool ReadAll(int nFd, char* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError)
-{
-    std::size_t nHave = 0;
-    while (nHave < nSize) {
-        const ssize_t nDone = ::pread(nFd, pData + nHave, nSize - nHave, off_t(nOffset + nHave));
-        if (nDone < 0 && errno == EINTR)
-            continue;
-        if (nDone < 0) {
-            *pqsError = QStringLiteral("Cannot read: %1").arg(ErrnoText(errno));
-            return false;
-        }
-        if (nDone == 0) {
-            *pqsError = QStringLiteral("The data ends %1 bytes early").arg(nSize - nHave);
-            return false;
-        }
-        nHave += std::size_t(nDone);
-    }
-    return true;
-}
-
-bool WriteAll(int nFd, const char* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError)
-{
-    while (nSize > 0) {
-        const ssize_t nDone = ::pwrite(nFd, pData, nSize, off_t(nOffset));
-        if (nDone < 0) {
-            if (errno == EINTR)
-                continue;
-            *pqsError = QStringLiteral("Cannot write: %1").arg(ErrnoText(errno));
-            return false;
-        }
-        pData += nDone;
-        nSize -= std::size_t(nDone);
-        nOffset += std::uint64_t(nDone);
-    }
-    return true;
-}
 
 // Reads the target's bytes from nTargetOffset back into the ring as the copy makes them.
 void ReadBackCopiedBytes(int nTargetFd, std::uint64_t nTargetOffset, CProgress* pProgress)
@@ -178,7 +150,7 @@ void ReadBackCopiedBytes(int nTargetFd, std::uint64_t nTargetOffset, CProgress* 
         const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, nCopied - nPosition));
         pProgress->slots[nSlot].resize(kChunkSize);
         QString qsError;
-        if (!ReadAll(nTargetFd, pProgress->slots[nSlot].data(), nWant, nTargetOffset + nPosition, &qsError)) {
+        if (!ReadAllAt(nTargetFd, pProgress->slots[nSlot].data(), nWant, nTargetOffset + nPosition, &qsError)) {
             pProgress->Fail(QStringLiteral("Cannot read back the copy: %1").arg(qsError));
             break;
         }
@@ -189,13 +161,13 @@ void ReadBackCopiedBytes(int nTargetFd, std::uint64_t nTargetOffset, CProgress* 
     pProgress->ReadFinished();
 }
 
-void HashReadChunks(const QVector<CDigest*>& digests, CProgress* pProgress)
+// One digest over the chunks as the read-back brings them.
+void HashReadChunks(CDigest* pDigest, std::size_t nHasher, CProgress* pProgress)
 {
     for (std::uint64_t nIndex = 0; pProgress->WaitToHash(nIndex); ++nIndex) {
         const std::size_t nSlot = nIndex % kSlotCount;
-        for (CDigest* pDigest : digests)
-            pDigest->Update(pProgress->slots[nSlot].data(), pProgress->sizes[nSlot]);
-        pProgress->ChunkHashed();
+        pDigest->Update(pProgress->slots[nSlot].data(), pProgress->sizes[nSlot]);
+        pProgress->ChunkHashed(nHasher);
     }
 }
 
@@ -214,12 +186,13 @@ CPipelinedCopy::CPipelinedCopy(KernelCopy kernelCopy)
 bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTargetFd, std::uint64_t nTargetOffset,
                           std::uint64_t nLength, const QVector<CDigest*>& digests)
 {
-    CProgress progress;
+    CProgress progress(std::max(1, digests.size()));
     std::thread readBack;
-    std::thread hasher;
+    std::vector<std::thread> hashers;
     if (!digests.isEmpty()) {
         readBack = std::thread(ReadBackCopiedBytes, nTargetFd, nTargetOffset, &progress);
-        hasher = std::thread(HashReadChunks, std::cref(digests), &progress);
+        for (int i = 0; i < digests.size(); ++i)
+            hashers.emplace_back(HashReadChunks, digests.at(i), std::size_t(i), &progress);
     }
 
     const auto startWriteback = [&](std::uint64_t nOffset, std::uint64_t nSize) {
@@ -234,6 +207,11 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
     std::vector<char> buffer;
     std::uint64_t nCopied = 0;
     while (nCopied < nLength && !progress.Failed()) {
+        // A request to stop ends a long copy between two steps.
+        if (IsInterrupted()) {
+            progress.Fail(QStringLiteral("Stopped: %1").arg(InterruptionReason()));
+            break;
+        }
         if (bKernel) {
             auto nIn = off_t(nSourceOffset + nCopied);
             auto nOut = off_t(nTargetOffset + nCopied);
@@ -260,8 +238,8 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
         buffer.resize(kChunkSize);
         const std::size_t nWant = std::size_t(std::min<std::uint64_t>(kChunkSize, nLength - nCopied));
         QString qsError;
-        if (!ReadAll(nSourceFd, buffer.data(), nWant, nSourceOffset + nCopied, &qsError) ||
-            !WriteAll(nTargetFd, buffer.data(), nWant, nTargetOffset + nCopied, &qsError)) {
+        if (!ReadAllAt(nSourceFd, buffer.data(), nWant, nSourceOffset + nCopied, &qsError) ||
+            !WriteAllAt(nTargetFd, buffer.data(), nWant, nTargetOffset + nCopied, &qsError)) {
             progress.Fail(qsError);
             break;
         }
@@ -273,7 +251,7 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
     progress.CopyFinished();
     if (readBack.joinable())
         readBack.join();
-    if (hasher.joinable())
+    for (std::thread& hasher : hashers)
         hasher.join();
 
     if (progress.Failed()) {

@@ -13,10 +13,10 @@ class CDigest;
 // Copies a byte range from one file to another and hashes it. The kernel moves the
 // bytes (copy_file_range), so they never pass through user space and a file system that
 // clones ranges can share them; where the kernel refuses, a plain read and write loop
-// takes over from where it stopped. Two more threads read the copied bytes back from the
-// target and hash them while the copy goes on, so the digests cover what the target
-// holds and the copy takes about as long as the slowest of the three. Memory stays at a
-// few buffers of 1 MiB whatever the length.
+// takes over from where it stopped. While the copy goes on, one more thread reads the
+// copied bytes back from the target and one thread for each digest hashes them, so the
+// digests cover what the target holds and the copy takes about as long as the slowest of
+// these threads. Memory stays at a few buffers of 1 MiB whatever the length.
 class CPipelinedCopy
 {
 public:

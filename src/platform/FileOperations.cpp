@@ -1,20 +1,24 @@
 #include "platform/FileOperations.h"
 
 #include "platform/CConfinedDir.h"
+#include "platform/CInputFile.h"
+#include "platform/COutputFile.h"
 #include "platform/CScopedFd.h"
+#include "platform/Interruption.h"
 #include "platform/LogCategories.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool RemoveTree(const QString& qsPath)
@@ -55,81 +59,100 @@ QString ErrnoText(int nErrno)
     return QString::fromLocal8Bit(std::strerror(nErrno));
 }
 
-} // namespace
-
-bool ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError, const FolderFlush& flush)
+mode_t PermissionBits(QFileDevice::Permissions permissions)
 {
-    if (std::rename(QFile::encodeName(qsFrom).constData(), QFile::encodeName(qsTo).constData()) != 0)
-        return Failed(QStringLiteral("cannot move %1 to %2: %3").arg(qsFrom, qsTo, ErrnoText(errno)), pqsError);
-    const QString qsFolder = QFileInfo(qsTo).absolutePath();
-    const CScopedFd folder(::open(QFile::encodeName(qsFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.IsValid() || flush(folder.Get()) != 0)
-        return Failed(QStringLiteral("cannot write the folder %1 to disk after moving %2 into it: %3")
-                          .arg(qsFolder, QFileInfo(qsTo).fileName(), ErrnoText(errno)),
-                      pqsError);
-    return true;
+    mode_t nMode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> aBits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    for (const auto& bit : aBits) {
+        if (permissions & bit.first)
+            nMode |= bit.second;
+    }
+    return nMode;
 }
 
-bool CommitFile(int nFd, const QString& qsFrom, const QString& qsTo, QString* pqsError)
+} // namespace
+
+WriteResult ReplaceFile(const QString& qsFrom, const QString& qsTo, QString* pqsError, const FolderFlush& flush)
 {
-    if (::fdatasync(nFd) != 0)
-        return Failed(QStringLiteral("cannot write %1 to disk: %2").arg(qsFrom, ErrnoText(errno)), pqsError);
-    return ReplaceFile(qsFrom, qsTo, pqsError);
+    QString qsError;
+    if (!COutputFile::CheckTarget(qsTo, &qsError)) {
+        Failed(qsError, pqsError);
+        return WriteResult::Refused;
+    }
+    // After a request to stop, an existing output stays as it was.
+    if (IsInterrupted()) {
+        Failed(QStringLiteral("%1 is not replaced: %2").arg(qsTo, InterruptionReason()), pqsError);
+        return WriteResult::WriteFailed;
+    }
+    if (std::rename(QFile::encodeName(qsFrom).constData(), QFile::encodeName(qsTo).constData()) != 0) {
+        Failed(QStringLiteral("cannot move %1 to %2: %3").arg(qsFrom, qsTo, ErrnoText(errno)), pqsError);
+        return WriteResult::WriteFailed;
+    }
+    const QString qsFolder = QFileInfo(qsTo).absolutePath();
+    const CScopedFd folder(::open(QFile::encodeName(qsFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsValid() || flush(folder.Get()) != 0) {
+        Failed(QStringLiteral("cannot write the folder %1 to disk after moving %2 into it: %3")
+                   .arg(qsFolder, QFileInfo(qsTo).fileName(), ErrnoText(errno)),
+               pqsError);
+        return WriteResult::WriteFailed;
+    }
+    return WriteResult::Written;
 }
 
 WriteResult WriteFileAtomically(const QString& qsPath, const QByteArray& baContent, QString* pqsError,
                                 const QFileDevice::Permissions* pPermissions)
 {
-    QSaveFile file(qsPath);
-    QString qsError;
-    WriteResult result = WriteResult::WriteFailed;
-    // commit() alone does not notice a short write (it renames the truncated file
-    // into place), so the write and the flush are checked before it.
-    if (!file.open(QIODevice::WriteOnly)) {
-        qsError = QStringLiteral("cannot open %1: %2").arg(qsPath, file.errorString());
-        result = WriteResult::OpenFailed;
-    } else if (file.write(baContent) != baContent.size() || !file.flush()) {
-        qsError = QStringLiteral("cannot write %1: %2").arg(qsPath, file.errorString());
-    } else if (pPermissions && !file.setPermissions(*pPermissions)) {
-        qsError = QStringLiteral("cannot set the permissions of %1: %2").arg(qsPath, file.errorString());
-    } else if (!file.commit()) {
-        qsError = QStringLiteral("cannot save %1: %2").arg(qsPath, file.errorString());
-    } else {
-        return WriteResult::Written;
+    COutputFile file;
+    if (!file.Open(qsPath)) {
+        if (pqsError)
+            *pqsError = file.ErrorString();
+        return file.FailureKind() == WorkResult::Failure::BadInput ? WriteResult::Refused : WriteResult::OpenFailed;
     }
-
-    file.cancelWriting();
-    qCWarning(lcPlatform).noquote() << qsError;
+    const char* pData = baContent.constData();
+    qint64 nLeft = baContent.size();
+    while (nLeft > 0) {
+        const ssize_t nDone = ::write(file.Handle(), pData, std::size_t(nLeft));
+        if (nDone < 0 && errno == EINTR)
+            continue;
+        if (nDone <= 0) {
+            Failed(QStringLiteral("cannot write %1: %2").arg(file.StagingPath(), ErrnoText(errno)), pqsError);
+            return WriteResult::WriteFailed;
+        }
+        pData += nDone;
+        nLeft -= nDone;
+    }
+    const bool bDone = (!pPermissions || file.SetPermissions(PermissionBits(*pPermissions))) && file.Commit();
+    if (bDone)
+        return WriteResult::Written;
     if (pqsError)
-        *pqsError = qsError;
-    return result;
+        *pqsError = file.ErrorString();
+    return file.FailureKind() == WorkResult::Failure::BadInput ? WriteResult::Refused : WriteResult::WriteFailed;
 }
 
 bool FileHasContent(const QString& qsPath, const QByteArray& baContent)
 {
-    QFile file(qsPath);
-    if (!QFileInfo(qsPath).isFile() || file.size() != baContent.size() || !file.open(QIODevice::ReadOnly))
-        return false;
-    return file.readAll() == baContent;
+    CInputFile file;
+    QByteArray baRead;
+    return file.Open(qsPath, CInputFile::Links::Refuse) && file.Status().st_size == baContent.size() &&
+           file.ReadAll(baContent.size(), &baRead) && baRead == baContent;
 }
 
 bool FilesHaveSameContent(const QString& qsFirst, const QString& qsSecond)
 {
-    const QFileInfo first(qsFirst);
-    const QFileInfo second(qsSecond);
-    if (!first.isFile() || !second.isFile() || first.size() != second.size())
-        return false;
-    QFile firstFile(qsFirst);
-    QFile secondFile(qsSecond);
-    if (!firstFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
-        !secondFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    CInputFile first;
+    CInputFile second;
+    if (!first.Open(qsFirst, CInputFile::Links::Refuse) || !second.Open(qsSecond, CInputFile::Links::Refuse) ||
+        first.Status().st_size != second.Status().st_size)
         return false;
     constexpr qint64 kPiece = 4 << 20;
     std::vector<char> firstPiece(kPiece);
     std::vector<char> secondPiece(kPiece);
-    for (qint64 nLeft = first.size(); nLeft > 0;) {
+    for (qint64 nLeft = first.Status().st_size; nLeft > 0;) {
         const qint64 nWant = qMin(nLeft, kPiece);
-        if (firstFile.read(firstPiece.data(), nWant) != nWant || secondFile.read(secondPiece.data(), nWant) != nWant ||
+        if (!first.ReadExactly(firstPiece.data(), nWant) || !second.ReadExactly(secondPiece.data(), nWant) ||
             std::memcmp(firstPiece.data(), secondPiece.data(), std::size_t(nWant)) != 0)
             return false;
         nLeft -= nWant;

@@ -34,3 +34,8 @@ QString TranslationsFolderPath(const QString& qsExecutableFolder)
 {
     return ResourceSubfolder(qsExecutableFolder, QStringLiteral("translations"));
 }
+
+QString WebViewLibraryPath(const QString& qsExecutableFolder)
+{
+    return QFileInfo(qsExecutableFolder + QLatin1Char('/') + QLatin1String(ORVEX_WEBVIEW_FROM_BIN)).absoluteFilePath();
+}

@@ -14,3 +14,8 @@
 QString HelpFolderPath(const QString& qsExecutableFolder);
 // The folder of the compiled translations, "<resources>/translations".
 QString TranslationsFolderPath(const QString& qsExecutableFolder);
+
+// The web view library the tool loads when it first shows help:
+// "<folder>/../lib/orvex-customization-tool/plugins/liborvex-webview.so" in the build tree and an
+// installation, "<folder>/../PlugIns/liborvex-webview.dylib" in the application bundle.
+QString WebViewLibraryPath(const QString& qsExecutableFolder);

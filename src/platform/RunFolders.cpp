@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
@@ -40,6 +41,26 @@ bool CHeldFolder::Hold(const QString& qsPath)
     m_fd.Reset();
     qCWarning(lcPlatform).noquote() << "cannot hold the folder" << qsPath << ":" << std::strerror(nErrno);
     return false;
+}
+
+CWorkFolder::CWorkFolder(const QString& qsParent, const QString& qsPrefix)
+{
+    RemoveLeftoverFolders(qsParent, qsPrefix);
+    QTemporaryDir folder(qsParent + QLatin1Char('/') + qsPrefix + QStringLiteral("XXXXXX"));
+    if (!folder.isValid()) {
+        m_qsError = QStringLiteral("cannot make a work folder in %1: %2").arg(qsParent, folder.errorString());
+        qCWarning(lcPlatform).noquote() << m_qsError;
+        return;
+    }
+    folder.setAutoRemove(false);
+    m_qsPath = folder.path();
+    m_hold.Hold(m_qsPath);
+}
+
+CWorkFolder::~CWorkFolder()
+{
+    if (IsValid())
+        RemoveTree(m_qsPath);
 }
 
 int RemoveLeftoverFolders(const QString& qsParent, const QString& qsPrefix, int nMinAgeSeconds)

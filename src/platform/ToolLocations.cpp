@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -22,6 +23,8 @@ const char* OverrideVariable(Tool tool)
         return "ORVEX_TOOL_SECURITY";
     case Tool::Productsign:
         return "ORVEX_TOOL_PRODUCTSIGN";
+    case Tool::Opener:
+        return "ORVEX_TOOL_OPEN";
     case Tool::Shell:
         break;
     }
@@ -42,6 +45,8 @@ QString DefaultPath(Tool tool)
         return QStringLiteral("/usr/bin/security");
     case Tool::Productsign:
         return QStringLiteral("/usr/bin/productsign");
+    case Tool::Opener:
+        return QStringLiteral("/usr/bin/open");
     case Tool::Shell:
         break;
     }
@@ -49,6 +54,9 @@ QString DefaultPath(Tool tool)
 #else
     if (tool == Tool::Shell)
         return QStringLiteral("/bin/sh");
+    // The desktop's own program, not a stand-in.
+    if (tool == Tool::Opener)
+        return QStandardPaths::findExecutable(ToolName(tool));
     const QString qsDirectory = StandInDirectory();
     if (qsDirectory.isEmpty())
         return QString();
@@ -83,6 +91,12 @@ QString ToolName(Tool tool)
         return QStringLiteral("security");
     case Tool::Productsign:
         return QStringLiteral("productsign");
+    case Tool::Opener:
+#ifdef Q_OS_MACOS
+        return QStringLiteral("open");
+#else
+        return QStringLiteral("xdg-open");
+#endif
     case Tool::Shell:
         break;
     }
@@ -141,5 +155,14 @@ QString ChildSearchPath()
     if (qsStandIns.isEmpty())
         return qsPath;
     return qsStandIns + QLatin1Char(':') + qsPath;
+#endif
+}
+
+bool ProductsignHasDefaultTimestampAuthority()
+{
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    return false;
 #endif
 }

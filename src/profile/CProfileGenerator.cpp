@@ -5,6 +5,7 @@
 
 #include "platform/HostName.h"
 #include "platform/LogCategories.h"
+#include "platform/UserSettings.h"
 #include "profile/CProfileReader.h"
 #include "profile/CProfileSigner.h"
 #include "profile/CProfileWriter.h"
@@ -12,22 +13,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
-// The tool's per-user preferences are named here, not taken from the
-// application object, so every caller reads and writes the same store.
-const QString kOrganization = QStringLiteral("Orvex");
-const QString kApplication = QStringLiteral("Orvex Customization Tool");
 const QString kLastOpenDirectoryKey = QStringLiteral("LastOpenDirectory");
 
 } // namespace
 
 QString CProfileGenerator::GetLastOpenDirectory()
 {
-    const QSettings settings(kOrganization, kApplication);
-    QString qsLastPath = settings.value(kLastOpenDirectoryKey).toString();
+    QString qsLastPath = ReadUserSetting(kLastOpenDirectoryKey).toString();
     qCDebug(lcProfile).noquote() << QStringLiteral("lastPath : %1").arg(qsLastPath);
 
     if (qsLastPath.isEmpty())
@@ -42,8 +37,7 @@ void CProfileGenerator::SyncLastOpenDirectory(const QString& path)
     const QString qsSelectedDir = QDir::cleanPath(QFileInfo(path).absolutePath());
     qCDebug(lcProfile).noquote() << QStringLiteral("selectedDir : %1").arg(qsSelectedDir);
 
-    QSettings settings(kOrganization, kApplication);
-    settings.setValue(kLastOpenDirectoryKey, qsSelectedDir);
+    WriteUserSetting(kLastOpenDirectoryKey, qsSelectedDir);
 }
 
 CSignIdentities CProfileGenerator::ListSignIdentities()
@@ -62,6 +56,11 @@ QStringList CProfileGenerator::GetSignIDs()
 bool CProfileGenerator::SignProfile(const QString& path, const QString& signID)
 {
     return CProfileSigner::Sign(path, signID);
+}
+
+bool CProfileGenerator::SignProfile(const QString& path, const QString& signID, const CSignIdentities& identities)
+{
+    return CProfileSigner::Sign(path, signID, identities);
 }
 
 bool CProfileGenerator::CheckProfileSign(const QString& path)
@@ -84,17 +83,19 @@ bool CProfileGenerator::CreateProfile(const EditorXmlData& data, const QString& 
     return CProfileWriter::Write(request).bOk;
 }
 
-bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason)
+bool CProfileGenerator::ImportProfile(const QString& path, EditorXmlData* data, bool bIsEditor, QString* pqsReason,
+                                      bool* pbSignatureInvalid)
 {
-    const ProfileResult result = CProfileReader::ReadFile(path, Edition::FromIsEditor(bIsEditor), data);
+    const ProfileResult result =
+        CProfileReader::ReadFile(path, Edition::FromIsEditor(bIsEditor), data, pbSignatureInvalid);
     if (!result.bOk && pqsReason)
         *pqsReason = result.qsReason;
     return result.bOk;
 }
 
-bool CProfileGenerator::ImportProfile(EditorXmlData* data, bool bIsEditor)
+bool CProfileGenerator::ImportProfile(EditorXmlData* data, bool bIsEditor, ProfileError* pError)
 {
-    return CProfileReader::ImportInstalled(Edition::FromIsEditor(bIsEditor), data);
+    return CProfileReader::ImportInstalled(Edition::FromIsEditor(bIsEditor), data, pError);
 }
 
 QString CProfileGenerator::GetSysProfileIdentifier(QString& uuid, bool bIsEditor)

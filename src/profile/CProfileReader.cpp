@@ -2,11 +2,11 @@
 
 #include "formats/CPropertyList.h"
 #include "platform/CInputFile.h"
-#include "platform/CLoggedReason.h"
 #include "platform/LogCategories.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileSigner.h"
 #include "profile/OrvexPDFConfigGenerator.h"
+#include "profile/ProfileLog.h"
 
 #include <QFile>
 #include <QVariantList>
@@ -18,9 +18,12 @@ ProfileResult Result(bool bOk, ProfileResult::Failure failure, const QString& qs
     return ProfileResult{bOk, bOk ? ProfileResult::Failure::None : failure, bOk ? QString() : qsReason, false};
 }
 
-// Imports the profile file at qsPath into pData; false with the reason in *pqsReason.
-bool ImportFile(const QString& qsPath, Edition edition, EditorXmlData* pData, QString* pqsReason)
+// Imports the profile file at qsPath into pData; false with the reason in *pqsReason, and
+// *pbSignatureInvalid set when the file is signed and its signature does not verify.
+bool ImportFile(const QString& qsPath, Edition edition, EditorXmlData* pData, QString* pqsReason,
+                bool* pbSignatureInvalid)
 {
+    *pbSignatureInvalid = false;
     const auto Fail = [pqsReason](const QString& qsReason) {
         *pqsReason = qsReason;
         return false;
@@ -42,12 +45,17 @@ bool ImportFile(const QString& qsPath, Edition edition, EditorXmlData* pData, QS
         qCWarning(lcProfile).noquote() << "Failed to read file:" << file.ErrorString();
         return Fail(QStringLiteral("it cannot be read: %1").arg(file.ErrorString()));
     }
+    if (baContent.isEmpty()) {
+        qCWarning(lcProfile).noquote() << "Failed to parse profile :" << EmptyFileReason();
+        return Fail(EmptyFileReason());
+    }
 
     // The bytes go to the reader as they are, so the encoding the file declares
     // (UTF-16, ISO-8859-1, ...) is the one it is read in.
     QString qsError;
     if (CProfileReader::IsSignedDataBytes(baContent) && !CProfileSigner::Decode(qsPath, &baContent, &qsError)) {
         qCWarning(lcProfile).noquote() << "Failed to parse profile :" << qsError;
+        *pbSignatureInvalid = true;
         return Fail(qsError);
     }
     const QVariant parsed = CPropertyList::Parse(baContent, &qsError);
@@ -59,14 +67,17 @@ bool ImportFile(const QString& qsPath, Edition edition, EditorXmlData* pData, QS
     }
     const QVariantMap profile = parsed.toMap();
 
-    qCDebug(lcProfile).noquote().nospace() << "profile : " << profile << " ";
+    qCDebug(lcProfile).noquote().nospace()
+        << "profile : " << ProfileForLog(profile, QStringLiteral("PayloadIdentifier"), QStringLiteral("PayloadContent"))
+        << " ";
     return OrvexPDFConfigGenerator::ImportProfile(pData, profile, edition.IsEditor(), pqsReason);
 }
 
-// The profiles the profiles tool lists as installed; empty, logged, when it fails or lists none.
-QList<QVariantMap> InstalledProfiles()
+// The profiles the profiles tool lists as installed; empty, logged, with the reason in
+// *pError when given, when it fails or lists none.
+QList<QVariantMap> InstalledProfiles(ProfileError* pError = nullptr)
 {
-    const QList<QVariantMap> profiles = OrvexPDFConfigGenerator::loadSystemProfiles();
+    const QList<QVariantMap> profiles = OrvexPDFConfigGenerator::loadSystemProfiles(pError);
     if (profiles.isEmpty())
         qCWarning(lcProfile).noquote() << "Failed to load system profiles.";
     return profiles;
@@ -74,10 +85,14 @@ QList<QVariantMap> InstalledProfiles()
 
 } // namespace
 
-ProfileResult CProfileReader::ReadFile(const QString& qsPath, Edition edition, EditorXmlData* pData)
+ProfileResult CProfileReader::ReadFile(const QString& qsPath, Edition edition, EditorXmlData* pData,
+                                       bool* pbSignatureInvalid)
 {
     QString qsReason;
-    const bool bOk = ImportFile(qsPath, edition, pData, &qsReason);
+    bool bSignatureInvalid = false;
+    const bool bOk = ImportFile(qsPath, edition, pData, &qsReason, &bSignatureInvalid);
+    if (pbSignatureInvalid)
+        *pbSignatureInvalid = bSignatureInvalid;
     return Result(bOk, ProfileResult::Failure::BadInput, qsReason);
 }
 
@@ -106,20 +121,35 @@ ProfileResult CProfileReader::ReadInstalled(Edition edition, EditorXmlData* pDat
 {
     if (!CheckToolPath(Tool::Profiles))
         return Result(false, ProfileResult::Failure::WorkFailed, MissingToolReason(Tool::Profiles));
-    const CLoggedReason reason;
-    const bool bOk = ImportInstalled(edition, pData);
-    return Result(bOk, ProfileResult::Failure::BadInput,
-                  reason.Reason(QStringLiteral("no installed profile is for the edition")));
+    ProfileError error;
+    if (ImportInstalled(edition, pData, &error))
+        return Result(true, ProfileResult::Failure::None, QString());
+    const bool bNothingFound =
+        error.m_nCode == ProfileError::NoProfileInfo || error.m_nCode == ProfileError::NoMatchingProfile;
+    return Result(false, bNothingFound ? ProfileResult::Failure::BadInput : ProfileResult::Failure::WorkFailed,
+                  error.m_nCode == ProfileError::PropertyListUnreadable
+                      ? QStringLiteral("the listing of the program %1 is not a property list (%2)")
+                            .arg(ToolName(Tool::Profiles), error.m_qsDescription)
+                      : error.m_qsDescription);
 }
 
-bool CProfileReader::ImportInstalled(Edition edition, EditorXmlData* pData)
+bool CProfileReader::ImportInstalled(Edition edition, EditorXmlData* pData, ProfileError* pError)
 {
+    ProfileError error;
     if (!pData) {
         qCWarning(lcProfile).noquote() << "Invalid EditorXmlData.";
-        return false;
+        error.m_qsDescription = QStringLiteral("there is no settings model to read into");
+    } else {
+        const QList<QVariantMap> profiles = InstalledProfiles(&error);
+        if (!profiles.isEmpty() && OrvexPDFConfigGenerator::ImportProfiles(pData, profiles, edition.IsEditor()))
+            return true;
+        if (!profiles.isEmpty())
+            error = ProfileError{kProfileErrorDomain, ProfileError::NoMatchingProfile,
+                                 QStringLiteral("no installed profile is for the edition")};
     }
-    const QList<QVariantMap> profiles = InstalledProfiles();
-    return !profiles.isEmpty() && OrvexPDFConfigGenerator::ImportProfiles(pData, profiles, edition.IsEditor());
+    if (pError)
+        *pError = error;
+    return false;
 }
 
 QString CProfileReader::InstalledIdentifier(Edition edition, QString* pqsUuid)
@@ -128,23 +158,21 @@ QString CProfileReader::InstalledIdentifier(Edition edition, QString* pqsUuid)
     if (profiles.isEmpty())
         return QString();
 
-    const QString qsBundleId = edition.BundleIdentifier();
     for (const QVariantMap& profile : profiles) {
         const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
         for (const QVariant& item : items) {
-            if (item.toMap().value(QStringLiteral("PayloadIdentifier")).toString() != qsBundleId)
+            if (!OrvexPDFConfigGenerator::IsEditionPayload(item.toMap(), edition.IsEditor()))
                 continue;
-            *pqsUuid = profile.value(QStringLiteral("ProfileUUID")).toString();
             // A profile without a UUID cannot be installed again under it.
-            if (pqsUuid->isEmpty())
-                *pqsUuid = OrvexPDFConfigGenerator::NewUUID();
+            *pqsUuid = OrvexPDFConfigGenerator::UsableUUID(profile.value(QStringLiteral("ProfileUUID")).toString());
             const QString qsIdentifier = profile.value(QStringLiteral("ProfileIdentifier")).toString();
             if (!qsIdentifier.isEmpty())
                 return qsIdentifier;
         }
     }
 
-    qCWarning(lcProfile).noquote() << "No matching profile identifier found for bundle ID:" << qsBundleId;
+    qCWarning(lcProfile).noquote() << "No matching profile identifier found for bundle ID:"
+                                   << edition.BundleIdentifier();
     return QString();
 }
 

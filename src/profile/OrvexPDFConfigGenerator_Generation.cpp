@@ -7,6 +7,7 @@
 #include "settings/EditorXmlData.h"
 #include "settings/PreferenceKeys.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 #include <QVariantList>
 
@@ -56,12 +57,45 @@ QString OrvexPDFConfigGenerator::TargetBundleIdentifier(bool bIsEditor)
     return Edition::FromIsEditor(bIsEditor).BundleIdentifier();
 }
 
+QString OrvexPDFConfigGenerator::TargetPayloadType(bool bIsEditor)
+{
+    return Edition::FromIsEditor(bIsEditor).PayloadType();
+}
+
+QString OrvexPDFConfigGenerator::ProfilePayloadType()
+{
+    return QStringLiteral("Configuration");
+}
+
+bool OrvexPDFConfigGenerator::IsEditionPayload(const QVariantMap& payload, bool bIsEditor)
+{
+    // Strings only: QVariant would compare a number with a string by converting it.
+    const auto IsText = [&payload](const QString& qsKey, const QString& qsText) {
+        const QVariant value = payload.value(qsKey);
+        return value.userType() == QMetaType::QString && value.toString() == qsText;
+    };
+    return IsText(QStringLiteral("PayloadIdentifier"), TargetBundleIdentifier(bIsEditor)) &&
+           IsText(QStringLiteral("PayloadType"), TargetPayloadType(bIsEditor));
+}
+
 QString OrvexPDFConfigGenerator::NewUUID()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool bIsEditor)
+QString OrvexPDFConfigGenerator::UsableUUID(const QString& qsUuid)
+{
+    static const QRegularExpression reUuid(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
+    if (reUuid.match(qsUuid).hasMatch())
+        return qsUuid;
+    const QString qsNew = NewUUID();
+    if (!qsUuid.isEmpty())
+        qCWarning(lcProfile).noquote() << "The profile's UUID is not a UUID; it is replaced by" << qsNew;
+    return qsNew;
+}
+
+QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool bIsEditor, const ProfileFrame& frame)
 {
     const Edition edition = Edition::FromIsEditor(bIsEditor);
     const QVariantList plugins{QVariantMap{
@@ -71,7 +105,7 @@ QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool
     const QVariantMap payload{
         {QStringLiteral("PayloadType"), edition.PayloadType()},
         {QStringLiteral("PayloadIdentifier"), edition.BundleIdentifier()},
-        {QStringLiteral("PayloadUUID"), NewUUID()},
+        {QStringLiteral("PayloadUUID"), frame.qsPayloadUUID.isEmpty() ? NewUUID() : frame.qsPayloadUUID},
         // Apple's profile reference requires PayloadVersion in every payload.
         {QStringLiteral("PayloadVersion"), qlonglong(1)},
         {QStringLiteral("Preferences"), Preferences(data)},
@@ -83,19 +117,27 @@ QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool
     };
 
     const QString qsEdition = edition.DisplayName();
-    const QVariantMap profile{
-        {QStringLiteral("PayloadType"), QStringLiteral("Configuration")},
+    QVariantMap profile{
+        {QStringLiteral("PayloadType"), ProfilePayloadType()},
         {QStringLiteral("PayloadVersion"), qlonglong(1)},
         {QStringLiteral("PayloadIdentifier"), data.m_profileInfo.m_qsIdentifier},
         {QStringLiteral("PayloadUUID"), data.m_profileInfo.m_qsUUID},
         {QStringLiteral("PayloadDisplayName"), qsEdition},
         {QStringLiteral("PayloadContent"), QVariantList{payload}},
-        {QStringLiteral("PayloadOrganization"), QStringLiteral("Orvex Software Inc.")},
+        {QStringLiteral("PayloadOrganization"),
+         frame.qsOrganization.isEmpty() ? QStringLiteral("Orvex Software Inc.") : frame.qsOrganization},
         {QStringLiteral("PayloadDescription"),
-         QStringLiteral("The configuration info will apply to %1, only for Subscription versions 2025.1+, "
-                        "and Classic 13.1.8+.")
-             .arg(qsEdition)},
+         !frame.qsDescription.isEmpty()
+             ? frame.qsDescription
+             : QStringLiteral("The configuration info will apply to %1, only for Subscription versions 2025.1+, "
+                              "and Classic 13.1.8+.")
+                   .arg(qsEdition)},
     };
+    // Without a scope macOS installs a profile opened by hand for the user who opens it.
+    if (!frame.qsScope.isEmpty())
+        profile.insert(QStringLiteral("PayloadScope"), frame.qsScope);
+    if (frame.bRemovalDisallowed)
+        profile.insert(QStringLiteral("PayloadRemovalDisallowed"), true);
 
     QString qsError;
     const QByteArray baProfile = CPropertyList::Serialize(profile, &qsError);

@@ -4,6 +4,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/ToolLocations.h"
+#include "profile/ProfileLog.h"
 #include "profile/PropertyListBridge.h"
 #include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
@@ -81,11 +82,24 @@ QString StringOf(const QVariant& value)
     }
 }
 
-bool HasPayloadFor(const QVariantMap& profile, const QString& qsBundleId)
+// How a run of the profiles tool that did not succeed ended, in words: its exit status and
+// the first line of its error output (cut, it comes from outside), or why it did not run.
+QString CommandFailure(const CommandResult& result)
+{
+    if (!result.bStarted || result.nExitCode < 0)
+        return result.qsError;
+    const QString qsMessage =
+        QString::fromUtf8(result.baStdErr).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed().left(200);
+    const QString qsStatus =
+        QStringLiteral("the program %1 ended with exit status %2").arg(ToolName(Tool::Profiles)).arg(result.nExitCode);
+    return qsMessage.isEmpty() ? qsStatus : qsStatus + QStringLiteral(": ") + qsMessage;
+}
+
+bool HasPayloadFor(const QVariantMap& profile, bool bIsEditor)
 {
     const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
     for (const QVariant& item : items) {
-        if (StringOf(item.toMap().value(QStringLiteral("PayloadIdentifier"))) == qsBundleId)
+        if (OrvexPDFConfigGenerator::IsEditionPayload(item.toMap(), bIsEditor))
             return true;
     }
     return false;
@@ -98,17 +112,16 @@ void SetProfileInfo(EditorXmlProfileInfo& info, const QVariantMap& source, const
 {
     info.m_qsDisplayName = StringOf(source.value(qsDisplayNameKey));
     info.m_qsIdentifier = StringOf(source.value(qsIdentifierKey));
-    info.m_qsUUID = StringOf(source.value(qsUuidKey));
     // Without a UUID the profile could not be installed again under it.
-    if (info.m_qsUUID.isEmpty())
-        info.m_qsUUID = OrvexPDFConfigGenerator::NewUUID();
+    info.m_qsUUID = OrvexPDFConfigGenerator::UsableUUID(StringOf(source.value(qsUuidKey)));
     info.m_qsOrganization = StringOf(source.value(qsOrganizationKey));
     info.m_qsDescription = StringOf(source.value(qsDescriptionKey));
-    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Name: %1").arg(info.m_qsDisplayName);
+    // The identifier and the UUID name the profile; the three texts are told by their size.
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Name: %1").arg(SizeForLog(info.m_qsDisplayName));
     qCDebug(lcProfile).noquote() << QStringLiteral("Profile Identifier: %1").arg(info.m_qsIdentifier);
     qCDebug(lcProfile).noquote() << QStringLiteral("Profile UUID: %1").arg(info.m_qsUUID);
-    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Organization: %1").arg(info.m_qsOrganization);
-    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Description: %1").arg(info.m_qsDescription);
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Organization: %1").arg(SizeForLog(info.m_qsOrganization));
+    qCDebug(lcProfile).noquote() << QStringLiteral("Profile Description: %1").arg(SizeForLog(info.m_qsDescription));
 }
 
 // Stores one value of a profile's Preference into the model.
@@ -140,8 +153,12 @@ void ReadValue(const PreferenceKey& key, const QVariant& value, EditorXmlData& d
 QList<QVariantMap> OrvexPDFConfigGenerator::parsePlistXML(const QString& xml, ProfileError* error)
 {
     QString qsReason;
-    // Some macOS versions print a line of text after the listing.
-    const QVariant root = CPropertyList::Parse(xml.toUtf8(), &qsReason, CPropertyList::AfterRoot::AnyText);
+    // The profiles command of macOS prints an empty line before the listing, which an
+    // XML reader refuses before the declaration, and some versions a line of text after it.
+    int nStart = 0;
+    while (nStart < xml.size() && xml.at(nStart).isSpace())
+        ++nStart;
+    const QVariant root = CPropertyList::Parse(xml.mid(nStart).toUtf8(), &qsReason, CPropertyList::AfterRoot::AnyText);
     if (!root.isValid()) {
         qCWarning(lcProfile).noquote() << QStringLiteral("parsePlistXML failure: %1").arg(qsReason);
         if (error)
@@ -172,7 +189,7 @@ QList<QVariantMap> OrvexPDFConfigGenerator::parsePlistXML(const QString& xml, Pr
     return QList<QVariantMap>();
 }
 
-QList<QVariantMap> OrvexPDFConfigGenerator::loadSystemProfiles()
+QList<QVariantMap> OrvexPDFConfigGenerator::loadSystemProfiles(ProfileError* error)
 {
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
@@ -184,16 +201,21 @@ QList<QVariantMap> OrvexPDFConfigGenerator::loadSystemProfiles()
     if (!result.bSuccess) {
         qCWarning(lcProfile).noquote()
             << QStringLiteral("Command failed with error: %1").arg(QString::fromUtf8(result.baStdErr).trimmed());
+        if (error)
+            *error = ProfileError{kProfileErrorDomain, ProfileError::CommandFailed, CommandFailure(result)};
         return QList<QVariantMap>();
     }
 
     const QString qsListing = QString::fromUtf8(result.baStdOut);
-    qCDebug(lcProfile).noquote() << QStringLiteral("profiles content:\n%1").arg(qsListing);
-    ProfileError error;
-    const QList<QVariantMap> profiles = parsePlistXML(qsListing, &error);
-    if (profiles.isEmpty())
+    qCDebug(lcProfile).noquote() << QStringLiteral("profiles content: %1").arg(SizeForLog(result.baStdOut));
+    ProfileError parseError;
+    const QList<QVariantMap> profiles = parsePlistXML(qsListing, &parseError);
+    if (profiles.isEmpty()) {
         qCWarning(lcProfile).noquote()
-            << QStringLiteral("Error parsing system profiles: %1").arg(error.m_qsDescription);
+            << QStringLiteral("Error parsing system profiles: %1").arg(parseError.m_qsDescription);
+        if (error)
+            *error = parseError;
+    }
     return profiles;
 }
 
@@ -206,20 +228,24 @@ bool OrvexPDFConfigGenerator::ImportProfiles(EditorXmlData* data, const QList<QV
 
     const QString qsBundleId = TargetBundleIdentifier(bIsEditor);
     for (const QVariantMap& profile : profiles) {
-        qCDebug(lcProfile).noquote() << "profile in profiles :" << profile;
-        if (!HasPayloadFor(profile, qsBundleId))
+        qCDebug(lcProfile).noquote() << "profile in profiles :"
+                                     << ProfileForLog(profile, QStringLiteral("ProfileIdentifier"),
+                                                      QStringLiteral("ProfileItems"));
+        if (!HasPayloadFor(profile, bIsEditor))
             continue;
 
         data->ClearImportedLists();
         SetProfileInfo(data->m_profileInfo, profile, QStringLiteral("ProfileDisplayName"),
                        QStringLiteral("ProfileIdentifier"), QStringLiteral("ProfileUUID"),
                        QStringLiteral("ProfileOrganization"), QStringLiteral("ProfileDescription"));
-        // Every payload of the profile, not only the edition's, in order; a
-        // PayloadContent that is no dictionary holds no settings.
+        // The edition's payloads, in order: a profile may carry payloads of other
+        // applications, whose keys would be read as ours. A PayloadContent that is no
+        // dictionary holds no settings.
         const QVariantList items = profile.value(QStringLiteral("ProfileItems")).toList();
         for (const QVariant& item : items) {
-            const QVariant content = item.toMap().value(QStringLiteral("PayloadContent"));
-            if (content.userType() == QMetaType::QVariantMap)
+            const QVariantMap payload = item.toMap();
+            const QVariant content = payload.value(QStringLiteral("PayloadContent"));
+            if (IsEditionPayload(payload, bIsEditor) && content.userType() == QMetaType::QVariantMap)
                 FillContent(*data, content.toMap());
         }
         return true;

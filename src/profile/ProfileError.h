@@ -12,6 +12,10 @@ struct ProfileError
         PropertyListUnreadable = 1000,
         // The listing holds no profile.
         NoProfileInfo = 1001,
+        // The profiles tool did not run to a successful end; the description says how it ended.
+        CommandFailed = 1002,
+        // The listing holds profiles, none of them for the edition.
+        NoMatchingProfile = 1003,
     };
 
     QString m_qsDomain;

@@ -3,6 +3,7 @@
 
 #include "settings/CSettingsFile.h"
 
+#include "platform/CInputFile.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "settings/EditorXmlData.h"
@@ -12,8 +13,8 @@
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
-#include <QTextStream>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -205,7 +206,8 @@ void CreateItem(QString qsTag, QStringList& items, QDomDocument& doc, QDomElemen
     qCDebug(lcSettings).noquote() << qsTag;
     QDomElement element = AppendElement(doc, parent, qsTag);
     for (const QString& qsItem : items) {
-        qCDebug(lcSettings).noquote() << qsItem;
+        // The attribute's name; its value is a setting.
+        qCDebug(lcSettings).noquote() << qsItem.section(QLatin1Char(':'), 0, 0);
         // An empty value is kept; an empty name is skipped, since QDom would write it
         // as an attribute without a name and so make the whole file unreadable.
         const QStringList parts = qsItem.split(QLatin1Char(':'));
@@ -301,11 +303,10 @@ void CSettingsFile::SaveInstallation(QDomDocument& doc, const QString& qsVersion
 
 void CSettingsFile::SaveRibbonSet(QDomDocument& doc, const EditorXmlData& data)
 {
-    if (data.m_domRibbonUI.isNull())
-        return;
-    // Copies: the model keeps its trees for the next save.
+    // Each tree that is there is written, the Quick Access Toolbar also without a category
+    // tree. Copies: the model keeps its trees for the next save.
     QDomElement category = FirstElement(doc, QStringLiteral("RibbonSetRibbonCategory"));
-    if (!category.isNull())
+    if (!category.isNull() && !data.m_domRibbonUI.isNull())
         category.appendChild(doc.importNode(data.m_domRibbonUI, true));
     QDomElement tabElements = FirstElement(doc, QStringLiteral("RibbonSetTabElements"));
     if (!tabElements.isNull() && !data.m_domQuickAccessBar.isNull())
@@ -354,11 +355,24 @@ bool CSettingsFile::WriteFile(const QDomDocument& doc, const QString& qsPath)
 
 void CSettingsFile::PrintDomElement(const QString& qsLabel, const QDomElement& element)
 {
-    QString qsText;
-    QTextStream stream(&qsText);
-    element.save(stream, 4);
-    stream.flush();
-    qCDebug(lcSettings).noquote().nospace() << qsLabel << " element:" << qsText;
+    if (!lcSettings().isDebugEnabled())
+        return;
+    // Every element below, in document order, without recursion (the trees come from outside).
+    int nBelow = 0;
+    QDomElement current = element.firstChildElement();
+    while (!current.isNull()) {
+        ++nBelow;
+        if (!current.firstChildElement().isNull()) {
+            current = current.firstChildElement();
+            continue;
+        }
+        while (current != element && current.nextSiblingElement().isNull())
+            current = current.parentNode().toElement();
+        current = current == element ? QDomElement() : current.nextSiblingElement();
+    }
+    qCDebug(lcSettings).noquote().nospace()
+        << qsLabel << " element:" << (element.isNull() ? QStringLiteral("(none)") : element.tagName())
+        << QStringLiteral(" with %1 elements").arg(nBelow);
 }
 
 bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* pqsReason,
@@ -385,11 +399,13 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
     qCDebug(lcSettings).noquote() << "ParseXml: reading" << qsPath;
     QDomDocument doc;
     QString qsError;
+    const bool bEmpty = QFileInfo(file).isFile() && file.size() == 0;
     const bool bParsed = ReadXmlDocument(&file, &doc, &qsError, QStringLiteral("it"));
     file.close();
     if (!bParsed) {
         qCDebug(lcSettings) << "ParseXml: Failed to parse XML content.";
-        return Fail(qsError);
+        // The parser would call an empty file a premature end of the document.
+        return Fail(bEmpty ? EmptyFileReason() : qsError);
     }
 
     const QDomElement root = doc.documentElement();
@@ -428,11 +444,10 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
     const QDomElement installationOptions = FirstElement(root, QStringLiteral("Installation_Options"));
     for (QDomElement option = installationOptions.firstChildElement(); !option.isNull();
          option = option.nextSiblingElement()) {
-        // Without its Disable attribute the option has the default value (on), not
-        // the value of an empty text.
+        // Only Disable="0" asks for the default viewer: an option without the attribute
+        // is no request to change the user's default PDF application.
         if (option.attribute(kTextAttribute) == QLatin1String("SetAsDefaultViewer"))
-            pData->m_bSetAsDefaultViewer =
-                option.attribute(QStringLiteral("Disable"), QStringLiteral("0")) == QLatin1String("0");
+            pData->m_bSetAsDefaultViewer = option.attribute(QStringLiteral("Disable")) == QLatin1String("0");
     }
 
     // An envelope that is present replaces the tree, even by a null element. The model

@@ -32,7 +32,7 @@ public:
     static void FillPreValue(const QString& qsName, QDomNamedNodeMap& attributes, const EditorXmlData& data);
     static void SavePlugins(QDomDocument& doc, const EditorXmlData& data);
     static void SaveInstallation(QDomDocument& doc, const QString& qsVersion);
-    // Copies the model's ribbon trees into doc; without a category tree neither is written.
+    // Copies each of the model's ribbon trees that is there into its envelope of doc.
     static void SaveRibbonSet(QDomDocument& doc, const EditorXmlData& data);
     // The whole document for the model, the application version in the editor root.
     static QDomDocument Build(const EditorXmlData& data, Edition edition, const QString& qsVersion);
@@ -45,7 +45,8 @@ public:
     // failure leaves any earlier file as it was.
     static bool WriteFile(const QDomDocument& doc, const QString& qsPath);
 
-    // Debug dump: the label, " element:" and the element indented by 4.
+    // Debug line: the label, " element:", the element's tag and how many elements it holds
+    // (not its attributes, which are settings).
     static void PrintDomElement(const QString& qsLabel, const QDomElement& element);
 
     // Reads a settings file into *pData; on false *pData is unchanged and *pqsReason,

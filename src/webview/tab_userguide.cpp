@@ -1,10 +1,9 @@
 #include "webview/tab_userguide.h"
 #include "ui_tab_userguide.h"
 
-#include "webview/HelpFolder.h"
 #include "webview/WebViewInQt.h"
 
-tab_userguide::tab_userguide(IWebViewHandler* pHandler, QWidget* parent)
+tab_userguide::tab_userguide(IWebViewHandler* pHandler, const QString& qsUrl, QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::tab_userguide)
 {
@@ -13,7 +12,7 @@ tab_userguide::tab_userguide(IWebViewHandler* pHandler, QWidget* parent)
     auto* pWebView = new WebViewInQt(this);
     m_ui->verticalLayout->addWidget(pWebView);
     pWebView->SetHandler(pHandler);
-    pWebView->loadRequest(HelpFolderUrl() + QStringLiteral("Welcome.html"));
+    pWebView->loadRequest(qsUrl);
 }
 
 tab_userguide::~tab_userguide() = default;

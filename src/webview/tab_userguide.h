@@ -10,14 +10,14 @@ class tab_userguide;
 }
 
 // The user guide: a full page of the main window's stack showing the help's
-// start page "Welcome.html".
+// start page.
 class tab_userguide : public QWidget
 {
     Q_OBJECT
 
 public:
-    // pHandler receives the guide's script calls; it is not owned.
-    tab_userguide(IWebViewHandler* pHandler, QWidget* parent = nullptr);
+    // Shows qsUrl; pHandler receives the guide's script calls, it is not owned.
+    tab_userguide(IWebViewHandler* pHandler, const QString& qsUrl, QWidget* parent = nullptr);
     ~tab_userguide() override;
 
 private:

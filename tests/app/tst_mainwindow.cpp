@@ -5,20 +5,30 @@
 #include "common/CTabWidget.h"
 #include "common/GetWidgetProperty.h"
 #include "common/ICutsomizationHandler.h"
+#include "common/prompts/CPrompts.h"
 #include "common/widgets/CSwitchCheckBox.h"
 #include "pages/plugins/CHandler_Plugins.h"
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
+#include "platform/ResourceFolders.h"
+#include "profile/CProfileGenerator.h"
+#include "settings/CSettingsFile.h"
+#include "settings/EditorXmlData.h"
 #include "support/ModalDialogs.h"
+#include "support/PackageFixture.h"
 #include "support/TestSupport.h"
+#include "webview/HelpViews.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -116,6 +126,44 @@ QWidget* shownMainWindow()
     return nullptr;
 }
 
+struct MenuChoice
+{
+    // Object names of the menu's actions, and which of them were enabled.
+    QStringList qslActions;
+    QStringList qslEnabled;
+    bool bChosen = false;
+};
+
+// Clicks the Open button and, in the menu it pops up, the action named qsAction, as a
+// user does; what the menu offered is returned.
+MenuChoice ChooseFromOpenMenu(QToolButton* pOpen, const QString& qsAction)
+{
+    MenuChoice choice;
+    CWhenShown click([]() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+                     [&choice, qsAction](QWidget* pPopup) {
+                         auto* pMenu = qobject_cast<QMenu*>(pPopup);
+                         for (QAction* pAction : pMenu->actions()) {
+                             choice.qslActions << pAction->objectName();
+                             if (pAction->isEnabled())
+                                 choice.qslEnabled << pAction->objectName();
+                         }
+                         QAction* pChosen = pMenu->findChild<QAction*>(qsAction);
+                         if (!pChosen || !pChosen->isEnabled()) {
+                             pMenu->close();
+                             return;
+                         }
+                         choice.bChosen = true;
+                         QTest::mouseClick(pMenu, Qt::LeftButton, Qt::NoModifier,
+                                           pMenu->actionGeometry(pChosen).center());
+                     });
+    // The menu's own event loop runs inside the click; a menu that does not come is
+    // waited for a bounded time.
+    QTest::mouseClick(pOpen, Qt::LeftButton);
+    for (int i = 0; i < 1000 && !click.Done() && !click.TimedOut(); ++i)
+        QTest::qWait(10);
+    return choice;
+}
+
 // "Unknown property" warnings of the style-sheet parser that reach the handler behind
 // the tool's message filter.
 QStringList& unknownPropertyWarnings()
@@ -131,6 +179,21 @@ void captureUnknownProperties(QtMsgType type, const QMessageLogContext& context,
     if (qsMessage.startsWith(QLatin1String("Unknown property")))
         unknownPropertyWarnings().append(qsMessage);
     g_defaultHandler(type, context, qsMessage);
+}
+
+// The libraries mapped into this process whose file names contain qsPart.
+QStringList mappedLibraries(const QString& qsPart)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps cannot be read")};
+    QStringList qslLibraries;
+    for (const QByteArray& baLine : maps.readAll().split('\n')) {
+        const QString qsPath = QString::fromLocal8Bit(baLine.mid(baLine.indexOf('/')));
+        if (baLine.contains('/') && qsPath.contains(qsPart) && !qslLibraries.contains(qsPath))
+            qslLibraries << qsPath;
+    }
+    return qslLibraries;
 }
 
 } // namespace
@@ -167,8 +230,16 @@ private slots:
     void ownMarkerWarningFiltered_data();
     void ownMarkerWarningFiltered();
     void escapeKeepsWindowOpen();
+    void desktopIdentity();
     void aboutButtonHoverEndsWithMenu_data();
     void aboutButtonHoverEndsWithMenu();
+    void openMenuReachesEveryImport_data();
+    void openMenuReachesEveryImport();
+    void pageTitlesLineUp();
+    void captionsExplainTheMarks_data();
+    void captionsExplainTheMarks();
+    // Last: it loads the web view library, which stays loaded.
+    void webEngineOnlyForHelp();
 };
 
 void tst_mainwindow::initTestCase()
@@ -248,6 +319,8 @@ void tst_mainwindow::startUpCancelExitsWithoutWindow()
 
     QCOMPARE(RunStartUp(*qApp), 1);
     QVERIFY(cancel.Done());
+    // Message boxes have empty titles; windows show this name for them.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Orvex Customization Tool"));
     QVERIFY(!bMainWindowSeen);
     for (QWidget* pTop : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<DlgCustomizationTool_v2*>(pTop));
@@ -639,6 +712,18 @@ void tst_mainwindow::ownMarkerWarningFiltered()
     QCOMPARE(unknownPropertyWarnings(), warnings);
 }
 
+// The windows name the desktop entry the package installs and carry the hicolor icons.
+void tst_mainwindow::desktopIdentity()
+{
+    InstallDesktopIdentity();
+    const QString qsEntry =
+        QStringLiteral(ORVEX_DESKTOP_ENTRY_DIR "/%1.desktop").arg(QGuiApplication::desktopFileName());
+    QVERIFY2(QFile::exists(qsEntry), qPrintable(qsEntry));
+    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    for (const int nSize : {48, 128, 256})
+        QVERIFY2(sizes.contains(QSize(nSize, nSize)), qPrintable(QString::number(nSize)));
+}
+
 void tst_mainwindow::escapeKeepsWindowOpen()
 {
     DlgCustomizationTool_v2 window(true, CONFIGTYPE_PROFILE);
@@ -692,6 +777,228 @@ void tst_mainwindow::aboutButtonHoverEndsWithMenu()
     QTRY_COMPARE_WITH_TIMEOUT(pAbout->underMouse(), cursorOnButton, 20000);
     QTest::qWait(50);
     QCOMPARE(pAbout->underMouse(), cursorOnButton);
+}
+
+void tst_mainwindow::openMenuReachesEveryImport_data()
+{
+    QTest::addColumn<int>("configType");
+    QTest::newRow("package mode") << int(CONFIGTYPE_PACKAGE);
+    QTest::newRow("profile mode") << int(CONFIGTYPE_PROFILE);
+}
+
+// The Open button's menu offers the mode's file and what its start page offers besides:
+// a settings file once a package is open, and Retrieve.
+void tst_mainwindow::openMenuReachesEveryImport()
+{
+    QFETCH(int, configType);
+    const bool bProfile = configType == CONFIGTYPE_PROFILE;
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    *DlgCustomizationTool_v2::m_pEditorXmlData = EditorXmlData();
+    CPrompts::ClearTestState();
+    EditorXmlData settings;
+    settings.m_bShowStartPage = false;
+    const QString qsPackage = dir.filePath(QStringLiteral("Orvex Editor.pkg"));
+    const QString qsSettings = dir.filePath(QStringLiteral("ProfStore.xml"));
+    const QString qsProfile = dir.filePath(QStringLiteral("Editor.mobileconfig"));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsPackage, PackageFixture::Edition::Editor));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(settings, Edition::Editor, QString()), qsSettings));
+    QVERIFY(CProfileGenerator::CreateProfile(settings, qsProfile, true));
+
+    DlgCustomizationTool_v2 window(true, ZRK_CONFIGTYPE(configType));
+    registerStartUpPages(window, true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QToolButton* pOpen = button(window, QStringLiteral("tb_open"));
+
+    if (bProfile) {
+        auto* pStartPage = window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
+        // Retrieve with nothing installed says so.
+        CPrompts::SetNextAnswer(0);
+        const MenuChoice retrieve = ChooseFromOpenMenu(pOpen, QStringLiteral("action_retrieveProfile"));
+        QCOMPARE(retrieve.qslActions, QStringList({"action_importProfile", "action_retrieveProfile"}));
+        QCOMPARE(retrieve.qslEnabled, retrieve.qslActions);
+        const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().qsText,
+                 QStringLiteral("\nNo configuration profiles found, please try another option to continue."));
+
+        CPrompts::SetNextFileName(qsProfile);
+        QVERIFY(ChooseFromOpenMenu(pOpen, QStringLiteral("action_importProfile")).bChosen);
+        QTRY_VERIFY(!pStartPage->isChecked());
+        return;
+    }
+
+    // Before a package is open there is nothing to import settings into.
+    const MenuChoice before = ChooseFromOpenMenu(pOpen, QStringLiteral("action_importSettings"));
+    QCOMPARE(before.qslActions, QStringList({"action_openPackage", "action_importSettings"}));
+    QCOMPARE(before.qslEnabled, QStringList({"action_openPackage"}));
+    QVERIFY(!before.bChosen);
+
+    CPrompts::SetNextFileName(qsPackage);
+    QVERIFY(ChooseFromOpenMenu(pOpen, QStringLiteral("action_openPackage")).bChosen);
+    QTRY_VERIFY(button(window, QStringLiteral("tb_save"))->isEnabled());
+    auto* pStartPage = window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
+    QVERIFY(pStartPage->isChecked());
+
+    CPrompts::SetNextFileName(qsSettings);
+    const MenuChoice import = ChooseFromOpenMenu(pOpen, QStringLiteral("action_importSettings"));
+    QCOMPARE(import.qslEnabled, import.qslActions);
+    QTRY_VERIFY(!pStartPage->isChecked());
+    QVERIFY(CPrompts::TakeMessages().isEmpty());
+}
+
+// Where the ink of a title starts in the window, to the pixel: its leftmost column and
+// its top row, found in a picture of the window.
+QPoint TitleInk(QWidget& window, const QLabel* pTitle)
+{
+    const QImage image = window.grab().toImage();
+    const QRect rect(pTitle->mapTo(&window, QPoint(0, 0)), pTitle->size());
+    QPoint ink(INT_MAX, INT_MAX);
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                ink.setX(qMin(ink.x(), x));
+                ink.setY(qMin(ink.y(), y));
+            }
+        }
+    }
+    return ink;
+}
+
+// The titles of the top-level pages start at the same pixel.
+void tst_mainwindow::pageTitlesLineUp()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString qsPackage = dir.filePath(QStringLiteral("Orvex Editor.pkg"));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsPackage, PackageFixture::Edition::Editor));
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PACKAGE);
+    registerStartUpPages(window, true);
+    window.resize(1440, 730);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.on_fileloaded(qsPackage));
+
+    QMap<QString, QPoint> inks;
+    QMap<QString, QRect> titles;
+    for (const QString& qsPage : categoryButtons(window)) {
+        QTest::mouseClick(button(window, qsPage), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const QLabel* pTitle = nullptr;
+        for (const QLabel* pLabel : window.findChildren<QLabel*>(QStringLiteral("label_title"))) {
+            if (pLabel->isVisible())
+                pTitle = pLabel;
+        }
+        if (!pTitle)
+            continue; // Ribbon Set has tabs where the others have a title
+        titles.insert(qsPage, QRect(pTitle->mapTo(&window, QPoint(0, 0)), pTitle->size()));
+        inks.insert(qsPage, TitleInk(window, pTitle));
+    }
+    QVERIFY2(titles.keys() == QStringList({"Installation Options", "Plugins", "Preferences"}),
+             qPrintable(titles.keys().join(QLatin1Char(','))));
+    for (const QString& qsPage : titles.keys()) {
+        QVERIFY2(titles.value(qsPage).topLeft() == titles.first().topLeft(), qPrintable(qsPage));
+        // The first letters differ ("I", "P"), so the ink may start a pixel apart.
+        QVERIFY2(
+            qAbs(inks.value(qsPage).x() - inks.first().x()) <= 1,
+            qPrintable(
+                QStringLiteral("%1: %2 against %3").arg(qsPage).arg(inks.value(qsPage).x()).arg(inks.first().x())));
+        QVERIFY2(
+            inks.value(qsPage).y() == inks.first().y(),
+            qPrintable(
+                QStringLiteral("%1: %2 against %3").arg(qsPage).arg(inks.value(qsPage).y()).arg(inks.first().y())));
+    }
+}
+
+void tst_mainwindow::captionsExplainTheMarks_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("plugins") << "Plugins" << QString() << "listWidget_pluginList"
+                             << "A green switch means the plugin is disabled; a grey switch leaves it loaded.";
+    QTest::newRow("ribbon category")
+        << "Ribbon Set"
+        << "Ribbon Category"
+        << "treeWidget"
+        << "A ticked item is hidden in the deployed application; a partly filled box has hidden items below it.";
+    QTest::newRow("quick access toolbar")
+        << "Ribbon Set"
+        << "Quick Access Toolbar"
+        << "treeWidget"
+        << "A ticked command stands on the Quick Access Toolbar of the deployed application.";
+}
+
+// What a green switch or a tick means stands on the page, in a caption just above the
+// list or tree.
+void tst_mainwindow::captionsExplainTheMarks()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, tab);
+    QFETCH(QString, view);
+    QFETCH(QString, caption);
+
+    DlgCustomizationTool_v2 window(true, CONFIGTYPE_PROFILE);
+    registerStartUpPages(window, true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(button(window, page), Qt::LeftButton);
+    if (!tab.isEmpty())
+        QTest::mouseClick(button(window, tab), Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    const auto Visible = [&window](const QString& qsName) -> QWidget* {
+        for (QWidget* pWidget : window.findChildren<QWidget*>(qsName)) {
+            if (pWidget->isVisible())
+                return pWidget;
+        }
+        return nullptr;
+    };
+    auto* pCaption = qobject_cast<QLabel*>(Visible(QStringLiteral("label_caption")));
+    QWidget* pView = Visible(view);
+    QVERIFY(pCaption && pView);
+    QCOMPARE(pCaption->text(), caption);
+    const QRect captionRect(pCaption->mapTo(&window, QPoint(0, 0)), pCaption->size());
+    const QRect viewRect(pView->mapTo(&window, QPoint(0, 0)), pView->size());
+    QVERIFY(captionRect.bottom() < viewRect.top());
+    QVERIFY(viewRect.top() - captionRect.bottom() < 24);
+    QVERIFY(qAbs(captionRect.left() - viewRect.left()) < 16);
+}
+
+// Neither the selection dialog nor the main window, in any edition and mode, maps a
+// library of the web engine; the first help shown loads the web view library, and the
+// engine with it.
+void tst_mainwindow::webEngineOnlyForHelp()
+{
+    for (int nEntry = 0; nEntry < 4; ++nEntry) {
+        QStringList qslInDialog;
+        QStringList qslInWindow;
+        CWhenShown choose(CWhenShown::ActiveModal, [&](QWidget* pModal) {
+            qslInDialog = mappedLibraries(QStringLiteral("WebEngine"));
+            pModal->findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(nEntry);
+            QTest::mouseClick(pModal->findChild<QPushButton*>(QStringLiteral("pushButton_OK")), Qt::LeftButton);
+        });
+        CWhenShown look(shownMainWindow, [&](QWidget* pWindow) {
+            // Every page, as a user would look through them.
+            for (const QString& qsName : categoryButtons(*qobject_cast<DlgCustomizationTool_v2*>(pWindow)))
+                QTest::mouseClick(button(*pWindow, qsName), Qt::LeftButton);
+            qslInWindow = mappedLibraries(QStringLiteral("WebEngine"));
+            pWindow->close();
+        });
+        QCOMPARE(RunStartUp(*qApp), 0);
+        QVERIFY(choose.Done() && look.Done());
+        QCOMPARE(qslInDialog, QStringList());
+        QCOMPARE(qslInWindow, QStringList());
+    }
+
+    QVERIFY(HelpViews());
+    QVERIFY(!mappedLibraries(QStringLiteral("libQt5WebEngineCore")).isEmpty());
+    QCOMPARE(mappedLibraries(QStringLiteral("orvex-webview")),
+             QStringList(QFileInfo(WebViewLibraryPath(QCoreApplication::applicationDirPath())).canonicalFilePath()));
 }
 
 QTEST_MAIN(tst_mainwindow)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -138,6 +139,8 @@ void tst_startpages::initTestCase()
 {
     Q_INIT_RESOURCE(customizationtool);
     QStandardPaths::setTestModeEnabled(true);
+    // The drop handler tells what it emits in a debug line.
+    QLoggingCategory::setFilterRules(QStringLiteral("orvex.pages.debug=true"));
     g_previousHandler = qInstallMessageHandler(CaptureDroppedLines);
 }
 

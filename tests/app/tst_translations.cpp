@@ -3,12 +3,9 @@
 #include "common/dlg_sign_profile.h"
 #include "common/prompts/CPrompts.h"
 #include "common/widgets/DlgAbout.h"
-#include "pages/plugins/CHandler_Plugins.h"
-#include "pages/preference/CHandler_InstallOption.h"
-#include "pages/preference/CHandler_Preference.h"
-#include "pages/ribbon/CHandler_RibbonSet.h"
 #include "platform/CommandRunner.h"
 #include "platform/Translation.h"
+#include "support/MainWindowPages.h"
 #include "support/PackageFixture.h"
 #include "support/TestSupport.h"
 
@@ -17,7 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +32,8 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 // Every text a person can see in the window must reach the translators: the test
 // translates the catalogue into a pseudo-language that wraps each text in markers,
@@ -166,6 +167,11 @@ public:
                 continue;
             const QString qsName = qsWhere + QLatin1Char('/') + pWidget->metaObject()->className() + QLatin1Char('#') +
                                    pWidget->objectName();
+            // What assistive technology reads: names of data in a data view are data too.
+            if (!InDataView(pWidget->parentWidget()) && !pWidget->accessibleName().isEmpty())
+                Add(qsName + QStringLiteral(" accessible name"), pWidget->accessibleName());
+            if (!pWidget->accessibleDescription().isEmpty())
+                Add(qsName + QStringLiteral(" accessible description"), pWidget->accessibleDescription());
             if ((InDataView(pWidget) && !qobject_cast<QHeaderView*>(pWidget)) || kNames.contains(pWidget->objectName()))
                 continue;
             if (pWidget->isWindow())
@@ -236,35 +242,6 @@ private:
     }
 };
 
-void RegisterPages(DlgCustomizationTool_v2& window, bool bIsEditor)
-{
-    window.Register(std::make_shared<CHandler_InstallOption>(bIsEditor));
-    window.Register(std::make_shared<CHandler_Preference>(bIsEditor));
-    window.Register(std::make_shared<CHandler_RibbonSet>(bIsEditor));
-    window.Register(std::make_shared<CHandler_Plugins>(bIsEditor));
-}
-
-// Category buttons of the window, top to bottom.
-QList<QToolButton*> CategoryButtons(DlgCustomizationTool_v2& window)
-{
-    QList<QToolButton*> buttons;
-    auto* pLayout = window.findChild<QVBoxLayout*>(QStringLiteral("verticalLayout_category"));
-    for (int i = 0; pLayout && i < pLayout->count(); ++i) {
-        if (auto* pButton = qobject_cast<QToolButton*>(pLayout->itemAt(i)->widget()))
-            buttons << pButton;
-    }
-    return buttons;
-}
-
-QWidget* PageOnShow(DlgCustomizationTool_v2& window)
-{
-    for (QWidget* pWidget : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (pWidget->isVisible() && pWidget->objectName().startsWith(QLatin1String("tab_")))
-            return pWidget;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class tst_translations : public QObject
@@ -282,7 +259,9 @@ private:
     // Opens each sub-page of the page on show: the rows of the Preferences list, the
     // tab buttons of the Ribbon Set page.
     void CollectSubPages(QWidget* pPage, const QString& qsWhere);
-    void CollectMessages(const QString& qsWhere);
+    // The messages shown; the lines naming files in qsDataFolder are data, like the
+    // names of templates, and are left out.
+    void CollectMessages(const QString& qsWhere, const QString& qsDataFolder = QString());
 
     QTemporaryDir m_dir;
     CTextCollector m_collector;
@@ -313,13 +292,7 @@ void tst_translations::init()
 
 void tst_translations::everyVisibleTextIsTranslated_data()
 {
-    QTest::addColumn<bool>("bIsEditor");
-    QTest::addColumn<int>("nConfigType");
-
-    QTest::newRow("editor package") << true << int(CONFIGTYPE_PACKAGE);
-    QTest::newRow("editor profile") << true << int(CONFIGTYPE_PROFILE);
-    QTest::newRow("reader package") << false << int(CONFIGTYPE_PACKAGE);
-    QTest::newRow("reader profile") << false << int(CONFIGTYPE_PROFILE);
+    AddStartRows();
 }
 
 void tst_translations::everyVisibleTextIsTranslated()
@@ -332,7 +305,7 @@ void tst_translations::everyVisibleTextIsTranslated()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     DlgCustomizationTool_v2 window(bIsEditor, configType);
-    RegisterPages(window, bIsEditor);
+    RegisterStartUpPages(window, bIsEditor);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     m_collector.Collect(&window, QStringLiteral("start page"));
@@ -374,7 +347,7 @@ void tst_translations::everyVisibleTextIsTranslated()
     CPrompts::SetNextAnswer(0);
     QTest::mouseClick(pSave, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window.isEnabled(), 30000);
-    CollectMessages(QStringLiteral("save"));
+    CollectMessages(QStringLiteral("save"), dir.path());
 
     QVERIFY(m_collector.m_nTexts > 0);
     QVERIFY2(m_collector.m_failures.isEmpty(), qPrintable(m_collector.m_failures.join(QLatin1Char('\n'))));
@@ -416,12 +389,20 @@ void tst_translations::CollectSubPages(QWidget* pPage, const QString& qsWhere)
     }
 }
 
-void tst_translations::CollectMessages(const QString& qsWhere)
+void tst_translations::CollectMessages(const QString& qsWhere, const QString& qsDataFolder)
 {
     const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
     QVERIFY2(!messages.isEmpty(), qPrintable(qsWhere));
-    for (const CPrompts::Message& message : messages)
-        m_collector.Add(qsWhere + QStringLiteral(" message"), message.qsText);
+    const QString qsFolder = QDir::toNativeSeparators(QFileInfo(qsDataFolder).absoluteFilePath());
+    for (const CPrompts::Message& message : messages) {
+        QStringList qslLines = message.qsText.split(QLatin1Char('\n'));
+        if (!qsDataFolder.isEmpty()) {
+            qslLines.erase(std::remove_if(qslLines.begin(), qslLines.end(),
+                                          [&qsFolder](const QString& qsLine) { return qsLine.startsWith(qsFolder); }),
+                           qslLines.end());
+        }
+        m_collector.Add(qsWhere + QStringLiteral(" message"), qslLines.join(QLatin1Char('\n')));
+    }
 }
 
 QTEST_MAIN(tst_translations)

@@ -3,14 +3,19 @@
 
 #include "formats/CXarReader.h"
 #include "platform/CommandRunner.h"
+#include "platform/FileOperations.h"
+#include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
 #include "platform/ToolVersion.h"
+#include "profile/CProfileGenerator.h"
 #include "profile/ProfileTestHelpers.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
+#include "support/PackageReaders.h"
 #include "support/TestIdentities.h"
 #include "support/TestSupport.h"
+#include "support/TestTimestampAuthority.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,7 +26,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <utime.h>
 
 using FixtureEdition = PackageFixture::Edition;
 
@@ -38,18 +51,25 @@ struct CliRun
 };
 
 // The command line runs as a pipeline runs it: without a display or a window system.
-CliRun RunCli(const QStringList& qslArguments, const QStringList& qslEnvironment = QStringList())
+QProcessEnvironment CliEnvironment(const QStringList& qslEnvironment)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* pszName : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SOURCE_DATE_EPOCH"})
         environment.remove(QString::fromLatin1(pszName));
     for (const QString& qsAssignment : qslEnvironment)
         environment.insert(qsAssignment.section(QLatin1Char('='), 0, 0), qsAssignment.section(QLatin1Char('='), 1));
-    CommandOptions options;
-    options.output = CommandOptions::Output::Capture;
-    options.environment = environment;
-    const CommandResult result = RunBounded(TestHelperPath(QStringLiteral("orvex-customize")), qslArguments, options);
-    return CliRun{result.bStarted ? result.nExitCode : -1, result.baStdOut, result.baStdErr};
+    return environment;
+}
+
+// A run that does not end (an output or input that blocks) fails the test instead of hanging it.
+CliRun RunCli(const QStringList& qslArguments, const QStringList& qslEnvironment = QStringList())
+{
+    const CommandResult result = RunCapturedWithin(TestHelperPath(QStringLiteral("orvex-customize")), qslArguments,
+                                                   kCommandTimeoutMs, CliEnvironment(qslEnvironment));
+    // A run that did not end normally (it could not start, was killed or took too long) says why.
+    const bool bEnded = result.bStarted && result.nExitCode >= 0;
+    return CliRun{bEnded ? result.nExitCode : -1, result.baStdOut,
+                  bEnded ? result.baStdErr : result.baStdErr + result.qsError.toUtf8()};
 }
 
 CommandResult Run(const QString& qsProgram, const QStringList& qslArguments)
@@ -118,18 +138,83 @@ QByteArray EditorPackage(const PackageFixture::Tree& extra, const PackageFixture
     return PackageFixture::XarArchive(PackageFixture::FlatTree(FixtureEdition::Editor) + extra, options);
 }
 
-// A pkgutil that expands and checks signatures with ours and fails to flatten, talking on
-// both streams.
-QString FailingFlattenStub(const QString& qsFolder)
+// A pkgutil (or productsign) that runs ours for every step but the one it fails with
+// baFailure, a piece of shell; empty when it cannot be written.
+QString FailingStub(const QString& qsPath, const QString& qsTool, const char* pszStep, const QByteArray& baFailure)
 {
-    const QString qsPath = qsFolder + QStringLiteral("/pkgutil-stub");
-    const QByteArray baScript = "#!/bin/sh\nif [ \"$1\" != --flatten ]; then exec \"" +
-                                QFile::encodeName(StandInDirectory() + QStringLiteral("/pkgutil")) +
-                                "\" \"$@\"; fi\necho noise on stdout\necho flatten failed >&2\nexit 1\n";
+    const QByteArray baScript = "#!/bin/sh\nif [ \"$1\" != " + QByteArray(pszStep) + " ]; then exec \"" +
+                                QFile::encodeName(StandInDirectory() + QLatin1Char('/') + qsTool) + "\" \"$@\"; fi\n" +
+                                baFailure + "\n";
     if (!PackageFixture::WriteFile(qsPath, baScript) ||
         !QFile::setPermissions(qsPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return QString();
     return qsPath;
+}
+
+// The editor package with its Scripts archive made of the default scripts and extra.
+QByteArray EditorPackageWithScripts(const PackageFixture::Tree& extra)
+{
+    PackageFixture::Tree scripts{{QStringLiteral("."), PackageFixture::TreeItem::Kind::Directory, 0755, {}}};
+    for (PackageFixture::TreeItem item : PackageFixture::ScriptsTree(FixtureEdition::Editor)) {
+        item.qsPath.prepend(QStringLiteral("./"));
+        scripts << item;
+    }
+    PackageFixture::Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor);
+    for (PackageFixture::TreeItem& item : tree)
+        if (item.qsPath.endsWith(QLatin1String("/Scripts")))
+            item.baData = PackageFixture::CpioOdcGzip(scripts + extra);
+    return PackageFixture::XarArchive(tree);
+}
+
+// The command line started as a shell starts a command in the foreground: SIGINT, SIGTERM
+// and SIGHUP at their defaults and none blocked, whatever the test runner's are.
+class CCliProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        for (const int nSignal : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(nSignal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    }
+};
+
+// A pkgutil that stands in for a long step. When it reaches the step ORVEX_STUB_WHEN, it
+// writes its process id to ORVEX_STUB_PID and then
+//   expand-during, flatten-during  runs our pkgutil for the step (under that process id);
+//   expand-after                   runs our expansion first, then waits in a child of its own;
+//   flatten-wait                   waits in a child of its own instead of flattening;
+//   check-wait                     waits in a child of its own instead of checking the signature;
+//   expand-killed                  runs our expansion first, then becomes the waiting program.
+// Other steps are our pkgutil's.
+QString LongStepStub(const QString& qsFolder)
+{
+    const QString qsPath = qsFolder + QStringLiteral("/pkgutil-long-step");
+    const QByteArray baScript =
+        "#!/bin/sh\n"
+        "real=\"" +
+        QFile::encodeName(StandInPath(QStringLiteral("pkgutil"))) +
+        "\"\n"
+        "record() { echo $$ > \"$ORVEX_STUB_PID.part\" && mv \"$ORVEX_STUB_PID.part\" \"$ORVEX_STUB_PID\"; }\n"
+        "case \"$1:$ORVEX_STUB_WHEN\" in\n"
+        "--expand:expand-during | --flatten:flatten-during) record; exec \"$real\" \"$@\" ;;\n"
+        "--expand:expand-after) \"$real\" \"$@\" || exit 1; record; sleep 60 & wait; exit 1 ;;\n"
+        "--flatten:flatten-wait) record; sleep 60 & wait; exit 1 ;;\n"
+        "--check-signature:check-wait) record; sleep 60 & wait; exit 1 ;;\n"
+        "--expand:expand-killed) \"$real\" \"$@\" || exit 1; record; exec sleep 60 ;;\n"
+        "esac\n"
+        "exec \"$real\" \"$@\"\n";
+    if (!PackageFixture::WriteFile(qsPath, baScript) ||
+        !QFile::setPermissions(qsPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return qsPath;
+}
+
+QStringList EntriesOf(const QString& qsFolder)
+{
+    return QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -149,24 +234,48 @@ private slots:
     void verboseLogsTheCommand();
     void packageIsReadByIndependentReaders();
     void sourceDateEpochGivesSameBytes();
+    void packagePassesThroughWithoutPkgutil();
     void progressOnlyOnTerminal();
     void failureLeavesOutput_data();
     void failureLeavesOutput();
+    void toolReasonToldOnce();
+    void failedWriteIsFailedWork_data();
+    void failedWriteIsFailedWork();
     void profileAndSettingsRoundTrip();
+    void quickAccessBarWithoutRibbonTree();
     void signedProfile();
     void unknownNamesAreWarnings();
     void signedPackage();
     void signingRefused_data();
     void signingRefused();
+    void timestampedPackage_data();
+    void timestampedPackage();
     void inspectGenuinePackages_data();
     void inspectGenuinePackages();
     void vendorSignatureIsAGate_data();
     void vendorSignatureIsAGate();
     void inspectSaysWhatBuildRefuses_data();
     void inspectSaysWhatBuildRefuses();
+    void logCarriesNoSettings_data();
+    void logCarriesNoSettings();
+    void interruptedBuild_data();
+    void interruptedBuild();
+    void killedBuildLeavesNothingRunning();
 
 private:
     QString Path(const QString& qsName) const { return m_pDir->filePath(qsName); }
+    // The editor package with 32 MiB more of payload, made once.
+    QString LargePackage();
+    // Starts package with the long-step stub for pkgutil, the earlier output in place;
+    // false when it did not reach the step.
+    bool StartAtLongStep(CCliProcess& cli, const QString& qsWhen, const QString& qsInput, qint64* pnStep);
+
+    QTemporaryDir m_large;
+
+    // A time-stamp authority on the loopback interface, for the whole test.
+    QTemporaryDir m_authorityDir;
+    CTestIdentities m_authorityIdentities;
+    CTestTimestampAuthority m_authority;
 
     QTemporaryDir* m_pDir = nullptr;
     QString m_qsEditorPackage;
@@ -177,6 +286,12 @@ void tst_cli::initTestCase()
 {
     QVERIFY2(QFileInfo(TestHelperPath(QStringLiteral("orvex-customize"))).isExecutable(), "orvex-customize is built");
     Q_INIT_RESOURCE(customizationtool);
+    for (const char* pszProxy : {"http_proxy", "HTTP_PROXY"})
+        qunsetenv(pszProxy);
+    QVERIFY(m_authorityDir.isValid());
+    QVERIFY(m_authorityIdentities.Init(m_authorityDir.filePath(QStringLiteral("material")),
+                                       m_authorityDir.filePath(QStringLiteral("unused-identities"))));
+    QVERIFY(m_authority.Start(m_authorityIdentities, m_authorityDir.filePath(QStringLiteral("authority"))));
 }
 
 void tst_cli::init()
@@ -187,6 +302,41 @@ void tst_cli::init()
     QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, FixtureEdition::Editor));
     m_qsSettings = Path(QStringLiteral("ProfStore.xml"));
     QVERIFY(WriteSettings(m_qsSettings, EditorSettings(), true));
+}
+
+QString tst_cli::LargePackage()
+{
+    const QString qsPath = m_large.filePath(QStringLiteral("Large Editor.pkg"));
+    PackageFixture::PackageOptions large;
+    large.nPayloadFillBytes = 32 << 20;
+    if (!QFileInfo::exists(qsPath) && !PackageFixture::BuildFlatPackage(qsPath, FixtureEdition::Editor, large))
+        return QString();
+    return qsPath;
+}
+
+bool tst_cli::StartAtLongStep(CCliProcess& cli, const QString& qsWhen, const QString& qsInput, qint64* pnStep)
+{
+    // What the private temporary folder holds at the end is this build's.
+    for (const QString& qsEntry : EntriesOf(PrivateTempDir()))
+        RemoveTree(PrivateTempDir() + QLatin1Char('/') + qsEntry);
+    const QString qsStub = LongStepStub(m_pDir->path());
+    const QString qsPid = Path(QStringLiteral("step.pid"));
+    if (qsStub.isEmpty() || !QDir().mkpath(Path(QStringLiteral("out"))) ||
+        !PackageFixture::WriteFile(Path(QStringLiteral("out/Custom.pkg")), kEarlierOutput))
+        return false;
+    cli.setProcessEnvironment(
+        CliEnvironment({QStringLiteral("ORVEX_TOOL_PKGUTIL=") + qsStub, QStringLiteral("ORVEX_STUB_WHEN=") + qsWhen,
+                        QStringLiteral("ORVEX_STUB_PID=") + qsPid}));
+    QStringList qslArguments{QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, qsInput,
+                             Path(QStringLiteral("out/Custom.pkg"))};
+    // The steps of expanding and flattening are pkgutil's in the window's flow.
+    if (!qsWhen.startsWith(QLatin1String("check")))
+        qslArguments.insert(1, QStringLiteral("--via-pkgutil"));
+    cli.start(TestHelperPath(QStringLiteral("orvex-customize")), qslArguments);
+    bool bOk = false;
+    WaitUntil([&]() { return QFileInfo::exists(qsPid) || cli.state() == QProcess::NotRunning; });
+    *pnStep = ReadAll(qsPid).trimmed().toLongLong(&bOk);
+    return bOk;
 }
 
 void tst_cli::cleanup()
@@ -218,7 +368,7 @@ void tst_cli::usage_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");
 
-    QTest::newRow("help") << QStringList{"--help"} << QStringList() << 0 << "orvex-customize inspect  [--json] FILE";
+    QTest::newRow("help") << QStringList{"--help"} << QStringList() << 0 << "orvex-customize inspect    [--json] FILE";
     QTest::newRow("version") << QStringList{"--version"} << QStringList() << 0
                              << QStringLiteral("orvex-customize %1\n").arg(ToolVersion());
     QTest::newRow("command help") << QStringList{"package", "--help"} << QStringList() << 0 << "--save-settings FILE";
@@ -232,6 +382,16 @@ void tst_cli::usage_data()
                                  << 2 << "--save-settings needs a value";
     QTest::newRow("missing operand") << QStringList{"package", "--settings", "s.xml", "in.pkg"} << QStringList() << 2
                                      << "package needs --settings FILE, IN.pkg and OUT.pkg";
+    QTest::newRow("time stamp without signing")
+        << QStringList{"package", "--settings", "s.xml", "--timestamp", "http://tsa.example/", "in.pkg", "out.pkg"}
+        << QStringList() << 2 << "--timestamp needs --sign NAME";
+    QTest::newRow("time stamp without URL off macOS")
+        << QStringList{"package", "--settings", "s.xml", "--sign", "X", "--timestamp", "in.pkg", "out.pkg"}
+        << QStringList() << 2 << "--timestamp: a time stamp needs the URL of a time-stamp authority here";
+    QTest::newRow("time stamp of no authority URL")
+        << QStringList{"package", "--settings", "s.xml", "--sign", "X", "--timestamp=ftp://tsa.example/",
+                       "in.pkg",  "out.pkg"}
+        << QStringList() << 2 << "\"ftp://tsa.example/\" is not the http:// or https:// URL";
     QTest::newRow("edition of no product") << QStringList{"settings", "--from", "s.xml", "--edition=pro", "o.xml"}
                                            << QStringList() << 2 << "--edition is \"pro\"";
     QTest::newRow("malformed SOURCE_DATE_EPOCH")
@@ -438,6 +598,37 @@ void tst_cli::sourceDateEpochGivesSameBytes()
         baPython.constData());
 }
 
+// package passes the vendor's package through without pkgutil (a pkgutil that cannot
+// flatten does not matter), and gives a package that expands to what --via-pkgutil's does.
+void tst_cli::packagePassesThroughWithoutPkgutil()
+{
+    const QString qsStub = FailingStub(Path(QStringLiteral("pkgutil-flatten")), QStringLiteral("pkgutil"), "--flatten",
+                                       "echo flatten failed >&2\nexit 1");
+    QVERIFY(!qsStub.isEmpty());
+    const QString qsPassedThrough = Path(QStringLiteral("PassedThrough.pkg"));
+    const QString qsViaPkgutil = Path(QStringLiteral("ViaPkgutil.pkg"));
+    const QString qsEpoch = QStringLiteral("SOURCE_DATE_EPOCH=") + QString::fromLatin1(kEpoch);
+    const CliRun passedThrough = RunCli(
+        {QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, m_qsEditorPackage, qsPassedThrough},
+        {qsEpoch, QStringLiteral("ORVEX_TOOL_PKGUTIL=") + qsStub});
+    QVERIFY2(passedThrough.nStatus == 0, passedThrough.baErr.constData());
+    const CliRun viaPkgutil = RunCli({QStringLiteral("package"), QStringLiteral("--via-pkgutil"),
+                                      QStringLiteral("--settings"), m_qsSettings, m_qsEditorPackage, qsViaPkgutil},
+                                     {qsEpoch});
+    QVERIFY2(viaPkgutil.nStatus == 0, viaPkgutil.baErr.constData());
+
+    PackageFixture::Tree passedTree;
+    PackageFixture::Tree viaTree;
+    QString qsError;
+    QVERIFY2(PackageReaders::Expand(QStringLiteral("pkgutil"), qsPassedThrough, Path(QStringLiteral("passed")),
+                                    &passedTree, &qsError),
+             qPrintable(qsError));
+    QVERIFY2(PackageReaders::Expand(QStringLiteral("pkgutil"), qsViaPkgutil, Path(QStringLiteral("via")), &viaTree,
+                                    &qsError),
+             qPrintable(qsError));
+    QCOMPARE(PackageFixture::Describe(passedTree), PackageFixture::Describe(viaTree));
+}
+
 // On a terminal the long steps print their time; --quiet and a pipe see none of it.
 void tst_cli::progressOnlyOnTerminal()
 {
@@ -468,21 +659,60 @@ void tst_cli::failureLeavesOutput_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<int>("status");
-    // The file the error line names.
+    // What the error line says: the file it names and the reason, as far as the row checks it.
     QTest::addColumn<QString>("named");
 
     // Placeholders, replaced in the test: @PKG@ the editor package, @SET@ the settings
-    // file, @DIR@ the test folder, @OUT@ the output, @STUB@ a pkgutil that cannot flatten.
+    // file, @DIR@ the test folder, @OUT@ the output, @LINK@ a link to it, @FIFO@ a named
+    // pipe, @DEV@ a character device; @FLATTEN@, @EXPAND@ and @KILLED@ pkgutils that fail
+    // to flatten, fail to expand and are killed while expanding.
     const QStringList qslPackage{"package", "--settings", "@SET@", "@PKG@", "@OUT@"};
     const auto package = [](const QString& qsInput) {
         return QStringList{"package", "--settings", "@SET@", qsInput, "@OUT@"};
     };
+    const auto packageTo = [](const QString& qsOutput) {
+        return QStringList{"package", "--settings", "@SET@", "@PKG@", qsOutput};
+    };
+    const auto settingsTo = [](const QString& qsOutput) {
+        return QStringList{"settings", "--from", "@SET@", qsOutput};
+    };
+    const auto profileTo = [](const QString& qsOutput) {
+        return QStringList{"profile", "--settings", "@SET@", qsOutput};
+    };
+    const QString qsExpand = QStringLiteral("@DIR@/%1.pkg: the package cannot be expanded: ");
+    // What the install scripts hold is checked before the build, as inspect checks it.
+    const QString qsRefused = QStringLiteral("@DIR@/%1.pkg: ");
+    const QString qsScripts = qsRefused + QStringLiteral("The scripts archive Orvex_PDF_Editor.pkg/Scripts");
     QTest::newRow("missing package") << package("@DIR@/missing.pkg") << QStringList() << 2 << "missing.pkg";
     QTest::newRow("not a package") << package("@DIR@/notes.txt") << QStringList() << 2 << "notes.txt";
     QTest::newRow("truncated package") << package("@DIR@/truncated.pkg") << QStringList() << 2 << "truncated.pkg";
     QTest::newRow("hostile entry name") << package("@DIR@/escape.pkg") << QStringList() << 2 << "escape.pkg";
     QTest::newRow("payload that fails its checksum")
-        << package("@DIR@/checksum.pkg") << QStringList() << 2 << "checksum.pkg";
+        << package("@DIR@/checksum.pkg") << QStringList() << 2
+        << "@DIR@/checksum.pkg: the package cannot be read: Orvex_PDF_Editor.pkg/Payload does not match its archived "
+           "checksum";
+    QTest::newRow("payload that fails its checksum, through pkgutil")
+        << (package("@DIR@/checksum.pkg") + QStringList{"--via-pkgutil"}) << QStringList() << 2
+        << qsExpand.arg("checksum") + "Orvex_PDF_Editor.pkg/Payload does not match its archived checksum";
+    QTest::newRow("named pipe in Scripts")
+        << package("@DIR@/scripts-fifo.pkg") << QStringList() << 2
+        << qsScripts.arg("scripts-fifo") + " holds pipe, which is neither a file, a folder nor a symbolic link";
+    QTest::newRow("device in Scripts") << package("@DIR@/scripts-device.pkg") << QStringList() << 2
+                                       << qsScripts.arg("scripts-device") +
+                                              " holds null, which is neither a file, a folder nor a symbolic link";
+    QTest::newRow("hard link in Scripts") << package("@DIR@/scripts-hardlink.pkg") << QStringList() << 2
+                                          << qsScripts.arg("scripts-hardlink") + " holds the hard link again";
+    QTest::newRow("name with .. in Scripts")
+        << package("@DIR@/scripts-dotdot.pkg") << QStringList() << 2
+        << qsScripts.arg("scripts-dotdot") + ": The entry \"../escape\" contains \"..\"";
+    QTest::newRow("absolute name in Scripts")
+        << package("@DIR@/scripts-absolute.pkg") << QStringList() << 2
+        << qsScripts.arg("scripts-absolute") + ": The entry \"@DIR@/escape\" has an absolute path";
+    QTest::newRow("Scripts inflating beyond 64 MiB")
+        << package("@DIR@/scripts-big.pkg") << QStringList() << 2
+        << qsRefused.arg("scripts-big") +
+               "Orvex_PDF_Editor.pkg/Scripts/filler, which declares 73400320 bytes, is refused: the compressed "
+               "entries and install-scripts archives of a package may inflate to at most 67108864 bytes";
     QTest::newRow("package of another product") << package("@DIR@/other.pkg") << QStringList() << 2 << "other.pkg";
     QTest::newRow("wrong edition") << package("@DIR@/reader.pkg") << QStringList() << 2 << "ProfStore.xml";
     QTest::newRow("install script the tool does not know")
@@ -493,7 +723,30 @@ void tst_cli::failureLeavesOutput_data()
                                         << QStringList() << 2 << "broken.xml";
     QTest::newRow("missing settings") << QStringList{"package", "--settings", "@DIR@/none.xml", "@PKG@", "@OUT@"}
                                       << QStringList() << 2 << "none.xml";
-    QTest::newRow("flattening fails") << qslPackage << QStringList{"ORVEX_TOOL_PKGUTIL=@STUB@"} << 1 << "@OUT@";
+    QTest::newRow("expansion fails") << (qslPackage + QStringList{"--via-pkgutil"})
+                                     << QStringList{"ORVEX_TOOL_PKGUTIL=@EXPAND@"} << 1
+                                     << "@OUT@: the package cannot be expanded: cannot read the disk";
+    QTest::newRow("pkgutil killed while expanding")
+        << (qslPackage + QStringList{"--via-pkgutil"}) << QStringList{"ORVEX_TOOL_PKGUTIL=@KILLED@"} << 1
+        << "@OUT@: the package cannot be expanded: @KILLED@ crashed";
+    QTest::newRow("flattening fails") << (qslPackage + QStringList{"--via-pkgutil"})
+                                      << QStringList{"ORVEX_TOOL_PKGUTIL=@FLATTEN@"} << 1
+                                      << "@OUT@: the package cannot be flattened: flatten failed";
+    QTest::newRow("package OUT a symbolic link to a regular file")
+        << packageTo("@LINK@") << QStringList() << 2 << "@LINK@ is a symbolic link; refusing to replace it";
+    QTest::newRow("package --save-settings a symbolic link")
+        << (qslPackage + QStringList{"--save-settings", "@LINK@"}) << QStringList() << 2
+        << "@LINK@ is a symbolic link; refusing to replace it";
+    QTest::newRow("settings OUT a named pipe")
+        << settingsTo("@FIFO@") << QStringList() << 2 << "@FIFO@ is a named pipe; refusing to replace it";
+    QTest::newRow("settings OUT a character device")
+        << settingsTo("@DEV@") << QStringList() << 2 << "@DEV@ is a character device; refusing to replace it";
+    QTest::newRow("settings OUT a symbolic link to a regular file")
+        << settingsTo("@LINK@") << QStringList() << 2 << "@LINK@ is a symbolic link; refusing to replace it";
+    QTest::newRow("profile OUT a /proc/self/fd path") << profileTo("/proc/self/fd/1") << QStringList() << 2
+                                                      << "/proc/self/fd/1 is a symbolic link; refusing to replace it";
+    QTest::newRow("profile OUT a folder")
+        << profileTo("@DIR@") << QStringList() << 2 << "@DIR@ is a folder; refusing to replace it";
     QTest::newRow("profile from malformed settings")
         << QStringList{"profile", "--settings", "@DIR@/broken.xml", "@OUT@"} << QStringList() << 2 << "broken.xml";
     QTest::newRow("profile signed by nobody")
@@ -529,15 +782,27 @@ void tst_cli::failureLeavesOutput()
     QFETCH(QStringList, environment);
     QFETCH(int, status);
     QFETCH(QString, named);
+    if (arguments.contains(QStringLiteral("@DEV@")) && ::geteuid() != 0)
+        QSKIP("only root can make a device node");
 
+    using Kind = PackageFixture::TreeItem::Kind;
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("notes.txt")), "not a package\n"));
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("truncated.pkg")), ReadAll(m_qsEditorPackage).left(3000)));
-    QVERIFY(PackageFixture::WriteFile(
-        Path(QStringLiteral("escape.pkg")),
-        EditorPackage({{QStringLiteral("../escape"), PackageFixture::TreeItem::Kind::File, 0644, "x"}})));
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("escape.pkg")),
+                                      EditorPackage({{QStringLiteral("../escape"), Kind::File, 0644, "x"}})));
     PackageFixture::XarOptions wrongChecksum;
     wrongChecksum.qsWrongArchivedChecksum = QStringLiteral("Orvex_PDF_Editor.pkg/Payload");
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("checksum.pkg")), EditorPackage({}, wrongChecksum)));
+    const QVector<QPair<QString, PackageFixture::TreeItem>> hostileScripts{
+        {QStringLiteral("fifo"), {QStringLiteral("./pipe"), Kind::File, S_IFIFO | 0644, {}}},
+        {QStringLiteral("device"), {QStringLiteral("./null"), Kind::File, S_IFCHR | 0644, {}}},
+        {QStringLiteral("hardlink"), {QStringLiteral("./again"), Kind::Hardlink, 0755, "./postinstall"}},
+        {QStringLiteral("dotdot"), {QStringLiteral("../escape"), Kind::File, 0644, "x"}},
+        {QStringLiteral("absolute"), {m_pDir->path() + QStringLiteral("/escape"), Kind::File, 0644, "x"}},
+        {QStringLiteral("big"), {QStringLiteral("./filler"), Kind::File, 0644, QByteArray(70 << 20, ' ')}}};
+    for (const auto& hostile : hostileScripts)
+        QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("scripts-%1.pkg").arg(hostile.first)),
+                                          EditorPackageWithScripts({hostile.second})));
     PackageFixture::PackageOptions componentOnly;
     componentOnly.bComponentOnly = true;
     QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("other.pkg")), FixtureEdition::Editor, componentOnly));
@@ -547,8 +812,13 @@ void tst_cli::failureLeavesOutput()
     QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("unknown-script.pkg")), FixtureEdition::Editor,
                                              unknownScript));
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("broken.xml")), "<OrvexPDFEditor><Profstore>"));
-    const QString qsStub = FailingFlattenStub(m_pDir->path());
-    QVERIFY(!qsStub.isEmpty());
+    const QString qsFlatten = FailingStub(Path(QStringLiteral("pkgutil-flatten")), QStringLiteral("pkgutil"),
+                                          "--flatten", "echo noise on stdout\necho flatten failed >&2\nexit 1");
+    const QString qsExpand = FailingStub(Path(QStringLiteral("pkgutil-expand")), QStringLiteral("pkgutil"), "--expand",
+                                         "echo 'pkgutil: cannot read the disk' >&2\nexit 1");
+    const QString qsKilled = FailingStub(Path(QStringLiteral("pkgutil-killed")), QStringLiteral("pkgutil"), "--expand",
+                                         "echo 'pkgutil: about to die' >&2\nkill -KILL $$");
+    QVERIFY(!qsFlatten.isEmpty() && !qsExpand.isEmpty() && !qsKilled.isEmpty());
 
     QVERIFY(QFile::link(m_qsEditorPackage, Path(QStringLiteral("link.pkg"))));
     QVERIFY(QFile::link(m_qsSettings, Path(QStringLiteral("link.xml"))));
@@ -557,6 +827,15 @@ void tst_cli::failureLeavesOutput()
 
     const QString qsOutput = Path(QStringLiteral("Existing output"));
     QVERIFY(PackageFixture::WriteFile(qsOutput, kEarlierOutput));
+    const QString qsLink = Path(QStringLiteral("out-link"));
+    const QString qsFifo = Path(QStringLiteral("out-fifo"));
+    const QString qsDevice = Path(QStringLiteral("out-device"));
+    QVERIFY(QFile::link(qsOutput, qsLink));
+    QCOMPARE(::mkfifo(QFile::encodeName(qsFifo).constData(), 0600), 0);
+    if (::geteuid() == 0)
+        QCOMPARE(::mknod(QFile::encodeName(qsDevice).constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    const QStringList qslBefore =
+        QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const auto fill = [&](QString qsText) {
         return qsText.replace(QLatin1String("@PKG@"), m_qsEditorPackage)
             .replace(QLatin1String("@SET@"), m_qsSettings)
@@ -564,7 +843,12 @@ void tst_cli::failureLeavesOutput()
             .replace(QLatin1String("@LINKSET@"), Path(QStringLiteral("link.xml")))
             .replace(QLatin1String("@DIR@"), m_pDir->path())
             .replace(QLatin1String("@OUT@"), qsOutput)
-            .replace(QLatin1String("@STUB@"), qsStub);
+            .replace(QLatin1String("@LINK@"), qsLink)
+            .replace(QLatin1String("@FIFO@"), qsFifo)
+            .replace(QLatin1String("@DEV@"), qsDevice)
+            .replace(QLatin1String("@FLATTEN@"), qsFlatten)
+            .replace(QLatin1String("@EXPAND@"), qsExpand)
+            .replace(QLatin1String("@KILLED@"), qsKilled);
     };
     for (QString& qsArgument : arguments)
         qsArgument = fill(qsArgument);
@@ -581,10 +865,122 @@ void tst_cli::failureLeavesOutput()
     QCOMPARE(ReadAll(qsOutput), kEarlierOutput);
     QCOMPARE(ReadAll(m_qsEditorPackage), baPackage);
     QCOMPARE(ReadAll(m_qsSettings), baSettings);
-    // Nothing is left beside the output either.
-    QVERIFY(QDir(m_pDir->path())
-                .entryList({QStringLiteral(".orvex*"), QStringLiteral(".Existing*")}, QDir::AllEntries | QDir::Hidden)
-                .isEmpty());
+    // Nothing is left beside the output, and what stood in its place is as it was.
+    QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             qslBefore);
+    QVERIFY(QFileInfo(qsLink).isSymLink());
+    QVERIFY(QFileInfo(qsFifo).exists() && !QFileInfo(qsFifo).isFile());
+}
+
+// The reason of a tool is told once, in the error line; the tool's own lines do not reach
+// the terminal, not even with --verbose.
+void tst_cli::toolReasonToldOnce()
+{
+    PackageFixture::XarOptions wrongChecksum;
+    wrongChecksum.qsWrongArchivedChecksum = QStringLiteral("Orvex_PDF_Editor.pkg/Payload");
+    const QString qsPackage = Path(QStringLiteral("checksum.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsPackage, EditorPackage({}, wrongChecksum)));
+    const CliRun run = RunCli({QStringLiteral("package"), QStringLiteral("--via-pkgutil"), QStringLiteral("--verbose"),
+                               QStringLiteral("--settings"), m_qsSettings, qsPackage, Path(QStringLiteral("Out.pkg"))});
+    QCOMPARE(run.nStatus, 2);
+    const QStringList qslLines = ErrorLines(run);
+    QCOMPARE(qslLines.filter(QStringLiteral("does not match its archived checksum")).size(), 1);
+    QVERIFY2(qslLines.filter(QRegularExpression(QStringLiteral("^pkgutil: "))).isEmpty(), run.baErr.constData());
+    // The error line, once; with --verbose the command's end is logged after it.
+    const QString qsErrorStart = QStringLiteral("orvex-customize: %1: the package cannot be expanded: ").arg(qsPackage);
+    QVERIFY2(std::count_if(qslLines.cbegin(), qslLines.cend(),
+                           [&](const QString& qsLine) { return qsLine.startsWith(qsErrorStart); }) == 1,
+             run.baErr.constData());
+}
+
+// A write the system refuses is failed work (status 1), with the system's reason; an
+// existing output stays. A full disk and a read-only one are small file systems of their
+// own; a read-only folder refuses only a user other than root.
+void tst_cli::failedWriteIsFailedWork_data()
+{
+    QTest::addColumn<QString>("qsCommand");
+    QTest::addColumn<QString>("qsDisk");
+    QTest::addColumn<QString>("qsReason");
+
+    QTest::newRow("package onto a full disk") << "package"
+                                              << "full"
+                                              << "No space left on device";
+    QTest::newRow("package expanded in a full temporary folder") << "package"
+                                                                 << "full temporary"
+                                                                 << "No space left on device";
+    QTest::newRow("package onto a read-only disk") << "package"
+                                                   << "read-only"
+                                                   << "Read-only file system";
+    QTest::newRow("settings onto a read-only disk") << "settings"
+                                                    << "read-only"
+                                                    << "Read-only file system";
+    QTest::newRow("profile into a read-only folder") << "profile"
+                                                     << "locked"
+                                                     << "Permission denied";
+    QTest::newRow("package into a read-only folder") << "package"
+                                                     << "locked"
+                                                     << "Permission denied";
+}
+
+void tst_cli::failedWriteIsFailedWork()
+{
+    QFETCH(QString, qsCommand);
+    QFETCH(QString, qsDisk);
+    QFETCH(QString, qsReason);
+    if (qsDisk == QLatin1String("locked") && ::geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    PackageFixture::PackageOptions large;
+    large.nPayloadFillBytes = 1 << 20;
+    QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, FixtureEdition::Editor, large));
+    const QString qsMount = Path(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(qsMount));
+    const QString qsEarlier = Path(QStringLiteral("Out"));
+    QVERIFY(PackageFixture::WriteFile(qsEarlier, kEarlierOutput));
+    const bool bTemporary = qsDisk == QLatin1String("full temporary");
+    // With the temporary folder on the small disk, the output is the earlier one outside it.
+    const QString qsOutput = bTemporary ? qsEarlier : qsMount + QStringLiteral("/Out");
+    QStringList qslArguments{qsCommand};
+    // Passed through, only the install scripts reach the temporary folder: pkgutil expands the whole package there.
+    if (bTemporary)
+        qslArguments << QStringLiteral("--via-pkgutil");
+    if (qsCommand == QLatin1String("package"))
+        qslArguments << QStringLiteral("--settings") << m_qsSettings << m_qsEditorPackage << qsOutput;
+    else if (qsCommand == QLatin1String("settings"))
+        qslArguments << QStringLiteral("--from") << m_qsSettings << qsOutput;
+    else
+        qslArguments << QStringLiteral("--settings") << m_qsSettings << qsOutput;
+
+    CliRun run;
+    QByteArray baLeft;
+    QStringList qslLeft;
+    if (qsDisk == QLatin1String("locked")) {
+        QVERIFY(QFile::copy(qsEarlier, qsOutput));
+        QCOMPARE(::chmod(QFile::encodeName(qsMount).constData(), 0555), 0);
+        run = RunCli(qslArguments);
+        ::chmod(QFile::encodeName(qsMount).constData(), 0755);
+        baLeft = ReadAll(qsOutput);
+        qslLeft = QDir(qsMount).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    } else {
+        const QStringList qslEnvironment =
+            bTemporary ? QStringList{QStringLiteral("TMPDIR=") + qsMount} : QStringList();
+        const SmallDiskRun small =
+            RunOnSmallDisk(qsMount, 256, qsDisk == QLatin1String("read-only"), bTemporary ? QString() : qsEarlier,
+                           QStringList{TestHelperPath(QStringLiteral("orvex-customize"))} + qslArguments,
+                           CliEnvironment(qslEnvironment));
+        if (!small.bSetUp)
+            QSKIP(qPrintable(small.qsWhyNot));
+        run = CliRun{small.result.nExitCode, small.result.baStdOut, small.result.baStdErr};
+        baLeft = bTemporary ? ReadAll(qsEarlier) : small.baSeed;
+        qslLeft = small.qslEntries;
+    }
+    QCOMPARE(run.nStatus, 1);
+    QVERIFY(run.baOut.isEmpty());
+    const QStringList qslLines = ErrorLines(run);
+    QVERIFY2(qslLines.size() == 1 && qslLines.first().contains(qsReason), run.baErr.constData());
+    QCOMPARE(baLeft, kEarlierOutput);
+    // Only the earlier output is left on the small disk (which the full temporary folder does not hold).
+    if (!bTemporary)
+        QCOMPARE(qslLeft, QStringList{QStringLiteral("Out")});
 }
 
 // A profile made from a settings file, made again from that profile, and turned back
@@ -616,10 +1012,11 @@ void tst_cli::profileAndSettingsRoundTrip()
     QByteArray baPython;
     QVERIFY2(
         Python(QStringLiteral(
-                   "import json, plistlib, sys\n"
+                   "import hashlib, json, plistlib, sys\n"
                    "r = json.load(open(sys.argv[1]))\n"
                    "assert (r['identifier'], r['uuid'], r['edition']) == "
                    "('com.example.orvex', sys.argv[2], 'editor'), r\n"
+                   "assert r['sha256'] == hashlib.sha256(open(sys.argv[3], 'rb').read()).hexdigest(), r\n"
                    "for path in sys.argv[3:5]:\n"
                    "    p = plistlib.load(open(path, 'rb'))\n"
                    "    assert (p['PayloadIdentifier'], p['PayloadUUID']) == ('com.example.orvex', sys.argv[2])\n"
@@ -634,6 +1031,42 @@ void tst_cli::profileAndSettingsRoundTrip()
                {Path(QStringLiteral("first.json")), qsUuid, qsProfile, qsAgain, Path(QStringLiteral("original.json")),
                 Path(QStringLiteral("converted.json"))},
                &baPython),
+        baPython.constData());
+}
+
+// A settings file with a Quick Access Toolbar and no ribbon-category tree keeps its
+// toolbar through settings and package, read back by python and by inspect.
+void tst_cli::quickAccessBarWithoutRibbonTree()
+{
+    if (Program("python3").isEmpty())
+        QSKIP("python3 is the independent reader (scripts/setup installs it)");
+    EditorXmlData data = EditorSettings();
+    data.SetRibbonUI(QDomElement());
+    const QString qsSettings = Path(QStringLiteral("QuickOnly.xml"));
+    QVERIFY(WriteSettings(qsSettings, data, true));
+
+    const QString qsConverted = Path(QStringLiteral("Converted.xml"));
+    const CliRun settings = RunCli({QStringLiteral("settings"), QStringLiteral("--from"), qsSettings, qsConverted});
+    QVERIFY2(settings.nStatus == 0, settings.baErr.constData());
+    const QString qsOutput = Path(QStringLiteral("Custom.pkg"));
+    const CliRun package =
+        RunCli({QStringLiteral("package"), QStringLiteral("--settings"), qsSettings, m_qsEditorPackage, qsOutput});
+    QVERIFY2(package.nStatus == 0, package.baErr.constData());
+    const CliRun inspect = RunCli({QStringLiteral("inspect"), QStringLiteral("--json"), qsOutput});
+    QVERIFY2(inspect.nStatus == 0, inspect.baErr.constData());
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("inspect.json")), inspect.baOut));
+
+    QByteArray baPython;
+    QVERIFY2(
+        Python(QStringLiteral("import json, sys, xml.etree.ElementTree as ET\n"
+                              "root = ET.parse(sys.argv[1]).getroot()\n"
+                              "assert list(root.find('Profstore/RibbonSetRibbonCategory')) == []\n"
+                              "bar = root.find('Profstore/RibbonSetTabElements/QuickAccessBar')\n"
+                              "assert [c.get('action') for c in bar] == ['Ribbon_Action_Hand'], ET.tostring(root)\n"
+                              "s = json.load(open(sys.argv[2]))['settings']\n"
+                              "assert s['quickAccessBar'] == ['Ribbon_Action_Hand'], s\n"
+                              "assert s['ribbonHidden'] == [], s\n"),
+               {qsConverted, Path(QStringLiteral("inspect.json"))}, &baPython),
         baPython.constData());
 }
 
@@ -654,14 +1087,27 @@ void tst_cli::signedProfile()
     QVERIFY(QFile::setPermissions(qsCert, QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(QFile::setPermissions(qsKey, QFile::ReadOwner | QFile::WriteOwner));
 
+    // The security tool, with each of its commands recorded.
+    const QString qsSecurity = Path(QStringLiteral("security-stub"));
+    QVERIFY(PackageFixture::WriteFile(
+        qsSecurity, "#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(Path(QStringLiteral("security.log"))) +
+                        "'\nexec '" + QFile::encodeName(StandInDirectory() + QStringLiteral("/security")) +
+                        "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(qsSecurity, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
     const QString qsProfile = Path(QStringLiteral("Signed.mobileconfig"));
     const CliRun run =
         RunCli({QStringLiteral("profile"), QStringLiteral("--settings"), m_qsSettings, QStringLiteral("--sign"),
-                QStringLiteral("Orvex Test Signer"), QStringLiteral("--json"), qsProfile});
+                QStringLiteral("Orvex Test Signer"), QStringLiteral("--json"), qsProfile},
+               {QStringLiteral("ORVEX_TOOL_SECURITY=") + qsSecurity});
     QFile::remove(qsCert);
     QFile::remove(qsKey);
     QVERIFY2(run.nStatus == 0, run.baErr.constData());
     QVERIFY(run.baOut.contains("\"signed\": true"));
+    // The identities are listed once: the name check and the signing share the listing.
+    QCOMPARE(
+        QString::fromUtf8(ReadAll(Path(QStringLiteral("security.log")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({"find-identity", "cms", "cms"}));
 
     const QString qsContent = Path(QStringLiteral("content.plist"));
     const CommandResult verify =
@@ -706,6 +1152,11 @@ void tst_cli::unknownNamesAreWarnings()
                                  QStringLiteral("--from"), qsReaderSettings, qsOutput});
     QVERIFY2(quiet.nStatus == 0 && quiet.baErr.isEmpty(), quiet.baErr.constData());
     QVERIFY(quiet.baOut.contains("\"changed\": false"));
+    // The digest is of the bytes the output holds, also when they were there already.
+    QVERIFY2(quiet.baOut.contains("\"sha256\": \"" +
+                                  QCryptographicHash::hash(ReadAll(qsOutput), QCryptographicHash::Sha256).toHex() +
+                                  '"'),
+             quiet.baOut.constData());
     QVERIFY(quiet.baOut.contains("ovxBatesNumbering.dylib"));
 }
 
@@ -790,30 +1241,29 @@ void tst_cli::signedPackage()
              inspect.baOut.constData());
 }
 
-// A signing that cannot work is refused before anything is written; one that fails
-// after the build leaves the unsigned package and says so.
+// A signing that cannot work is refused before anything is written; one that fails or
+// does not verify after the build leaves an existing output byte for byte as it was.
 void tst_cli::signingRefused_data()
 {
     QTest::addColumn<QString>("qsIdentity");
     QTest::addColumn<QString>("qsProductsign");
     QTest::addColumn<int>("nStatus");
     QTest::addColumn<QString>("qsError");
-    QTest::addColumn<bool>("bWritten");
 
     QTest::newRow("unknown identity") << "Nobody" << QString() << 2
-                                      << "orvex-customize: no valid installer identity is named \"Nobody\"" << false;
+                                      << "orvex-customize: no valid installer identity is named \"Nobody\"";
     // productsign could take either: refused before the build.
     QTest::newRow("two identities of the name")
         << "renewed" << QString() << 2
-        << "orvex-customize: 2 installer identities are named \"" + kInstaller + "\"; remove the ones not to be used"
-        << false;
+        << "orvex-customize: 2 installer identities are named \"" + kInstaller +
+               "\" (SHA-1 @SHA1@, @SHA1@); name the one to sign with by its SHA-1";
     QTest::newRow("productsign missing") << kInstaller << "/nonexistent/productsign" << 1
                                          << "orvex-customize: /nonexistent/productsign: the program productsign is "
-                                            "missing or cannot be run"
-                                         << false;
-    QTest::newRow("productsign fails")
-        << kInstaller << "failing" << 1
-        << "orvex-customize: OUT: written, but not signed: productsign failed: productsign: error: refused" << true;
+                                            "missing or cannot be run";
+    QTest::newRow("productsign fails") << kInstaller << "failing" << 1
+                                       << "orvex-customize: OUT: the package cannot be signed: error: refused";
+    QTest::newRow("the signed copy does not verify")
+        << kInstaller << "copying" << 1 << "orvex-customize: OUT: the signed package does not verify: no signature";
 }
 
 void tst_cli::signingRefused()
@@ -822,77 +1272,177 @@ void tst_cli::signingRefused()
     QFETCH(QString, qsProductsign);
     QFETCH(int, nStatus);
     QFETCH(QString, qsError);
-    QFETCH(bool, bWritten);
     CTestIdentities identities;
     QString qsRoot;
     const bool bRenewed = qsIdentity == QLatin1String("renewed");
     if (bRenewed)
         qsIdentity = kInstaller;
     QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot, nullptr, bRenewed));
-    if (qsProductsign == QLatin1String("failing")) {
+    if (qsProductsign == QLatin1String("failing") || qsProductsign == QLatin1String("copying")) {
+        const QByteArray baStep = qsProductsign == QLatin1String("failing")
+                                      ? "echo 'productsign: error: refused' >&2\nexit 1\n"
+                                      : "cp \"$3\" \"$4\"\n";
         qsProductsign = Path(QStringLiteral("productsign-stub"));
-        QVERIFY(
-            PackageFixture::WriteFile(qsProductsign, "#!/bin/sh\necho 'productsign: error: refused' >&2\nexit 1\n"));
+        QVERIFY(PackageFixture::WriteFile(qsProductsign, "#!/bin/sh\n" + baStep));
         QVERIFY(QFile::setPermissions(qsProductsign, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     const QString qsOutput = Path(QStringLiteral("Refused.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsOutput, kEarlierOutput));
+    const QStringList qslBefore =
+        QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const CliRun run =
         RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, QStringLiteral("--sign"),
                 qsIdentity, m_qsEditorPackage, qsOutput},
                qsProductsign.isEmpty() ? QStringList()
                                        : QStringList{QStringLiteral("ORVEX_TOOL_PRODUCTSIGN=") + qsProductsign});
     QCOMPARE(run.nStatus, nStatus);
-    QCOMPARE(ErrorLines(run).last(), QString(qsError).replace(QStringLiteral("OUT"), qsOutput));
-    QCOMPARE(QFileInfo::exists(qsOutput), bWritten);
-    if (bWritten) {
-        const CommandResult check =
-            Run(StandInDirectory() + QStringLiteral("/pkgutil"), {QStringLiteral("--check-signature"), qsOutput});
-        QVERIFY2(check.baStdOut.contains("Status: no signature"), check.baStdOut.constData());
+    // @SHA1@ stands for a hash of an identity made here.
+    const QString qsPattern = QRegularExpression::escape(QString(qsError).replace(QStringLiteral("OUT"), qsOutput))
+                                  .replace(QStringLiteral("\\@SHA1\\@"), QStringLiteral("[0-9A-F]{40}"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1$").arg(qsPattern)).match(ErrorLines(run).last()).hasMatch(),
+             qPrintable(ErrorLines(run).last()));
+    QCOMPARE(ReadAll(qsOutput), kEarlierOutput);
+    QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), qslBefore);
+}
+
+// package --sign --timestamp URL: the signature carries the authority's time stamp,
+// which the report and inspect show, trusted while the authority's root is; an
+// authority that refuses leaves the package unsigned.
+void tst_cli::timestampedPackage_data()
+{
+    QTest::addColumn<QString>("qsAuthority");
+    QTest::addColumn<bool>("bTrustedLater");
+    QTest::addColumn<QString>("qsLine");
+
+    QTest::newRow("authority trusted") << "good" << true << "  time stamp (trusted): TIME, authority NAME";
+    QTest::newRow("authority no longer trusted") << "good" << false << "  time stamp not trusted: TIME, authority NAME";
+    QTest::newRow("authority refuses") << "sha1-only" << true << QString();
+}
+
+void tst_cli::timestampedPackage()
+{
+    QFETCH(QString, qsAuthority);
+    QFETCH(bool, bTrustedLater);
+    QFETCH(QString, qsLine);
+    CTestIdentities identities;
+    QString qsRoot;
+    QVERIFY(InstallInstallerIdentity(&identities, Path(QStringLiteral("material")), &qsRoot));
+    QVERIFY(identities.Trust(m_authority.Root()));
+    const QString qsOutput = Path(QStringLiteral("Stamped.pkg"));
+    const CliRun run = RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings,
+                               QStringLiteral("--sign"), kInstaller, QStringLiteral("--timestamp"),
+                               m_authority.Url(qsAuthority), QStringLiteral("--json"), m_qsEditorPackage, qsOutput});
+    if (qsLine.isEmpty()) {
+        QCOMPARE(run.nStatus, 1);
+        QVERIFY2(ErrorLines(run).first().startsWith(
+                     QStringLiteral("orvex-customize: %1: the package cannot be signed: ").arg(qsOutput)) &&
+                     run.baErr.contains("refused the time-stamp request"),
+                 run.baErr.constData());
+        // Signed in staging and put in place only when signed: nothing is written.
+        QVERIFY(!QFileInfo::exists(qsOutput));
+        return;
     }
+    QVERIFY2(run.nStatus == 0, run.baErr.constData());
+    const CommandResult check = Run(Program("python3"), {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsOutput,
+                                                         qsRoot, m_authority.Root().qsCert});
+    QVERIFY2(check.bSuccess, check.baStdOut.constData());
+    const QString qsTime =
+        QString::fromUtf8(check.baStdOut).section(QStringLiteral("timestamp "), 1).section('\n', 0, 0);
+    QVERIFY(!qsTime.isEmpty());
+    if (!bTrustedLater)
+        QVERIFY(QFile::remove(identities.IdentitiesFolder() + QStringLiteral("/trusted/tsa-root.pem")));
+
+    const CliRun inspect = RunCli({QStringLiteral("inspect"), qsOutput});
+    QVERIFY2(inspect.nStatus == 0, inspect.baErr.constData());
+    const QString qsExpected = QString(qsLine)
+                                   .replace(QStringLiteral("TIME"), qsTime)
+                                   .replace(QStringLiteral("NAME"), CTestTimestampAuthority::kAuthorityName);
+    QVERIFY2(QString::fromUtf8(inspect.baOut).split(QLatin1Char('\n')).contains(qsExpected), inspect.baOut.constData());
+    // The report of the signing itself, and inspect's, as JSON.
+    const CliRun json = RunCli({QStringLiteral("inspect"), QStringLiteral("--json"), qsOutput});
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("package.json")), run.baOut));
+    QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("inspect.json")), json.baOut));
+    QByteArray baPython;
+    QVERIFY2(
+        Python(QStringLiteral("import json, sys\n"
+                              "signed = json.load(open(sys.argv[1]))['signature']['timestamp']\n"
+                              "later = json.load(open(sys.argv[2]))['signature']['timestamp']\n"
+                              "expected = {'time': sys.argv[3], 'authority': sys.argv[4]}\n"
+                              "assert signed == dict(expected, trusted=True), signed\n"
+                              "assert later == dict(expected, trusted=sys.argv[5] == 'yes'), later\n"),
+               {Path(QStringLiteral("package.json")), Path(QStringLiteral("inspect.json")), qsTime,
+                CTestTimestampAuthority::kAuthorityName, bTrustedLater ? QStringLiteral("yes") : QStringLiteral("no")},
+               &baPython),
+        baPython.constData());
 }
 
 // inspect reads what Apple's productsign wrote.
 void tst_cli::inspectGenuinePackages_data()
 {
     QTest::addColumn<QString>("qsPackage");
+    QTest::addColumn<bool>("bTrustRoot");
     QTest::addColumn<QString>("qsStatus");
     QTest::addColumn<int>("nChain");
+    QTest::addColumn<QString>("qsTimestamp");
 
-    QTest::newRow("signed, its root not trusted here") << "goxar-valid.pkg"
-                                                       << "untrusted" << 3;
-    QTest::newRow("RSA signature changed") << "goxar-bad_signature.pkg"
-                                           << "invalid" << 0;
-    QTest::newRow("CMS signature changed") << "goxar-bad_x_signature.pkg"
-                                           << "invalid" << 0;
-    QTest::newRow("unsigned") << "relic-dummy.pkg"
-                              << "none" << 0;
+    const QString qsStamp = QStringLiteral("2024-01-03 15:48:26 +0000, authority Timestamp Signer NWK1");
+    QTest::newRow("signed, its root not trusted here")
+        << "goxar-valid.pkg" << false << "untrusted" << 3 << QStringLiteral("time stamp not trusted: ") + qsStamp;
+    QTest::newRow("signed, its root trusted")
+        << "goxar-valid.pkg" << true << "trusted" << 3 << QStringLiteral("time stamp (trusted): ") + qsStamp;
+    QTest::newRow("RSA signature changed") << "goxar-bad_signature.pkg" << false << "invalid" << 0 << QString();
+    QTest::newRow("CMS signature changed") << "goxar-bad_x_signature.pkg" << false << "invalid" << 0 << QString();
+    QTest::newRow("unsigned") << "relic-dummy.pkg" << false << "none" << 0 << QString();
 }
 
 void tst_cli::inspectGenuinePackages()
 {
     QFETCH(QString, qsPackage);
+    QFETCH(bool, bTrustRoot);
     QFETCH(QString, qsStatus);
     QFETCH(int, nChain);
+    QFETCH(QString, qsTimestamp);
     const QString qsPath = QStringLiteral(ORVEX_REAL_PACKAGES_DIR "/") + qsPackage;
     QVERIFY(QFileInfo::exists(qsPath));
+    // The package's own root, the last certificate of its chain, made an anchor.
+    if (bTrustRoot) {
+        CXarReader reader;
+        QVERIFY(reader.Open(qsPath));
+        const QString qsTrusted = QDir(qEnvironmentVariable("XDG_DATA_HOME"))
+                                      .absoluteFilePath(QStringLiteral("orvex-customization-tool/identities/trusted"));
+        QVERIFY(QDir().mkpath(qsTrusted));
+        QVERIFY(PackageFixture::WriteFile(qsTrusted + QStringLiteral("/apple-root.cer"),
+                                          reader.Signatures().first().certificates.last()));
+    }
+    const CliRun text = RunCli({QStringLiteral("inspect"), qsPath});
+    QVERIFY2(text.nStatus == 0, text.baErr.constData());
+    const QStringList qslLines = QString::fromUtf8(text.baOut).split(QLatin1Char('\n'));
+    if (nChain > 0)
+        QVERIFY2(qslLines.contains(QStringLiteral("  ") + qsTimestamp), text.baOut.constData());
     const CliRun run = RunCli({QStringLiteral("inspect"), QStringLiteral("--json"), qsPath});
     QVERIFY2(run.nStatus == 0, run.baErr.constData());
     const QString qsJson = Path(QStringLiteral("genuine.json"));
     QVERIFY(PackageFixture::WriteFile(qsJson, run.baOut));
     QByteArray baPython;
-    QVERIFY2(Python(QStringLiteral("import json, sys\n"
-                                   "r = json.load(open(sys.argv[1]))\n"
-                                   "s = r['signature']\n"
-                                   "assert r['signed'] is (sys.argv[2] != 'none'), r\n"
-                                   "assert s['status'] == sys.argv[2] and len(s['chain']) == int(sys.argv[3]), s\n"
-                                   "if s['chain']:\n"
-                                   "    assert s['signer'] == 'Developer ID Installer: Mac Admins Open Source "
-                                   "(T4SK8ZXCXG)', s\n"
-                                   "    assert s['chain'][2]['sha256'] == "
-                                   "'B0B1730ECBC7FF4505142C49F1295E6EDA6BCAED7E2C68C5BE91B5A11001F024', s\n"
-                                   "    assert s['chain'][0]['expires'] == '2028-02-09 02:34:05 +0000', s\n"),
-                    {qsJson, qsStatus, QString::number(nChain)}, &baPython),
-             baPython.constData());
+    QVERIFY2(
+        Python(QStringLiteral("import json, sys\n"
+                              "r = json.load(open(sys.argv[1]))\n"
+                              "s = r['signature']\n"
+                              "assert r['signed'] is (sys.argv[2] != 'none'), r\n"
+                              "assert s['status'] == sys.argv[2] and len(s['chain']) == int(sys.argv[3]), s\n"
+                              "if s['chain']:\n"
+                              "    assert s['signer'] == 'Developer ID Installer: Mac Admins Open Source "
+                              "(T4SK8ZXCXG)', s\n"
+                              "    assert s['chain'][2]['sha256'] == "
+                              "'B0B1730ECBC7FF4505142C49F1295E6EDA6BCAED7E2C68C5BE91B5A11001F024', s\n"
+                              "    assert s['chain'][0]['expires'] == '2028-02-09 02:34:05 +0000', s\n"
+                              "    assert s['timestamp'] == {'trusted': sys.argv[4] == 'yes', 'time': "
+                              "'2024-01-03 15:48:26 +0000', 'authority': 'Timestamp Signer NWK1'}, s\n"
+                              "elif s:\n"
+                              "    assert s['timestamp'] is None, s\n"),
+               {qsJson, qsStatus, QString::number(nChain), bTrustRoot ? QStringLiteral("yes") : QStringLiteral("no")},
+               &baPython),
+        baPython.constData());
 }
 
 // The vendor's signature decides before any work: one that does not verify is refused,
@@ -916,7 +1466,7 @@ void tst_cli::vendorSignatureIsAGate_data()
                                        "unsigned";
     QTest::newRow("trusted signer, re-signed")
         << "signed" << true << QStringList{"--sign", kInstaller} << 0
-        << "warning: @IN@ is signed; its signature is replaced by one of \"" + kInstaller + "\"";
+        << "note: @IN@ is signed; its signature is replaced by one of \"" + kInstaller + "\"";
     QTest::newRow("expected by name") << "signed" << true << QStringList{"--expect-signer", kInstaller} << 0
                                       << "warning: @IN@ is signed; its signature is removed";
     QTest::newRow("expected by team, after another")
@@ -1037,7 +1587,7 @@ void tst_cli::vendorSignatureIsAGate()
         QVERIFY2(!qslRuns.contains(QStringLiteral("--expand")), qPrintable(qslRuns.join(QLatin1Char(' '))));
         return;
     }
-    QVERIFY(qslRuns.contains(QStringLiteral("--expand")));
+    QVERIFY(ReadAll(qsOutput) != kEarlierOutput);
     // The report names the input's signature as pkgutil judged it.
     const QString qsJson = Path(QStringLiteral("gate.json"));
     QVERIFY(PackageFixture::WriteFile(qsJson, run.baOut));
@@ -1122,4 +1672,137 @@ void tst_cli::inspectSaysWhatBuildRefuses()
 }
 
 QTEST_GUILESS_MAIN(tst_cli)
+void tst_cli::logCarriesNoSettings_data()
+{
+    QTest::addColumn<QString>("qsCommand");
+    QTest::addColumn<bool>("bVerbose");
+
+    for (const char* pszCommand : {"package", "profile", "settings", "inspect"}) {
+        QTest::addRow("%s, --verbose and every debug line", pszCommand) << pszCommand << true;
+        QTest::addRow("%s, nothing asked for", pszCommand) << pszCommand << false;
+    }
+}
+
+// Every command reads or writes the settings; its log, even with every debug line on,
+// tells none of their values. Without --verbose no log line is printed at all.
+void tst_cli::logCarriesNoSettings()
+{
+    QFETCH(QString, qsCommand);
+    QFETCH(bool, bVerbose);
+    const QByteArray baSecret = "@inner-4b8e2a61.example";
+    EditorXmlData data = EditorSettings();
+    data.m_qsLoginDomainMode = QStringLiteral("1");
+    data.m_qsLoginDomainList = QString::fromLatin1(baSecret);
+    QVERIFY(WriteSettings(m_qsSettings, data, true));
+    const QString qsProfile = Path(QStringLiteral("Secret.mobileconfig"));
+    QVERIFY(CProfileGenerator::CreateProfile(data, qsProfile, true));
+
+    QStringList qslArguments{qsCommand};
+    if (qsCommand == QLatin1String("package"))
+        qslArguments << QStringLiteral("--settings") << qsProfile << m_qsEditorPackage << Path(QStringLiteral("o.pkg"));
+    else if (qsCommand == QLatin1String("profile"))
+        qslArguments << QStringLiteral("--settings") << m_qsSettings << Path(QStringLiteral("o.mobileconfig"));
+    else if (qsCommand == QLatin1String("settings"))
+        qslArguments << QStringLiteral("--from") << qsProfile << Path(QStringLiteral("o.xml"));
+    else
+        qslArguments << qsProfile;
+    const QStringList qslEnvironment =
+        bVerbose ? QStringList{QStringLiteral("QT_LOGGING_RULES=*.debug=true")} : QStringList();
+    if (bVerbose)
+        qslArguments << QStringLiteral("--verbose");
+
+    const CliRun run = RunCli(qslArguments, qslEnvironment);
+    QVERIFY2(run.nStatus == 0, run.baErr.constData());
+    QVERIFY2(!run.baErr.contains(baSecret), run.baErr.constData());
+    // The log was there to look at; or not at all.
+    QCOMPARE(run.baErr.contains("orvex-customize: [orvex."), bVerbose);
+    // What the command was asked for carries the settings.
+    const QString qsWritten = qslArguments.value(qslArguments.size() - (bVerbose ? 2 : 1));
+    if (qsCommand == QLatin1String("inspect"))
+        QVERIFY(run.baOut.contains(baSecret));
+    else if (qsCommand != QLatin1String("package"))
+        QVERIFY(ReadAll(qsWritten).contains(baSecret));
+}
+
+void tst_cli::interruptedBuild_data()
+{
+    QTest::addColumn<int>("nSignal");
+    QTest::addColumn<QString>("qsWhen");
+    QTest::addColumn<bool>("bLarge");
+
+    QTest::newRow("SIGINT while pkgutil expands a large package") << SIGINT << "expand-during" << true;
+    QTest::newRow("SIGTERM while pkgutil flattens a large package") << SIGTERM << "flatten-during" << true;
+    const QList<QPair<int, const char*>> signalNames{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& signal : signalNames) {
+        QTest::addRow("%s while a program that pkgutil started runs", signal.second)
+            << signal.first << "expand-after" << false;
+        QTest::addRow("%s while flattening", signal.second) << signal.first << "flatten-wait" << false;
+    }
+    QTest::newRow("SIGTERM while the signature of a package to pass through is checked")
+        << SIGTERM << "check-wait" << false;
+}
+
+// A signal stops the build where it is: the program at work and what it started end, the
+// work and staging folders go (with the expanded package, the scripts archive of a
+// flattening), the earlier output stays, and the status is 128 plus the signal.
+void tst_cli::interruptedBuild()
+{
+    QFETCH(int, nSignal);
+    QFETCH(QString, qsWhen);
+    QFETCH(bool, bLarge);
+    const QString qsInput = bLarge ? LargePackage() : m_qsEditorPackage;
+    QVERIFY(!qsInput.isEmpty());
+
+    CCliProcess cli;
+    qint64 nStep = 0;
+    QVERIFY2(StartAtLongStep(cli, qsWhen, qsInput, &nStep), cli.readAllStandardError().constData());
+    QCOMPARE(::kill(pid_t(cli.processId()), nSignal), 0);
+    QVERIFY(cli.waitForFinished(30000));
+
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 128 + nSignal);
+    const QString qsName = QString::fromLatin1(nSignal == SIGINT    ? "SIGINT"
+                                               : nSignal == SIGTERM ? "SIGTERM"
+                                                                    : "SIGHUP");
+    QCOMPARE(cli.readAllStandardError(), ("orvex-customize: interrupted by " + qsName + "\n").toUtf8());
+    QVERIFY(cli.readAllStandardOutput().isEmpty());
+    WaitUntil([nStep]() { return ProcessesOfGroup(nStep).isEmpty(); }, 5000);
+    QCOMPARE(ProcessesOfGroup(nStep), QStringList());
+    QCOMPARE(EntriesOf(PrivateTempDir()), QStringList());
+    QCOMPARE(EntriesOf(Path(QStringLiteral("out"))), QStringList{"Custom.pkg"});
+    QCOMPARE(ReadAll(Path(QStringLiteral("out/Custom.pkg"))), kEarlierOutput);
+}
+
+// Killed outright, the command line takes the program at work with it; the folders it
+// leaves are removed by a later build.
+void tst_cli::killedBuildLeavesNothingRunning()
+{
+    CCliProcess cli;
+    qint64 nStep = 0;
+    QVERIFY2(StartAtLongStep(cli, QStringLiteral("expand-killed"), m_qsEditorPackage, &nStep),
+             cli.readAllStandardError().constData());
+    QCOMPARE(::kill(pid_t(cli.processId()), SIGKILL), 0);
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitStatus(), QProcess::CrashExit);
+    WaitUntil([nStep]() { return ProcessesOfGroup(nStep).isEmpty(); }, 5000);
+    QCOMPARE(ProcessesOfGroup(nStep), QStringList());
+
+    const QStringList qslLeft = EntriesOf(PrivateTempDir());
+    QCOMPARE(qslLeft.size(), 1);
+    QVERIFY2(qslLeft.first().startsWith(QLatin1String("build-")), qPrintable(qslLeft.first()));
+    QCOMPARE(ReadAll(Path(QStringLiteral("out/Custom.pkg"))), kEarlierOutput);
+    // A folder of a killed build is taken for a leftover once it has not changed for a minute;
+    // so are those of the package's inspection and check, had it been killed there.
+    const struct utimbuf old = {std::time(nullptr) - 120, std::time(nullptr) - 120};
+    for (const QString& qsLeft : {qslLeft.first(), QStringLiteral("inspect-Kill12"), QStringLiteral("check-Kill12")}) {
+        const QString qsPath = PrivateTempDir() + QLatin1Char('/') + qsLeft;
+        QVERIFY(QDir().mkpath(qsPath) && PackageFixture::WriteFile(qsPath + QStringLiteral("/left"), "left"));
+        QCOMPARE(::utime(QFile::encodeName(qsPath).constData(), &old), 0);
+    }
+    const CliRun run = RunCli({QStringLiteral("package"), QStringLiteral("--settings"), m_qsSettings, m_qsEditorPackage,
+                               Path("out/Custom.pkg")});
+    QVERIFY2(run.nStatus == 0, run.baErr.constData());
+    QCOMPARE(EntriesOf(PrivateTempDir()), QStringList());
+}
+
 #include "tst_cli.moc"

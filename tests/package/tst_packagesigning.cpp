@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -187,12 +188,16 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage_data()
 
     QTest::newRow("signed") << "signed" << true << QString();
     QTest::newRow("productsign fails") << "failing productsign" << false
-                                       << "productsign failed: productsign: error: no keychain";
+                                       << "the package cannot be signed: error: no keychain";
     QTest::newRow("the copy does not verify")
         << "unsigned copy" << false << "the signed package does not verify: no signature";
     QTest::newRow("pkgutil cannot run") << "no pkgutil" << false << "the program pkgutil is missing or cannot be run";
     QTest::newRow("two identities of the name")
-        << "same name" << false << "2 identities are named \"" + kInstaller + "\"; remove the ones not to be used";
+        << "same name" << false
+        << "2 installer identities are named \"" + kInstaller +
+               "\" (SHA-1 @SHA1@, @SHA1@); name the one to sign with by its SHA-1";
+    QTest::newRow("time stamp asked, none added")
+        << "no time stamp" << false << "productsign signed the package without a time stamp";
 }
 
 void tst_packagesigning::signReplacesOnlyVerifiedPackage()
@@ -216,6 +221,14 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
         QVERIFY(RunBounded(ToolPath(Tool::Pkgutil), {QStringLiteral("--flatten"), qsTree, m_qsPackage}).bSuccess);
     } else if (qsCase == QLatin1String("no pkgutil")) {
         qputenv("ORVEX_TOOL_PKGUTIL", QFile::encodeName(m_sandbox.filePath(QStringLiteral("missing"))));
+    } else if (qsCase == QLatin1String("no time stamp")) {
+        // Our productsign, with the time-stamp option dropped.
+        qputenv(
+            "ORVEX_TOOL_PRODUCTSIGN",
+            QFile::encodeName(Stub(QStringLiteral("productsign-no-timestamp"),
+                                   "for a; do shift; case \"$a\" in --timestamp*) ;; *) set -- \"$@\" \"$a\";; "
+                                   "esac; done\nexec '" +
+                                       QFile::encodeName(StandInPath(QStringLiteral("productsign"))) + "' \"$@\"")));
     } else if (qsCase == QLatin1String("same name")) {
         CTestIdentities::Cert renewed;
         QVERIFY(m_identities.MakeLeaf(QStringLiteral("renewed"), QStringLiteral("/CN=") + kInstaller, &m_intermediate,
@@ -225,9 +238,15 @@ void tst_packagesigning::signReplacesOnlyVerifiedPackage()
     const QByteArray baBefore = ReadAll(m_qsPackage);
 
     PackageSignature signature;
-    const PackageBuildResult result = CPackageSigning::Sign(m_qsPackage, kInstaller, &signature);
+    // The stub never asks the authority: nothing listens at its port.
+    const PackageTimestamp timestamp{qsCase == QLatin1String("no time stamp"), QStringLiteral("http://127.0.0.1:9/")};
+    const PackageBuildResult result = CPackageSigning::Sign(m_qsPackage, kInstaller, &signature, timestamp);
     QCOMPARE(result.bOk, bOk);
-    QCOMPARE(result.qsReason, qsReason);
+    // @SHA1@ stands for a hash of an identity made here.
+    const QString qsPattern =
+        QRegularExpression::escape(qsReason).replace(QStringLiteral("\\@SHA1\\@"), QStringLiteral("[0-9A-F]{40}"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1$").arg(qsPattern)).match(result.qsReason).hasMatch(),
+             qPrintable(result.qsReason));
     QCOMPARE(QDir(m_sandbox.filePath(QStringLiteral("out")))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Custom.pkg")});

@@ -12,15 +12,18 @@
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "pages/start/tab_import_xml.h"
 #include "platform/CommandRunner.h"
+#include "platform/Interruption.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
+#include "settings/LoginDomains.h"
 #include "support/ModalDialogs.h"
 #include "support/PackageFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/TestIdentities.h"
 #include "support/TestSupport.h"
+#include "support/TestTimestampAuthority.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,10 +37,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 using FixtureEdition = PackageFixture::Edition;
 
@@ -132,6 +138,14 @@ QStringList privateEntries()
 
 const QString kVendor = QStringLiteral("Developer ID Installer: Example Org (ABCDE12345)");
 const QString kShortSuccess = QStringLiteral("\nThe output package has been created successfully.");
+// A result message naming the files written: the sentence, then each path on a line.
+QString WithFiles(const QString& qsResult, const QStringList& qslFiles)
+{
+    QStringList qslLines;
+    for (const QString& qsFile : qslFiles)
+        qslLines << QDir::toNativeSeparators(QFileInfo(qsFile).absoluteFilePath());
+    return qsResult + QStringLiteral("\n\n") + qslLines.join(QLatin1Char('\n'));
+}
 const QString kLongSuccess = QStringLiteral("\nThe output package and configure file have been created successfully.");
 const QString kFailure = QStringLiteral("\nFailed to create package. Please try again.");
 
@@ -154,6 +168,8 @@ private slots:
     void brokenSettingsFileWarns_data();
     void brokenSettingsFileWarns();
     void importShowsFileState();
+    void refusedLoginDomainsNamed_data();
+    void refusedLoginDomainsNamed();
     void buildWithSettingsCopy_data();
     void buildWithSettingsCopy();
     void buildWithoutSettingsCopy();
@@ -165,6 +181,10 @@ private slots:
     void invalidInputStopsAtOnce();
     void failedStepKeepsFiles_data();
     void failedStepKeepsFiles();
+    void outputThatIsNoFileRefused_data();
+    void outputThatIsNoFileRefused();
+    void closingDuringBuildStopsIt_data();
+    void closingDuringBuildStopsIt();
     void realSaveDialog_data();
     void realSaveDialog();
     void signingAfterBuild_data();
@@ -172,6 +192,8 @@ private slots:
     void inputSignatureDecides_data();
     void inputSignatureDecides();
     void statusLineNamesPackage();
+    void signingWithTimestamp_data();
+    void signingWithTimestamp();
 
 private:
     // The vendor package of the edition: the editor's m_qsInput, or a reader package beside it.
@@ -190,6 +212,9 @@ private:
     CTestIdentities::Cert m_intermediate;
     CTestIdentities::Cert m_installer;
     CTestIdentities::Cert m_expired;
+    // A time-stamp authority on the loopback interface, for the whole test.
+    CTestIdentities m_authorityIdentities;
+    CTestTimestampAuthority m_authority;
 };
 
 void tst_savepackage::initTestCase()
@@ -216,6 +241,11 @@ void tst_savepackage::initTestCase()
     QVERIFY(m_identities.MakeLeaf(QStringLiteral("expired"), QStringLiteral("/CN=Expired Installer"), &m_intermediate,
                                   CTestIdentities::kInstallerExtensions, &m_expired,
                                   CTestIdentities::Validity::Expired));
+    for (const char* pszProxy : {"http_proxy", "HTTP_PROXY"})
+        qunsetenv(pszProxy);
+    QVERIFY(m_authorityIdentities.Init(m_tmp.filePath(QStringLiteral("authority-material")),
+                                       m_tmp.filePath(QStringLiteral("authority-identities"))));
+    QVERIFY(m_authority.Start(m_authorityIdentities, m_tmp.filePath(QStringLiteral("authority"))));
 }
 
 void tst_savepackage::init()
@@ -227,6 +257,10 @@ void tst_savepackage::init()
     QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, FixtureEdition::Editor) && signAsVendor(m_qsInput));
     *DlgCustomizationTool_v2::m_pEditorXmlData = EditorXmlData();
     CPrompts::ClearTestState();
+    // No time-stamp choice kept from an earlier signing, of this run or of an earlier one.
+    QSettings settings(QStringLiteral("Orvex"), QStringLiteral("Orvex Customization Tool"));
+    settings.remove(QStringLiteral("TimestampAuthorityURL"));
+    settings.remove(QStringLiteral("AddTimestamp"));
 }
 
 bool tst_savepackage::signAsVendor(const QString& qsPackage)
@@ -242,6 +276,7 @@ bool tst_savepackage::signAsVendor(const QString& qsPackage)
 
 void tst_savepackage::cleanup()
 {
+    ClearInterruption();
     qunsetenv("ORVEX_TOOL_PKGUTIL");
     qunsetenv("ORVEX_TOOL_INSTALLER");
     qunsetenv("ORVEX_TOOL_PRODUCTSIGN");
@@ -287,19 +322,26 @@ void tst_savepackage::badPackageWarns_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("warning");
 
-    // A readable package of something else gets the edition's message.
+    // A readable package of something else: the file, what it is, and the edition's message.
     QTest::newRow("editor package in the reader edition")
         << false << "editor"
-        << "\nPlease select the installation package for Orvex PDF Reader";
-    QTest::newRow("component package without a product title")
-        << true << "component"
-        << "\nPlease select the installation package for Orvex PDF Editor";
+        << "\n\"Orvex Editor.pkg\" is a package of Orvex PDF Editor. Please select the installation package for "
+           "Orvex PDF Reader";
+    QTest::newRow("reader package in the editor edition")
+        << true << "reader"
+        << "\n\"Orvex Reader.pkg\" is a package of Orvex PDF Reader. Please select the installation package for "
+           "Orvex PDF Editor";
+    QTest::newRow("package of another product")
+        << true << "other"
+        << "\n\"file.pkg\" installs com.example.other, not Orvex PDF Editor. Please select the installation package "
+           "for Orvex PDF Editor";
     // A file that is no readable package says so, with the reason the check found.
     const QString qsUnreadable = QStringLiteral("\n\"file.pkg\" is not a readable installer package: ");
     QTest::newRow("text file") << true << "text"
                                << qsUnreadable + "it is not a flat package: it does not start with a xar header";
-    QTest::newRow("empty file") << true << "empty"
-                                << qsUnreadable + "it is not a flat package: it is too short for a xar header";
+    QTest::newRow("empty file") << true << "empty" << qsUnreadable + "the file is empty";
+    QTest::newRow("file shorter than a xar header")
+        << true << "short" << qsUnreadable + "it is not a flat package: it is too short for a xar header";
     QTest::newRow("package cut short") << true << "cut" << qsUnreadable + "it declares data of";
     QTest::newRow("folder") << true << "folder" << qsUnreadable + "it is not a file";
 }
@@ -311,16 +353,27 @@ void tst_savepackage::badPackageWarns()
     QFETCH(QString, warning);
 
     QString qsFile = m_qsInput;
-    if (kind != QLatin1String("editor")) {
+    if (kind == QLatin1String("reader")) {
+        qsFile = inputPackage(false);
+    } else if (kind != QLatin1String("editor")) {
         qsFile = m_pDir->filePath(QStringLiteral("file.pkg"));
-        PackageFixture::PackageOptions options;
-        options.bComponentOnly = true;
-        if (kind == QLatin1String("component")) {
-            QVERIFY(PackageFixture::BuildFlatPackage(qsFile, FixtureEdition::Editor, options));
+        if (kind == QLatin1String("other")) {
+            // A component package of another product: its identifier is all the installer names.
+            PackageFixture::PackageOptions options;
+            options.bComponentOnly = true;
+            PackageFixture::Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor, options);
+            for (PackageFixture::TreeItem& item : tree) {
+                if (item.qsPath == QLatin1String("PackageInfo"))
+                    item.baData.replace(PackageFixture::Identifier(FixtureEdition::Editor).toUtf8(),
+                                        "com.example.other");
+            }
+            QVERIFY(PackageFixture::WriteFile(qsFile, PackageFixture::XarArchive(tree)));
         } else if (kind == QLatin1String("text")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, "This is a plain text file, not an installer package.\n"));
         } else if (kind == QLatin1String("empty")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, QByteArray()));
+        } else if (kind == QLatin1String("short")) {
+            QVERIFY(PackageFixture::WriteFile(qsFile, "xar!"));
         } else if (kind == QLatin1String("cut")) {
             QVERIFY(PackageFixture::WriteFile(qsFile, ReadAll(m_qsInput).left(ReadAll(m_qsInput).size() / 2)));
         } else {
@@ -435,6 +488,8 @@ void tst_savepackage::brokenSettingsFileWarns_data()
     QTest::newRow("the other edition's") << QByteArray("<OrvexPDFReader><Profstore/></OrvexPDFReader>")
                                          << "it is a settings file of Orvex PDF Reader";
     QTest::newRow("no settings file") << QByteArray("<html><body/></html>") << "its root element is \"html\"";
+    QTest::newRow("empty file") << QByteArray("") << "the file is empty";
+    // A null content makes no file.
     QTest::newRow("no file") << QByteArray() << "it cannot be opened: ";
 }
 
@@ -452,7 +507,7 @@ void tst_savepackage::brokenSettingsFileWarns()
     auto* pStartPage = w.window.findChild<QCheckBox*>(QStringLiteral("checkBox_showStartPg"));
     pStartPage->setChecked(false);
     const QString qsBroken = m_pDir->filePath(QStringLiteral("ProfStore.xml"));
-    if (!content.isEmpty())
+    if (!content.isNull())
         QVERIFY(PackageFixture::WriteFile(qsBroken, content));
 
     CPrompts::SetNextAnswer(0);
@@ -465,6 +520,56 @@ void tst_savepackage::brokenSettingsFileWarns()
     QVERIFY2(messages.first().qsText.startsWith(qsStart), qPrintable(messages.first().qsText));
     QVERIFY(!pStartPage->isChecked());
     QVERIFY(pImportPage->isVisibleTo(&w.window));
+}
+
+void tst_savepackage::refusedLoginDomainsNamed_data()
+{
+    QTest::addColumn<bool>("isEditor");
+    QTest::addColumn<QString>("domains");
+    // The warning after its line break; empty for none.
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("editor, two of four refused")
+        << true << QStringLiteral("@good.example;café.example;U;@good.example;U")
+        << QStringLiteral("These imported login domains are not valid and were left out; they will not be saved: "
+                          "café.example, U. A login domain is \"@\" followed by a domain name, such as @example.com.");
+    QTest::newRow("editor, all valid") << true << QStringLiteral("@good.example;@other.example") << QString();
+    // The reader has no login domain page.
+    QTest::newRow("reader") << false << QStringLiteral("café.example") << QString();
+}
+
+// Login domains that the page leaves out on import are named in one warning after it.
+void tst_savepackage::refusedLoginDomainsNamed()
+{
+    QFETCH(bool, isEditor);
+    QFETCH(QString, domains);
+    QFETCH(QString, warning);
+
+    PackageWindow w(isEditor);
+    QVERIFY(w.window.on_fileloaded(inputPackage(isEditor)));
+    EditorXmlData data;
+    data.m_qsLoginDomainList = domains;
+    const QString qsSettings = m_pDir->filePath(QStringLiteral("domains.xml"));
+    QVERIFY(
+        CSettingsFile::WriteFile(CSettingsFile::Build(data, Edition::FromIsEditor(isEditor), QString()), qsSettings));
+
+    auto* pImportPage = w.window.findChild<tab_import_xml*>();
+    QVERIFY(pImportPage->isVisibleTo(&w.window));
+    CPrompts::SetNextAnswer(0);
+    emit pImportPage->sig_fileloaded(qsSettings);
+    // The import is queued; it ends on the default page.
+    QTRY_VERIFY(!pImportPage->isVisibleTo(&w.window));
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    if (warning.isEmpty()) {
+        QVERIFY(messages.isEmpty());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().icon, QMessageBox::Warning);
+        QCOMPARE(messages.first().qsText, QLatin1Char('\n') + warning);
+    }
+    if (isEditor)
+        QCOMPARE(w.window.GetHandlerProperty<QString>(QStringLiteral("tableView_domains")),
+                 RefusedLoginDomains(domains).isEmpty() ? domains : QStringLiteral("@good.example"));
 }
 
 void tst_savepackage::buildWithSettingsCopy_data()
@@ -533,7 +638,8 @@ void tst_savepackage::buildWithSettingsCopy()
     CPrompts::SetNextAnswer(0); // the result message
     const QVector<CPrompts::Message> messages = w.save();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().qsText, kLongSuccess);
+    QCOMPARE(messages.first().qsText,
+             WithFiles(kLongSuccess, {qsOutput, m_pDir->filePath(QStringLiteral("out/ProfStore.xml"))}));
     QVERIFY(w.window.isEnabled());
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
@@ -567,7 +673,7 @@ void tst_savepackage::buildWithoutSettingsCopy()
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {qsOutput}));
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(!QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
     // Nothing of the build stays: no work folder, no settings file, no staging folder.
@@ -576,8 +682,9 @@ void tst_savepackage::buildWithoutSettingsCopy()
              (QStringList{"Custom.pkg", "Orvex Editor.pkg"}));
 }
 
-// With the same inputs and SOURCE_DATE_EPOCH, orvex-customize writes the very package
-// the window writes: the settings copy the window kept is the command line's settings.
+// With the same inputs and SOURCE_DATE_EPOCH, orvex-customize --via-pkgutil writes the
+// very package the window writes: the settings copy the window kept is the command
+// line's settings.
 void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
 {
     const ScopedEnv epoch("SOURCE_DATE_EPOCH", "1700000000");
@@ -589,16 +696,17 @@ void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
     CPrompts::SetNextFileName(qsWindowPackage);
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kLongSuccess);
+    QCOMPARE(w.saveResult(),
+             WithFiles(kLongSuccess, {qsWindowPackage, m_pDir->filePath(QStringLiteral("ProfStore.xml"))}));
 
     const QString qsCliPackage = m_pDir->filePath(QStringLiteral("Cli.pkg"));
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    const CommandResult cli =
-        RunBounded(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-customize"),
-                   {QStringLiteral("package"), QStringLiteral("--quiet"), QStringLiteral("--settings"),
-                    m_pDir->filePath(QStringLiteral("ProfStore.xml")), m_qsInput, qsCliPackage},
-                   options);
+    const CommandResult cli = RunBounded(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-customize"),
+                                         {QStringLiteral("package"), QStringLiteral("--quiet"),
+                                          QStringLiteral("--via-pkgutil"), QStringLiteral("--settings"),
+                                          m_pDir->filePath(QStringLiteral("ProfStore.xml")), m_qsInput, qsCliPackage},
+                                         options);
     QVERIFY2(cli.bSuccess, cli.baStdErr.constData());
     const QByteArray baWindow = ReadAll(qsWindowPackage);
     QVERIFY(!baWindow.isEmpty());
@@ -617,7 +725,7 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextFileName(QString());
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {m_pDir->filePath(QStringLiteral("Custom.pkg"))}));
     QCOMPARE(ReadAll(qsOld), QByteArray("old settings"));
 
     // Answered with another name, the copy goes there.
@@ -626,7 +734,7 @@ void tst_savepackage::existingSettingsCopyAsksAgain()
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextFileName(qsOther);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kLongSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kLongSuccess, {m_pDir->filePath(QStringLiteral("Custom.pkg")), qsOther}));
     QVERIFY(ReadAll(qsOther).contains("<OrvexPDFEditor"));
     QCOMPARE(ReadAll(qsOld), QByteArray("old settings"));
 }
@@ -652,7 +760,7 @@ void tst_savepackage::optionsOffMakeNoEdits()
     CPrompts::SetNextFileName(qsOutput);
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {qsOutput}));
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(qsOutput, qsExpanded));
@@ -681,7 +789,7 @@ void tst_savepackage::staleUnpackFolderNeverUsed()
     CPrompts::SetNextFileName(m_pDir->filePath(QStringLiteral("Custom.pkg")));
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {m_pDir->filePath(QStringLiteral("Custom.pkg"))}));
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(m_pDir->filePath(QStringLiteral("Custom.pkg")), qsExpanded));
     QVERIFY(ReadAll(qsExpanded + QStringLiteral("/Orvex_PDF_Editor.pkg/Scripts/ProfStore.xml")).startsWith("<?xml"));
@@ -708,7 +816,7 @@ void tst_savepackage::failedStepKeepsFiles_data()
     QTest::newRow("settings file") << "settings";
     QTest::newRow("default viewer") << "duti";
     QTest::newRow("flatten") << "flatten";
-    // After a successful flatten: the copy's path is a folder.
+    // After a successful flatten the copy's path has become a folder.
     QTest::newRow("settings copy") << "copy";
 }
 
@@ -726,7 +834,13 @@ void tst_savepackage::failedStepKeepsFiles()
                                                          FixtureEdition::Editor, {vendorFile}))));
         QVERIFY(signAsVendor(m_qsInput));
     } else if (step == QLatin1String("copy")) {
-        QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("ProfStore.xml")));
+        const QString qsStub =
+            writeStub(m_pDir->path(),
+                      QStringLiteral("#!/bin/sh\n'%1' \"$@\" || exit\nif [ \"$1\" = --flatten ]; then mkdir '%2'; fi\n")
+                          .arg(ToolPath(Tool::Pkgutil), m_pDir->filePath(QStringLiteral("ProfStore.xml")))
+                          .toUtf8());
+        QVERIFY(!qsStub.isEmpty());
+        qputenv("ORVEX_TOOL_PKGUTIL", qsStub.toLocal8Bit());
     } else {
         const QString qsFailing =
             step == QLatin1String("expand") ? QStringLiteral("--expand") : QStringLiteral("--flatten");
@@ -748,9 +862,6 @@ void tst_savepackage::failedStepKeepsFiles()
 
     const QStringList privateBefore = privateEntries();
     CPrompts::SetNextFileName(qsOutput);
-    // Asked for another name for the copy, the administrator keeps the folder's.
-    if (step == QLatin1String("copy"))
-        CPrompts::SetNextFileName(m_pDir->filePath(QStringLiteral("ProfStore.xml")));
     CPrompts::SetNextAnswer(1);
     CPrompts::SetNextAnswer(0);
     const QVector<CPrompts::Message> messages = w.save();
@@ -762,6 +873,116 @@ void tst_savepackage::failedStepKeepsFiles()
     QCOMPARE(ReadAll(qsOutput), QByteArray("existing output"));
     QCOMPARE(ReadAll(m_qsInput), baInput);
     QVERIFY(!QFileInfo(m_pDir->filePath(QStringLiteral("ProfStore.xml"))).isFile());
+    QCOMPARE(QDir(m_pDir->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .filter(QStringLiteral(".orvex-package")),
+             QStringList());
+}
+
+void tst_savepackage::outputThatIsNoFileRefused_data()
+{
+    QTest::addColumn<bool>("bCopy");
+    QTest::addColumn<QString>("qsKind");
+    QTest::addColumn<QString>("qsWord");
+
+    QTest::newRow("package: symbolic link to a file") << false << "link"
+                                                      << "a symbolic link";
+    QTest::newRow("package: named pipe") << false << "fifo"
+                                         << "a named pipe";
+    QTest::newRow("settings copy: folder") << true << "folder"
+                                           << "a folder";
+    QTest::newRow("settings copy: symbolic link to a file") << true << "link"
+                                                            << "a symbolic link";
+}
+
+// A save over something that is not a regular file is refused before anything is built,
+// with a message that says what is there; what is there stays as it was.
+void tst_savepackage::outputThatIsNoFileRefused()
+{
+    QFETCH(bool, bCopy);
+    QFETCH(QString, qsKind);
+    QFETCH(QString, qsWord);
+    const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    const QString qsCopy = m_pDir->filePath(QStringLiteral("ProfStore.xml"));
+    const QString qsTarget = bCopy ? qsCopy : qsOutput;
+    const QString qsKept = m_pDir->filePath(QStringLiteral("kept.txt"));
+    QVERIFY(PackageFixture::WriteFile(qsKept, "kept"));
+    if (qsKind == QLatin1String("link"))
+        QVERIFY(QFile::link(qsKept, qsTarget));
+    else if (qsKind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(qsTarget).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(qsTarget));
+    const QStringList qslBefore =
+        QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList privateBefore = privateEntries();
+
+    PackageWindow w(true);
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    CPrompts::SetNextFileName(qsOutput);
+    CPrompts::SetNextAnswer(bCopy ? 1 : 0);
+    // Asked for another name for the copy, the administrator keeps the folder's.
+    if (bCopy)
+        CPrompts::SetNextFileName(qsCopy);
+    CPrompts::SetNextAnswer(0);
+    QTest::mouseClick(w.button(QStringLiteral("tb_save")), Qt::LeftButton);
+    const QVector<CPrompts::Message> messages = CPrompts::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(messages.first().qsText,
+             QStringLiteral("\nNothing was saved: %1 is %2; refusing to replace it.").arg(qsTarget, qsWord));
+    QVERIFY(w.window.isEnabled());
+    QCOMPARE(QDir(m_pDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             qslBefore);
+    QCOMPARE(privateEntries(), privateBefore);
+    QCOMPARE(ReadAll(qsKept), QByteArray("kept"));
+}
+
+void tst_savepackage::closingDuringBuildStopsIt_data()
+{
+    QTest::addColumn<QString>("qsStep");
+    QTest::newRow("expanding") << "--expand";
+    QTest::newRow("flattening") << "--flatten";
+}
+
+// Closed while pkgutil works, the window stops the build: pkgutil ends with what it
+// started, the work and staging folders go, the earlier output stays, and no message
+// comes after the window.
+void tst_savepackage::closingDuringBuildStopsIt()
+{
+    QFETCH(QString, qsStep);
+    const QString qsPid = m_pDir->filePath(QStringLiteral("step.pid"));
+    const QString qsStub =
+        writeStub(m_pDir->path(),
+                  QStringLiteral("#!/bin/sh\nif [ \"$1\" = \"%1\" ]; then echo $$ > '%2.part' && mv '%2.part' '%2'; "
+                                 "sleep 60 & wait; exit 1; fi\nexec '%3' \"$@\"\n")
+                      .arg(qsStep, qsPid, ToolPath(Tool::Pkgutil))
+                      .toUtf8());
+    QVERIFY(!qsStub.isEmpty());
+    qputenv("ORVEX_TOOL_PKGUTIL", qsStub.toLocal8Bit());
+
+    PackageWindow w(true);
+    w.window.show();
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    QVERIFY(PackageFixture::WriteFile(qsOutput, "existing output"));
+    const QStringList privateBefore = privateEntries();
+    CPrompts::SetNextFileName(qsOutput);
+    CPrompts::SetNextAnswer(1);
+    CPrompts::SetNextAnswer(0);
+    QTest::mouseClick(w.button(QStringLiteral("tb_save")), Qt::LeftButton);
+    QVERIFY(WaitUntil([&]() { return !ReadAll(qsPid).isEmpty(); }));
+    const qint64 nGroup = ReadAll(qsPid).trimmed().toLongLong();
+
+    QVERIFY(w.window.close());
+    // The window is enabled again when the build has ended.
+    QVERIFY(WaitUntil([&]() { return w.window.isEnabled(); }));
+    WaitUntil([nGroup]() { return ProcessesOfGroup(nGroup).isEmpty(); }, 5000);
+    QCOMPARE(ProcessesOfGroup(nGroup), QStringList());
+    QTest::qWait(100);
+    QVERIFY(CPrompts::TakeMessages().isEmpty());
+    QCOMPARE(privateEntries(), privateBefore);
+    QCOMPARE(ReadAll(qsOutput), QByteArray("existing output"));
     QCOMPARE(QDir(m_pDir->path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                  .filter(QStringLiteral(".orvex-package")),
@@ -840,7 +1061,8 @@ void tst_savepackage::realSaveDialog()
     QCOMPARE(qsOptionLabel, QStringLiteral("Save config file for future modification"));
     QVERIFY(bOptionEnabled);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().qsText, kLongSuccess);
+    QCOMPARE(messages.first().qsText,
+             WithFiles(kLongSuccess, {qsOutput, m_pDir->filePath(QStringLiteral("ProfStore.xml"))}));
     QVERIFY(QFileInfo(qsOutput).size() > 0);
     QVERIFY(QFileInfo::exists(m_pDir->filePath(QStringLiteral("ProfStore.xml"))));
 }
@@ -866,7 +1088,7 @@ void tst_savepackage::signingAfterBuild_data()
         << "\nThe output package and configure file have been created successfully; the package is signed." << true;
     QTest::newRow("productsign fails")
         << true << "btnSign" << false << true
-        << "\nThe output package has been created, but it could not be signed: productsign failed: productsign: "
+        << "\nThe output package has been created, but it could not be signed: the package cannot be signed: "
            "error: refused. It is kept unsigned."
         << false;
 }
@@ -911,7 +1133,10 @@ void tst_savepackage::signingAfterBuild()
     });
     const QVector<CPrompts::Message> messages = w.save();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().qsText, qsMessage);
+    QStringList qslFiles{qsOutput};
+    if (bSettingsCopy)
+        qslFiles << m_pDir->filePath(QStringLiteral("ProfStore.xml"));
+    QCOMPARE(messages.first().qsText, WithFiles(qsMessage, qslFiles));
     QCOMPARE(messages.first().icon, bFailingProductsign ? QMessageBox::Warning : QMessageBox::Information);
     QVERIFY(w.window.isEnabled());
     QCOMPARE(answer.Done(), bIdentities);
@@ -1019,14 +1244,14 @@ void tst_savepackage::inputSignatureDecides()
     QVERIFY(w.window.isEnabled());
     if (!bBuilt)
         return;
-    QCOMPARE(messages.last().qsText, kShortSuccess);
+    QCOMPARE(messages.last().qsText, WithFiles(kShortSuccess, {qsOutput}));
 
     // Asked once: the next build from the same package goes ahead.
     CPrompts::ClearTestState();
     CPrompts::SetNextFileName(m_pDir->filePath(QStringLiteral("Again.pkg")));
     CPrompts::SetNextAnswer(0);
     CPrompts::SetNextAnswer(0);
-    QCOMPARE(w.saveResult(), kShortSuccess);
+    QCOMPARE(w.saveResult(), WithFiles(kShortSuccess, {m_pDir->filePath(QStringLiteral("Again.pkg"))}));
 }
 
 // The status line at the bottom of the window names the edition and mode, and then the
@@ -1064,6 +1289,101 @@ void tst_savepackage::statusLineNamesPackage()
     QVERIFY(m_identities.Clear());
     QVERIFY(w.window.on_fileloaded(m_qsInput));
     QVERIFY2(w.status().endsWith(QStringLiteral("signed by %1, not trusted").arg(kVendor)), qPrintable(w.status()));
+}
+
+// The signing dialog offers "Add a secure time stamp" with the authority's URL, as the
+// user's settings keep them; the box is off until the field holds an authority's URL.
+// Signing keeps the choice, and the package gets the time stamp, or stays unsigned
+// with the reason when the authority refuses.
+void tst_savepackage::signingWithTimestamp_data()
+{
+    QTest::addColumn<QString>("qsSavedUrl");
+    QTest::addColumn<bool>("bSavedOn");
+    QTest::addColumn<QString>("qsTypedUrl");
+    QTest::addColumn<bool>("bShownOn");
+    QTest::addColumn<bool>("bSignOn");
+    QTest::addColumn<QString>("qsMessage");
+    QTest::addColumn<bool>("bTimestamp");
+
+    const QString qsSigned = QStringLiteral("\nThe output package has been created and signed successfully.");
+    QTest::newRow("nothing kept: off, URL typed, turned on")
+        << QString() << false << "URL/good" << false << true << qsSigned << true;
+    QTest::newRow("kept and on") << "URL/good" << true << QString() << true << true << qsSigned << true;
+    QTest::newRow("kept, turned off") << "URL/good" << true << QString() << true << false << qsSigned << false;
+    QTest::newRow("kept URL no authority's: off")
+        << "ftp://tsa.example/" << true << QString() << false << false << qsSigned << false;
+    QTest::newRow("authority refuses")
+        << "URL/sha1-only" << true << QString() << true << true
+        << "\nThe output package has been created, but it could not be signed: the package cannot be signed: " << false;
+}
+
+void tst_savepackage::signingWithTimestamp()
+{
+    QFETCH(QString, qsSavedUrl);
+    QFETCH(bool, bSavedOn);
+    QFETCH(QString, qsTypedUrl);
+    QFETCH(bool, bShownOn);
+    QFETCH(bool, bSignOn);
+    QFETCH(QString, qsMessage);
+    QFETCH(bool, bTimestamp);
+    const QString qsBase = m_authority.Url(QString());
+    qsSavedUrl.replace(QStringLiteral("URL/"), qsBase);
+    qsTypedUrl.replace(QStringLiteral("URL/"), qsBase);
+    QVERIFY(m_identities.Install(QStringLiteral("installer.pem"), m_installer, {m_intermediate}));
+    QVERIFY(m_identities.Trust(m_root));
+    QVERIFY(m_identities.Trust(m_authority.Root()));
+    {
+        QSettings settings(QStringLiteral("Orvex"), QStringLiteral("Orvex Customization Tool"));
+        settings.setValue(QStringLiteral("TimestampAuthorityURL"), qsSavedUrl);
+        settings.setValue(QStringLiteral("AddTimestamp"), bSavedOn);
+    }
+
+    PackageWindow w(true);
+    QVERIFY(w.window.on_fileloaded(m_qsInput));
+    const QString qsOutput = m_pDir->filePath(QStringLiteral("Custom.pkg"));
+    CPrompts::SetNextFileName(qsOutput);
+    CPrompts::SetNextAnswer(0);
+    CPrompts::SetNextAnswer(0);
+
+    bool bShownEnabled = false;
+    bool bShown = false;
+    QString qsShownUrl;
+    CWhenShown answer(CWhenShown::ModalOfType<dlg_sign>(), [&](QWidget* pDialog) {
+        auto* pBox = pDialog->findChild<QCheckBox*>(QStringLiteral("cb_timestamp"));
+        auto* pUrl = pDialog->findChild<QLineEdit*>(QStringLiteral("lineEdit_timestampUrl"));
+        bShownEnabled = pBox->isEnabled() && pBox->isVisible();
+        bShown = pBox->isChecked();
+        qsShownUrl = pUrl->text();
+        if (!qsTypedUrl.isEmpty()) {
+            pUrl->clear();
+            QTest::keyClicks(pUrl, qsTypedUrl);
+        }
+        if (pBox->isChecked() != bSignOn)
+            QTest::mouseClick(pBox, Qt::LeftButton, Qt::NoModifier, QPoint(8, pBox->height() / 2));
+        QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnSign")), Qt::LeftButton);
+    });
+    const QVector<CPrompts::Message> messages = w.save();
+    QVERIFY(answer.Done());
+    QCOMPARE(qsShownUrl, qsSavedUrl);
+    QCOMPARE(bShown, bShownOn);
+    QCOMPARE(bShownEnabled, PackageTimestamp::IsAuthorityUrl(qsSavedUrl));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().qsText.startsWith(qsMessage), qPrintable(messages.first().qsText));
+
+    PackageSignature signature;
+    QString qsError;
+    QVERIFY2(CPackageSigning::CheckSignature(qsOutput, &signature, &qsError), qPrintable(qsError));
+    QCOMPARE(signature.status, qsMessage.contains(QStringLiteral("signed successfully"))
+                                   ? PackageSignature::Status::Trusted
+                                   : PackageSignature::Status::NoSignature);
+    QCOMPARE(!signature.qsTimestamp.isEmpty(), bTimestamp);
+    QCOMPARE(signature.qsTokenAuthority.isEmpty(), !bTimestamp);
+
+    // The choice is kept as it was signed with.
+    const QSettings settings(QStringLiteral("Orvex"), QStringLiteral("Orvex Customization Tool"));
+    QCOMPARE(settings.value(QStringLiteral("TimestampAuthorityURL")).toString(),
+             qsTypedUrl.isEmpty() ? qsSavedUrl : qsTypedUrl);
+    QCOMPARE(settings.value(QStringLiteral("AddTimestamp")).toBool(), bSignOn);
 }
 
 QTEST_MAIN(tst_savepackage)

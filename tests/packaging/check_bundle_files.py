@@ -25,6 +25,8 @@ def check_info_plist(path, version, minimum):
         "LSMinimumSystemVersion": minimum,
         "NSHighResolutionCapable": True,
         "NSSupportsAutomaticGraphicsSwitching": True,
+        # The tool draws its own light design; the dark appearance would not meet it.
+        "NSRequiresAquaSystemAppearance": True,
     }
     errors = [f"{key} is {info.get(key)!r}, expected {value!r}"
               for key, value in expected.items() if info.get(key) != value]

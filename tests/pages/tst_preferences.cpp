@@ -91,7 +91,7 @@ private slots:
 
     void rowClick_data();
     void rowClick();
-    void keyboardDoesNotSwitch();
+    void arrowsSelectReturnSwitches();
     void connectsToMainWindowByName();
     void infoNameBeforeBuilt();
 
@@ -242,7 +242,8 @@ void tst_preferences::rowClick()
     QCOMPARE(handler.GetInfoName(), qsInfoName);
 }
 
-void tst_preferences::keyboardDoesNotSwitch()
+// The arrows only move the selection; Return opens the selected sub-page.
+void tst_preferences::arrowsSelectReturnSwitches()
 {
     CHandler_Preference handler(true);
     QScopedPointer<tab_preference> pPage(buildPage(handler));
@@ -259,6 +260,10 @@ void tst_preferences::keyboardDoesNotSwitch()
     QVERIFY(pList->currentIndex().row() > 0);
     QCOMPARE(subPageStack(pPage.data())->currentWidget(), pFirst);
     QCOMPARE(spy.count(), 0);
+
+    QTest::keyClick(pList, Qt::Key_Return);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(pPage->GetCurrentHandler()->GetTabTitle(), pList->currentIndex().data().toString());
 }
 
 void tst_preferences::connectsToMainWindowByName()

@@ -4,7 +4,9 @@
 #include "pages/preference/CPreferSubPages.h"
 #include "pages/preference/tab_prefer_login_domain.h"
 #include "settings/EditorXmlData.h"
+#include "settings/LoginDomains.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,6 +134,8 @@ private slots:
     void addEntries();
     void addSkipsDuplicatesKeepsCase();
     void removeSelectedRow();
+    void removeByKeyboard_data();
+    void removeByKeyboard();
     void domainListProperty();
     void importMode_data();
     void importMode();
@@ -312,7 +316,8 @@ void tst_SecurityLoginDomain::securityPermListTrimmed()
     QTest::keyClick(pText, Qt::Key_Return);
     QTest::keyClicks(pText, QStringLiteral("   version:1|  .ade:3|"));
     QTest::keyClick(pText, Qt::Key_Return);
-    QTest::keyClicks(pText, QStringLiteral("\t.adp:3|  "));
+    // The Tab key moves the focus on; a tab character comes in by pasting.
+    pText->insertPlainText(QStringLiteral("\t.adp:3|  "));
     QTest::keyClick(pText, Qt::Key_Return);
     QTest::keyClick(pText, Qt::Key_Return);
 
@@ -421,7 +426,7 @@ void tst_SecurityLoginDomain::checkDomain()
 {
     QFETCH(QString, qsText);
     QFETCH(bool, bAccepted);
-    QCOMPARE(tab_prefer_login_domain::CheckDomain(qsText), bAccepted);
+    QCOMPARE(IsLoginDomain(qsText), bAccepted);
 }
 
 void tst_SecurityLoginDomain::addEntries_data()
@@ -511,6 +516,37 @@ void tst_SecurityLoginDomain::removeSelectedRow()
     page.ClickRow(1);
     QTest::mouseClick(pRemove, Qt::LeftButton);
     QCOMPARE(page.Entries(), QStringList{"@a.com"});
+}
+
+void tst_SecurityLoginDomain::removeByKeyboard_data()
+{
+    QTest::addColumn<int>("nKey");
+
+    QTest::newRow("Delete") << int(Qt::Key_Delete);
+    QTest::newRow("Backspace, the Mac keyboard's delete") << int(Qt::Key_Backspace);
+}
+
+// Tab goes into the table and on to Remove; inside it the arrows choose a row and the
+// delete key removes it.
+void tst_SecurityLoginDomain::removeByKeyboard()
+{
+    QFETCH(int, nKey);
+    LoginPage page;
+    QVERIFY(page.Show());
+    QApplication::setActiveWindow(page.pWidget.data());
+    QVERIFY(QTest::qWaitForWindowActive(page.pWidget.data()));
+    page.Add(QStringLiteral("@a.com;@b.org;@c.net"), false);
+    auto* pAdd = page.Child<QPushButton>("btn_add_domain");
+    pAdd->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(pAdd, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page.Table());
+    QTest::keyClick(page.Table(), Qt::Key_Down);
+    QTest::keyClick(page.Table(), Qt::Key(nKey));
+    QCOMPARE(page.Entries(), (QStringList{"@a.com", "@c.net"}));
+
+    QTest::keyClick(page.Table(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page.Child<QPushButton>("btn_remove_domains"));
 }
 
 void tst_SecurityLoginDomain::domainListProperty()

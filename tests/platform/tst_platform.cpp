@@ -1,11 +1,13 @@
 #include "platform/CConfinedDir.h"
 #include "platform/CDigest.h"
 #include "platform/CInputFile.h"
+#include "platform/COutputFile.h"
 #include "platform/CPipelinedCopy.h"
 #include "platform/CScopedFd.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOperations.h"
 #include "platform/HostName.h"
+#include "platform/Interruption.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ResourceFolders.h"
 #include "platform/ToolLocations.h"
@@ -21,13 +23,18 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -161,8 +168,10 @@ private slots:
     void confinedEdits_data();
     void confinedEdits();
     void writeFileAtomicallyKeepsOldFileOnFailure();
-    void commitFileReplacesOnlyFlushedFiles();
     void replaceFileFlushesFolderAfterRename();
+    void outputFileReplacesRegularFile();
+    void outputTargetRefused_data();
+    void outputTargetRefused();
     void pipelinedCopy_data();
     void pipelinedCopy();
     void pipelinedCopyFailures_data();
@@ -177,6 +186,7 @@ private slots:
     void startFailures_data();
     void startFailures();
     void captureKeepsStreamsApart();
+    void requestToStopEndsTheRun();
     void passThroughForwardsStreams();
     void explicitEnvironmentReplacesInherited();
     void emptyEnvironmentIsInherited();
@@ -321,6 +331,69 @@ void TestPlatform::startFailures()
     QVERIFY(!result.bStarted);
     QVERIFY(!result.bSuccess);
     QVERIFY2(result.qsError.contains(qsProgram), qPrintable(result.qsError));
+}
+
+// A request to stop (the window closing during a build) reaches a program that runs on
+// another thread: it ends with what it started, and the run fails with the reason; after
+// the request no program starts and no output is replaced.
+void TestPlatform::requestToStopEndsTheRun()
+{
+    QTemporaryDir dir;
+    const QString qsPid = dir.filePath(QStringLiteral("pid"));
+    CommandOptions capture;
+    capture.output = CommandOptions::Output::Capture;
+    CommandResult result;
+    // However the test ends, the run on the other thread ends first.
+    const auto stop = [](QThread* pThread) {
+        RequestInterruption();
+        pThread->wait(30000);
+        ClearInterruption();
+        delete pThread;
+    };
+    std::unique_ptr<QThread, decltype(stop)> pThread(
+        QThread::create([&]() {
+            result =
+                RunCommand(QStringLiteral("/bin/sh"),
+                           {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; sleep 60 & wait"), qsPid}, capture);
+        }),
+        stop);
+    pThread->start();
+    QVERIFY(WaitUntil([&]() { return !ReadAll(qsPid).isEmpty(); }));
+    const qint64 nGroup = ReadAll(qsPid).trimmed().toLongLong();
+    // The shell and its child, in a process group of their own.
+    QCOMPARE(ProcessesOfGroup(nGroup).size(), 2);
+
+    RequestInterruption();
+    const bool bEnded = pThread->wait(30000);
+    const QString qsRecord = dir.filePath(QStringLiteral("record"));
+    const CommandResult after = RunCommand(RecordArgs(), {QStringLiteral("x")}, RecordingOptions(qsRecord));
+    QVERIFY(WriteAll(dir.filePath(QStringLiteral("new")), "new") &&
+            WriteAll(dir.filePath(QStringLiteral("old")), "old"));
+    const WriteResult replaced = ReplaceFile(dir.filePath(QStringLiteral("new")), dir.filePath(QStringLiteral("old")));
+    const WriteResult written = WriteFileAtomically(dir.filePath(QStringLiteral("old")), "written");
+    // A copy in the process (a package passed through) stops too.
+    const CScopedFd source(::open(QFile::encodeName(dir.filePath(QStringLiteral("new"))).constData(), O_RDONLY));
+    const CScopedFd target(
+        ::open(QFile::encodeName(dir.filePath(QStringLiteral("copy"))).constData(), O_RDWR | O_CREAT, 0600));
+    CPipelinedCopy copy;
+    const bool bCopied = copy.Copy(source.Get(), 0, target.Get(), 0, 3, {});
+    ClearInterruption();
+
+    QVERIFY(bEnded);
+    QVERIFY(!result.bSuccess);
+    QCOMPARE(result.qsError, QStringLiteral("/bin/sh was stopped: interrupted"));
+    WaitUntil([nGroup]() { return ProcessesOfGroup(nGroup).isEmpty(); }, 5000);
+    QCOMPARE(ProcessesOfGroup(nGroup), QStringList());
+    QVERIFY(!after.bStarted);
+    QVERIFY(!QFileInfo::exists(qsRecord));
+    QVERIFY(replaced != WriteResult::Written);
+    QVERIFY(written != WriteResult::Written);
+    QVERIFY(!bCopied);
+    QCOMPARE(copy.ErrorString(), QStringLiteral("Stopped: interrupted"));
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("old"))), QByteArray("old"));
+    // Once it is forgotten, work goes on as before.
+    QCOMPARE(ReplaceFile(dir.filePath(QStringLiteral("new")), dir.filePath(QStringLiteral("old"))),
+             WriteResult::Written);
 }
 
 void TestPlatform::captureKeepsStreamsApart()
@@ -862,33 +935,58 @@ void TestPlatform::writeFileAtomicallyKeepsOldFileOnFailure()
     QVERIFY(qsError.contains(QStringLiteral("missing/out.txt")));
 }
 
-void TestPlatform::commitFileReplacesOnlyFlushedFiles()
+// A finished output replaces a regular file in one step and keeps its permissions; one
+// that is not committed leaves the old file and no staging file behind.
+void TestPlatform::outputFileReplacesRegularFile()
 {
     QTemporaryDir dir;
     const QString qsTarget = dir.filePath(QStringLiteral("out.pkg"));
-    const QString qsNew = dir.filePath(QStringLiteral(".out.pkg.new"));
     QVERIFY(WriteAll(qsTarget, "old"));
-    QVERIFY(WriteAll(qsNew, "new"));
+    QVERIFY(::chmod(QFile::encodeName(qsTarget).constData(), 0640) == 0);
+    const auto write = [](COutputFile& file, const QByteArray& baData) {
+        return ::write(file.Handle(), baData.constData(), std::size_t(baData.size())) == baData.size();
+    };
 
-    // A descriptor that cannot be flushed keeps the old file under its name.
-    QString qsError;
-    QVERIFY(!CommitFile(-1, qsNew, qsTarget, &qsError));
-    QVERIFY2(qsError.contains(qsNew), qPrintable(qsError));
+    {
+        COutputFile abandoned;
+        QVERIFY2(abandoned.Open(qsTarget), qPrintable(abandoned.ErrorString()));
+        QVERIFY(abandoned.StagingPath().startsWith(dir.filePath(QStringLiteral(".out.pkg."))));
+        QVERIFY(write(abandoned, "half"));
+    }
     QCOMPARE(ReadAll(qsTarget), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("out.pkg")});
 
-    const CScopedFd file = OpenFile(qsNew, O_RDWR);
-    QVERIFY(file.IsValid());
-    QVERIFY(CommitFile(file.Get(), qsNew, qsTarget, &qsError));
+    COutputFile file;
+    QVERIFY2(file.Open(qsTarget), qPrintable(file.ErrorString()));
+    QVERIFY(write(file, "new"));
+    QVERIFY2(file.Commit(), qPrintable(file.ErrorString()));
     QCOMPARE(ReadAll(qsTarget), QByteArray("new"));
-    QVERIFY(!QFileInfo::exists(qsNew));
+    QCOMPARE(LstatMode(qsTarget), mode_t(S_IFREG | 0640));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("out.pkg")});
 
-    QVERIFY(!ReplaceFile(qsNew, qsTarget, &qsError));
+    // A new file gets the mode of new files.
+    const mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    QCOMPARE(WriteFileAtomically(dir.filePath(QStringLiteral("new.xml")), "x"), WriteResult::Written);
+    QCOMPARE(LstatMode(dir.filePath(QStringLiteral("new.xml"))), mode_t(S_IFREG | (0666 & ~nMask)));
+
+    // Equal content behind a link is no file to leave alone: the link is refused when written.
+    QVERIFY(QFile::link(qsTarget, dir.filePath(QStringLiteral("link.pkg"))));
+    QVERIFY(FileHasContent(qsTarget, "new"));
+    QVERIFY(!FileHasContent(dir.filePath(QStringLiteral("link.pkg")), "new"));
+    QVERIFY(!FilesHaveSameContent(qsTarget, dir.filePath(QStringLiteral("link.pkg"))));
+
+    QString qsError;
+    QCOMPARE(ReplaceFile(dir.filePath(QStringLiteral("missing")), qsTarget, &qsError), WriteResult::WriteFailed);
     QVERIFY2(qsError.contains(QStringLiteral("cannot move")), qPrintable(qsError));
     QCOMPARE(ReadAll(qsTarget), QByteArray("new"));
 }
 
 // The folder that receives the new name is flushed once the name is there, and a
-// flush that fails is a failure with its reason.
+// flush that fails is a failure with its reason: for a rename of a finished file and
+// for the commit of an output file.
 void TestPlatform::replaceFileFlushesFolderAfterRename()
 {
     QTemporaryDir dir;
@@ -899,27 +997,148 @@ void TestPlatform::replaceFileFlushesFolderAfterRename()
     struct stat folder;
     QVERIFY(::stat(QFile::encodeName(dir.filePath(QStringLiteral("output"))).constData(), &folder) == 0);
 
-    for (const int nResult : {0, -1}) {
-        QVERIFY(WriteAll(qsTo, "old") && WriteAll(qsFrom, "new"));
-        QStringList qslFlushed;
-        const FolderFlush flush = [&](int nFolderFd) {
-            struct stat st;
-            const bool bFolder =
-                ::fstat(nFolderFd, &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino;
-            qslFlushed << (bFolder ? QStringLiteral("output folder, holding ") + QString::fromLatin1(ReadAll(qsTo))
-                                   : QStringLiteral("another folder"));
-            errno = EIO;
-            return nResult;
-        };
-        QString qsError;
-        QCOMPARE(ReplaceFile(qsFrom, qsTo, &qsError, flush), nResult == 0);
-        QCOMPARE(qslFlushed, QStringList{QStringLiteral("output folder, holding new")});
-        QCOMPARE(qsError, nResult == 0 ? QString()
-                                       : QStringLiteral("cannot write the folder %1 to disk after moving out.pkg "
-                                                        "into it: %2")
-                                             .arg(dir.filePath(QStringLiteral("output")),
-                                                  QString::fromLocal8Bit(std::strerror(EIO))));
+    for (const bool bCommit : {false, true}) {
+        for (const int nResult : {0, -1}) {
+            QVERIFY(WriteAll(qsTo, "old") && WriteAll(qsFrom, "new"));
+            QStringList qslFlushed;
+            const FolderFlush flush = [&](int nFolderFd) {
+                struct stat st;
+                const bool bFolder =
+                    ::fstat(nFolderFd, &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino;
+                qslFlushed << (bFolder ? QStringLiteral("output folder, holding ") + QString::fromLatin1(ReadAll(qsTo))
+                                       : QStringLiteral("another folder"));
+                errno = EIO;
+                return nResult;
+            };
+            QString qsError;
+            if (bCommit) {
+                COutputFile file;
+                QVERIFY2(file.Open(qsTo), qPrintable(file.ErrorString()));
+                QVERIFY(::write(file.Handle(), "new", 3) == 3);
+                QCOMPARE(file.Commit(flush), nResult == 0);
+                qsError = file.ErrorString();
+            } else {
+                QCOMPARE(ReplaceFile(qsFrom, qsTo, &qsError, flush),
+                         nResult == 0 ? WriteResult::Written : WriteResult::WriteFailed);
+            }
+            QCOMPARE(qslFlushed, QStringList{QStringLiteral("output folder, holding new")});
+            const QString qsReason = QString::fromLocal8Bit(std::strerror(EIO));
+            const QString qsExpected =
+                bCommit ? QStringLiteral("cannot write the folder of %1 to disk: %2").arg(qsTo, qsReason)
+                        : QStringLiteral("cannot write the folder %1 to disk after moving out.pkg into it: %2")
+                              .arg(dir.filePath(QStringLiteral("output")), qsReason);
+            QCOMPARE(qsError, nResult == 0 ? QString() : qsExpected);
+        }
     }
+}
+
+void TestPlatform::outputTargetRefused_data()
+{
+    QTest::addColumn<QString>("qsKind");
+    QTest::addColumn<QString>("qsWord");
+
+    QTest::newRow("symbolic link to a regular file") << "link to file"
+                                                     << "a symbolic link";
+    QTest::newRow("dangling symbolic link") << "dangling link"
+                                            << "a symbolic link";
+    QTest::newRow("symbolic link to a folder") << "link to folder"
+                                               << "a symbolic link";
+    QTest::newRow("folder") << "folder"
+                            << "a folder";
+    QTest::newRow("named pipe") << "fifo"
+                                << "a named pipe";
+    QTest::newRow("socket") << "socket"
+                            << "a socket";
+    QTest::newRow("character device") << "device"
+                                      << "a character device";
+    QTest::newRow("/proc/self/fd path of an open file") << "proc"
+                                                        << "a symbolic link";
+}
+
+// Every writer refuses an output that is not a regular file, when it opens the output and
+// again right before the rename, and leaves what is there, and nothing else, as it was.
+void TestPlatform::outputTargetRefused()
+{
+    QFETCH(QString, qsKind);
+    QFETCH(QString, qsWord);
+    if (qsKind == QLatin1String("device") && ::geteuid() != 0)
+        QSKIP("only root can make a device node");
+
+    QTemporaryDir dir;
+    const QString qsFile = dir.filePath(QStringLiteral("file"));
+    QVERIFY(WriteAll(qsFile, "keep"));
+    QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("subfolder"))));
+    const QString qsStaged = dir.filePath(QStringLiteral("staged"));
+    QVERIFY(WriteAll(qsStaged, "new"));
+    const CScopedFd open = OpenFile(qsFile, O_RDONLY);
+    QVERIFY(open.IsValid());
+    // Makes the kind of entry at qsPath.
+    const auto make = [&](const QString& qsPath) {
+        const QByteArray baPath = QFile::encodeName(qsPath);
+        if (qsKind == QLatin1String("link to file"))
+            return QFile::link(qsFile, qsPath);
+        if (qsKind == QLatin1String("dangling link"))
+            return QFile::link(dir.filePath(QStringLiteral("nowhere")), qsPath);
+        if (qsKind == QLatin1String("link to folder"))
+            return QFile::link(dir.filePath(QStringLiteral("subfolder")), qsPath);
+        if (qsKind == QLatin1String("folder"))
+            return QDir().mkdir(qsPath);
+        if (qsKind == QLatin1String("fifo"))
+            return ::mkfifo(baPath.constData(), 0600) == 0;
+        if (qsKind == QLatin1String("device"))
+            return ::mknod(baPath.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (std::size_t(baPath.size()) >= sizeof(address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, baPath.constData(), std::size_t(baPath.size()));
+        const CScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return socket.IsValid() && ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    };
+    const bool bProc = qsKind == QLatin1String("proc");
+    const QString qsTarget =
+        bProc ? QStringLiteral("/proc/self/fd/%1").arg(open.Get()) : dir.filePath(QStringLiteral("target"));
+    if (!bProc)
+        QVERIFY(make(qsTarget));
+    const QStringList qslBefore =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const mode_t nModeBefore = LstatMode(qsTarget);
+    const QString qsRefusal = qsTarget + QStringLiteral(" is ") + qsWord + QStringLiteral("; refusing to replace it");
+
+    QString qsError;
+    QVERIFY(!COutputFile::CheckTarget(qsTarget, &qsError));
+    QCOMPARE(qsError, qsRefusal);
+    QCOMPARE(WriteFileAtomically(qsTarget, "new", &qsError), WriteResult::Refused);
+    QCOMPARE(qsError, qsRefusal);
+    QCOMPARE(ReplaceFile(qsStaged, qsTarget, &qsError), WriteResult::Refused);
+    QCOMPARE(qsError, qsRefusal);
+    COutputFile file;
+    QVERIFY(!file.Open(qsTarget));
+    QCOMPARE(file.ErrorString(), qsRefusal);
+    QCOMPARE(file.FailureKind(), WorkResult::Failure::BadInput);
+
+    // Made between the open and the commit, it is found right before the rename.
+    if (!bProc) {
+        const QString qsLater = dir.filePath(QStringLiteral("later"));
+        COutputFile later;
+        QVERIFY2(later.Open(qsLater), qPrintable(later.ErrorString()));
+        QVERIFY(::write(later.Handle(), "new", 3) == 3);
+        QVERIFY(make(qsLater));
+        QVERIFY(!later.Commit());
+        QCOMPARE(later.ErrorString(),
+                 qsLater + QStringLiteral(" is ") + qsWord + QStringLiteral("; refusing to replace it"));
+        QCOMPARE(later.FailureKind(), WorkResult::Failure::BadInput);
+        QCOMPARE(LstatMode(qsLater), nModeBefore);
+    }
+
+    QCOMPARE(LstatMode(qsTarget), nModeBefore);
+    QCOMPARE(ReadAll(qsFile), QByteArray("keep"));
+    QCOMPARE(ReadAll(qsStaged), QByteArray("new"));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("subfolder"))).isEmpty());
+    QStringList qslAfter =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    qslAfter.removeAll(QStringLiteral("later"));
+    QCOMPARE(qslAfter, qslBefore);
 }
 
 void TestPlatform::pipelinedCopy_data()

@@ -1,17 +1,23 @@
+#include "platform/ResourceFolders.h"
 #include "platform/ToolLocations.h"
 #include "platform/ToolVersion.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
+#include "webview/IHelpViews.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Checks the programs the tool runs where the tree it was built in puts them. It
-// needs nothing but its own executable, so scripts/test also copies it into a tree
-// built by scripts/run and runs it there: a program left out of that build fails it.
+// Checks the programs the tool runs, and the web view library it loads, where the tree
+// it was built in puts them. It needs nothing but its own executable, so scripts/test
+// also copies it into a tree built by scripts/run and runs it there: a program or the
+// library left out of that build fails it.
 class tst_toollocations : public QObject
 {
     Q_OBJECT
@@ -21,6 +27,7 @@ private slots:
     void everyToolIsInPlace();
     void everyStandInAnswersVersion_data();
     void everyStandInAnswersVersion();
+    void webViewLibraryIsInPlace();
     void checkToolPathRefuses_data();
     void checkToolPathRefuses();
 };
@@ -53,6 +60,15 @@ void tst_toollocations::everyStandInAnswersVersion()
     QVERIFY2(result.bSuccess, result.baStdErr.constData());
     QCOMPARE(QString::fromUtf8(result.baStdOut), ToolName(Tool(tool)) + QLatin1Char(' ') + ToolVersion() + '\n');
     QCOMPARE(result.baStdErr, QByteArray());
+}
+
+void tst_toollocations::webViewLibraryIsInPlace()
+{
+    const QString qsLibrary = WebViewLibraryPath(QCoreApplication::applicationDirPath());
+    QVERIFY2(QFileInfo(qsLibrary).isFile(), qPrintable(qsLibrary));
+    // Read without loading it: the plugin the window asks for.
+    const QPluginLoader loader(qsLibrary);
+    QCOMPARE(loader.metaData().value(QStringLiteral("IID")).toString(), QStringLiteral(ORVEX_HELP_VIEWS_IID));
 }
 
 void tst_toollocations::checkToolPathRefuses_data()

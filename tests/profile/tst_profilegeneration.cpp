@@ -329,7 +329,9 @@ void tst_ProfileGeneration::createWritesProfile()
 
     LogCapture log;
     QVERIFY(CProfileGenerator::CreateProfile(data, qsPath, true));
-    QVERIFY(log.Has(QStringLiteral("configData : <?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+    // The profile's size, not its settings.
+    QVERIFY(log.Messages().contains(
+        QStringLiteral("configData : %1 characters").arg(QString::fromUtf8(ReadAll(qsPath)).size())));
     QVERIFY(log.Messages().contains(QStringLiteral("Absolute path:") + qsPath));
     QVERIFY(log.Messages().contains(QStringLiteral("profile generated successfully \uFF1A%1...").arg(qsPath)));
 

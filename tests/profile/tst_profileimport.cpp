@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
+#include <QUuid>
 
 #include <limits>
 #include <sys/stat.h>
@@ -39,20 +40,30 @@ QVariantMap Content(const QVariantList& preferences)
     return QVariantMap{{QStringLiteral("Preferences"), preferences}};
 }
 
+// A UUID made from a name, the same for the same name.
+QString UuidOf(const QString& qsName)
+{
+    return QUuid::createUuidV5(QUuid(), qsName).toString(QUuid::WithoutBraces).toUpper();
+}
+
 // A listing entry as the profiles tool prints it.
 QVariantMap InstalledProfile(const QString& qsIdentifier, const QVariantList& items)
 {
     return QVariantMap{{QStringLiteral("ProfileDisplayName"), QStringLiteral("Name of ") + qsIdentifier},
                        {QStringLiteral("ProfileIdentifier"), qsIdentifier},
-                       {QStringLiteral("ProfileUUID"), QStringLiteral("UUID-") + qsIdentifier},
+                       {QStringLiteral("ProfileUUID"), UuidOf(qsIdentifier)},
                        {QStringLiteral("ProfileOrganization"), QStringLiteral("Org")},
                        {QStringLiteral("ProfileDescription"), QStringLiteral("Desc")},
                        {QStringLiteral("ProfileItems"), items}};
 }
 
-QVariantMap Item(const QString& qsPayloadId, const QVariant& content = QVariant())
+// A payload of the listing; its type is the identifier and ".settings", as the tool writes
+// it, unless qsType names another.
+QVariantMap Item(const QString& qsPayloadId, const QVariant& content = QVariant(), const QString& qsType = QString())
 {
-    QVariantMap item{{QStringLiteral("PayloadIdentifier"), qsPayloadId}};
+    QVariantMap item{
+        {QStringLiteral("PayloadIdentifier"), qsPayloadId},
+        {QStringLiteral("PayloadType"), qsType.isEmpty() ? qsPayloadId + QStringLiteral(".settings") : qsType}};
     if (content.isValid())
         item.insert(QStringLiteral("PayloadContent"), content);
     return item;
@@ -98,7 +109,8 @@ private slots:
 
     void parsePlistXML_data();
     void parsePlistXML();
-    void severalPayloadsAllFilledIn();
+    void onlyEditionPayloadsFilledIn();
+    void installedForeignPayloadIgnored();
 
     void standInListing();
     void standInRefusesOtherArguments_data();
@@ -213,13 +225,14 @@ void tst_ProfileImport::fileRefused_data()
 
     QTest::newRow("signed profile whose signature does not verify")
         << "tampered"
-        << "Failed to parse profile : the profile is signed, and its signature does not verify: ";
+        << "Failed to parse profile : it is signed, and its signature does not verify: the profile may have been "
+           "changed since it was signed";
     QTest::newRow("zero byte inside") << "zero byte"
                                       << "Failed to parse profile :";
     QTest::newRow("not a property list") << "garbage"
                                          << "Failed to parse profile :";
     QTest::newRow("empty file") << "empty"
-                                << "Failed to parse profile :";
+                                << "Failed to parse profile : the file is empty";
     QTest::newRow("array at the top") << "array"
                                       << "Failed to parse profile : the property list holds no dictionary";
     QTest::newRow("no payloads") << "no payloads"
@@ -287,6 +300,10 @@ void tst_ProfileImport::fileRefused()
                                : CProfileGenerator::ImportProfile(qsPath, &target, true);
     QVERIFY(!bImported);
     QVERIFY2(log.Has(qsWarning), qPrintable(log.Messages().join('\n')));
+    // The signature check's own message is kept for the log.
+    if (qsCase == QLatin1String("tampered"))
+        QVERIFY2(log.Has(QStringLiteral("The signature of the profile does not verify: security: ")),
+                 qPrintable(log.Messages().join('\n')));
     QCOMPARE(ModelSnapshot(target), before);
 }
 
@@ -375,39 +392,48 @@ void tst_ProfileImport::declaredEncodingKept()
 void tst_ProfileImport::missingUuidReplaced_data()
 {
     QTest::addColumn<bool>("bInstalled");
-    QTest::addColumn<bool>("bEmptyText");
+    // The profile's PayloadUUID; an invalid QVariant leaves it out.
+    QTest::addColumn<QVariant>("uuid");
 
-    QTest::newRow("file without PayloadUUID") << false << false;
-    QTest::newRow("file with an empty PayloadUUID") << false << true;
-    QTest::newRow("installed without ProfileUUID") << true << false;
-    QTest::newRow("installed with an empty ProfileUUID") << true << true;
+    QTest::newRow("file without PayloadUUID") << false << QVariant();
+    QTest::newRow("file with an empty PayloadUUID") << false << QVariant(QString());
+    QTest::newRow("file whose PayloadUUID is no UUID") << false << QVariant(QStringLiteral("U"));
+    QTest::newRow("file whose PayloadUUID has a letter too many")
+        << false << QVariant(QStringLiteral("6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5FA"));
+    QTest::newRow("installed without ProfileUUID") << true << QVariant();
+    QTest::newRow("installed with an empty ProfileUUID") << true << QVariant(QString());
+    QTest::newRow("installed whose ProfileUUID is no UUID") << true << QVariant(QStringLiteral("U"));
 }
 
-// A profile without a UUID is imported with a new one, never with an empty one.
+// A profile without a UUID, or with a text that is no UUID, is imported with a new one,
+// never with the one it had; a replaced text is logged.
 void tst_ProfileImport::missingUuidReplaced()
 {
     QFETCH(bool, bInstalled);
-    QFETCH(bool, bEmptyText);
+    QFETCH(QVariant, uuid);
 
     EditorXmlData source;
     FillNonDefault(source);
     const QString qsPath = m_tempDir.filePath(QStringLiteral("no-uuid.mobileconfig"));
     QVERIFY(CProfileGenerator::CreateProfile(source, qsPath, true));
     QVariantMap profile = CPropertyList::Parse(ReadAll(qsPath)).toMap();
-    if (bEmptyText)
-        profile.insert(QStringLiteral("PayloadUUID"), QString());
+    if (uuid.isValid())
+        profile.insert(QStringLiteral("PayloadUUID"), uuid);
     else
         profile.remove(QStringLiteral("PayloadUUID"));
     QVERIFY(WriteAll(bInstalled ? QDir(ProfilesFolder()).filePath(QStringLiteral("no-uuid.mobileconfig")) : qsPath,
                      CPropertyList::Serialize(profile)));
 
     EditorXmlData target;
+    LogCapture log;
     QVERIFY(bInstalled ? CProfileGenerator::ImportProfile(&target, true)
                        : CProfileGenerator::ImportProfile(qsPath, &target, true));
     const QRegularExpression reUuid(
         QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
     QVERIFY2(reUuid.match(target.m_profileInfo.m_qsUUID).hasMatch(), qPrintable(target.m_profileInfo.m_qsUUID));
     QCOMPARE(target.m_profileInfo.m_qsIdentifier, source.m_profileInfo.m_qsIdentifier);
+    const QString qsReplaced = QStringLiteral("The profile's UUID is not a UUID; it is replaced by ");
+    QCOMPARE(log.Messages().contains(qsReplaced + target.m_profileInfo.m_qsUUID), !uuid.toString().isEmpty());
     if (bInstalled) {
         QString qsUuid;
         QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), source.m_profileInfo.m_qsIdentifier);
@@ -638,17 +664,26 @@ void tst_ProfileImport::parsePlistXML()
     }
 }
 
-void tst_ProfileImport::severalPayloadsAllFilledIn()
+void tst_ProfileImport::onlyEditionPayloadsFilledIn()
 {
     const QVariantMap treeContent{{"Category", QVariantMap{{"name", "Home"}}}};
-    QVariantMap first = Content({Pref("StartPage", {{"Mode", "0"}})});
-    first.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", treeContent}});
-    const QVariantMap last = Content({Pref("Advertise", {{"Disable", "1"}})});
+    QVariantMap foreign = Content({Pref("StartPage", {{"Mode", "0"}})});
+    foreign.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", treeContent}});
+    foreign.insert(QStringLiteral("Plugins"),
+                   QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}, {"UnloadPluginArray", ""}}}}});
+    QVariantMap ours = Content({Pref("Advertise", {{"Disable", "1"}})});
+    ours.insert(QStringLiteral("Plugins"),
+                QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}, {"UnloadPluginArray", "a;"}}}}});
+    const QVariantMap more = Content({Pref("HideMyApps", {{"Mode", "1"}})});
 
+    // Another application's payload, and one that carries our identifier under another
+    // type, hold no settings of ours; both payloads of ours are read, in order.
     const QList<QVariantMap> profiles{
-        InstalledProfile("reader-profile", {Item(kReaderId, first)}),
-        InstalledProfile("editor-profile", {Item("com.example.other", first), Item(kEditorId), Item(kEditorId, last)}),
-        InstalledProfile("second-editor-profile", {Item(kEditorId, Content({Pref("HideMyApps", {{"Mode", "1"}})}))}),
+        InstalledProfile("reader-profile", {Item(kReaderId, foreign)}),
+        InstalledProfile("foreign-type-profile", {Item(kEditorId, ours, "com.apple.ManagedClient.preferences")}),
+        InstalledProfile("editor-profile", {Item("com.example.other", foreign), Item(kEditorId, ours),
+                                            Item(kEditorId, foreign, "com.example.other"), Item(kEditorId, more)}),
+        InstalledProfile("second-editor-profile", {Item(kEditorId, Content({Pref("StartPage", {{"Mode", "0"}})}))}),
     };
 
     EditorXmlData data;
@@ -656,35 +691,73 @@ void tst_ProfileImport::severalPayloadsAllFilledIn()
     QVERIFY(OrvexPDFConfigGenerator::ImportProfiles(&data, profiles, true));
     QCOMPARE(data.m_profileInfo.m_qsIdentifier, QStringLiteral("editor-profile"));
     QCOMPARE(data.m_profileInfo.m_qsDisplayName, QStringLiteral("Name of editor-profile"));
-    QCOMPARE(data.m_profileInfo.m_qsUUID, QStringLiteral("UUID-editor-profile"));
+    QCOMPARE(data.m_profileInfo.m_qsUUID, UuidOf(QStringLiteral("editor-profile")));
     QCOMPARE(data.m_profileInfo.m_qsOrganization, QStringLiteral("Org"));
     QCOMPARE(data.m_profileInfo.m_qsDescription, QStringLiteral("Desc"));
     QVERIFY(log.Messages().contains(QStringLiteral("Profile Identifier: editor-profile")));
-    // Both payloads with settings are filled in, the other edition's profile and
-    // the later profile are not; the tree is that of the last payload holding one.
-    QCOMPARE(data.m_bShowStartPage, false);
+    QCOMPARE(data.m_bShowStartPage, true);
     QCOMPARE(data.m_bRemoveAdvertise, true);
-    QCOMPARE(data.m_bHideMyApps, false);
-    QVERIFY(SameValue(QDomElementToNSDictionary(data.m_domRibbonUI), treeContent));
+    QCOMPARE(data.m_bHideMyApps, true);
+    QCOMPARE(data.m_qsUnloadPluginArray, QStringLiteral("a;"));
+    QVERIFY(data.m_domRibbonUI.isNull());
     QVERIFY(data.m_domQuickAccessBar.isNull());
 
-    // A later payload with a tree of its own replaces it.
+    // A later payload of ours with a tree replaces the tree of an earlier one.
     EditorXmlData other;
     const QVariantMap otherTree{{"Category", QVariantMap{{"name", "View"}}}};
-    QVariantMap lastWithTree = last;
+    QVariantMap first = ours;
+    first.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", treeContent}});
+    QVariantMap lastWithTree = more;
     lastWithTree.insert(QStringLiteral("RibbonSetRibbonCategory"), QVariantMap{{"RibbonUI", otherTree}});
     QVERIFY(OrvexPDFConfigGenerator::ImportProfiles(
-        &other, {InstalledProfile("p", {Item("com.example.other", first), Item(kEditorId, lastWithTree)})}, true));
+        &other, {InstalledProfile("p", {Item(kEditorId, first), Item(kEditorId, lastWithTree)})}, true));
     QVERIFY(SameValue(QDomElementToNSDictionary(other.m_domRibbonUI), otherTree));
 
     // No match, or nothing to look at: false with the model untouched.
     const QVariantMap before = ModelSnapshot(other);
     QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(&other, {InstalledProfile("r", {Item(kReaderId, first)})}, true));
     QVERIFY(log.Messages().contains(QStringLiteral("No matching profile found for bundle ID: ") + kEditorId));
+    QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(
+        &other, {InstalledProfile("t", {Item(kEditorId, first, "com.example.other")})}, true));
     QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(&other, {}, true));
     QVERIFY(!OrvexPDFConfigGenerator::ImportProfiles(nullptr, profiles, true));
     QVERIFY(log.Messages().contains(QStringLiteral("Invalid input data or profiles.")));
     QCOMPARE(ModelSnapshot(other), before);
+}
+
+// An installed profile with a payload of another application after ours, through the
+// stand-in's listing: only ours is read.
+void tst_ProfileImport::installedForeignPayloadIgnored()
+{
+    EditorXmlData source;
+    source.m_bShowStartPage = false;
+    source.m_qsUnloadPluginArray = QStringLiteral("ovxBatesNumbering.dylib;");
+    source.m_profileInfo.m_qsIdentifier = QStringLiteral("host.MINE");
+    source.m_profileInfo.m_qsUUID = QStringLiteral("0F0E0D0C-0B0A-4908-8706-050403020100");
+    const QString qsPath = WriteProfile(QStringLiteral("mixed.mobileconfig"), source, true);
+    QVERIFY(!qsPath.isEmpty());
+    QVariantMap profile = CPropertyList::Parse(ReadAll(qsPath)).toMap();
+    QVariantList payloads = profile.value(QStringLiteral("PayloadContent")).toList();
+    QCOMPARE(payloads.size(), 1);
+    QVariantMap foreign = Content({Pref("StartPage", {{"Mode", "1"}})});
+    foreign.insert(QStringLiteral("Plugins"),
+                   QVariantList{QVariantMap{{"Plugin", QVariantMap{{"Text", "Plugin"}, {"UnloadPluginArray", ""}}}}});
+    foreign.insert(QStringLiteral("PayloadIdentifier"), QStringLiteral("com.example.other"));
+    foreign.insert(QStringLiteral("PayloadType"), QStringLiteral("com.example.other"));
+    foreign.insert(QStringLiteral("PayloadUUID"), QStringLiteral("11111111-2222-4333-8444-555555555555"));
+    foreign.insert(QStringLiteral("PayloadVersion"), 1);
+    payloads.append(foreign);
+    profile.insert(QStringLiteral("PayloadContent"), payloads);
+    QVERIFY(WriteAll(qsPath, CPropertyList::Serialize(profile)));
+
+    EditorXmlData data;
+    QVERIFY(CProfileGenerator::ImportProfile(&data, true));
+    QCOMPARE(data.m_profileInfo.m_qsIdentifier, QStringLiteral("host.MINE"));
+    QCOMPARE(data.m_bShowStartPage, false);
+    QCOMPARE(data.m_qsUnloadPluginArray, QStringLiteral("ovxBatesNumbering.dylib;"));
+    QString qsUuid;
+    QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), QStringLiteral("host.MINE"));
+    QCOMPARE(qsUuid, source.m_profileInfo.m_qsUUID);
 }
 
 void tst_ProfileImport::standInListing()
@@ -806,23 +879,23 @@ void tst_ProfileImport::installedFirstProfileWins()
 {
     EditorXmlData data;
     data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.READER");
-    data.m_profileInfo.m_qsUUID = QStringLiteral("READER");
+    data.m_profileInfo.m_qsUUID = UuidOf(QStringLiteral("READER"));
     QVERIFY(!WriteProfile(QStringLiteral("0-reader.mobileconfig"), data, false).isEmpty());
     data.m_bShowStartPage = false;
     data.m_domQuickAccessBar = Tree(QStringLiteral("<QuickAccessBar><Command name=\"Save\"/></QuickAccessBar>"));
     data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.FIRST");
-    data.m_profileInfo.m_qsUUID = QStringLiteral("FIRST");
+    data.m_profileInfo.m_qsUUID = UuidOf(QStringLiteral("FIRST"));
     QVERIFY(!WriteProfile(QStringLiteral("a-first.mobileconfig"), data, true).isEmpty());
     data.m_bShowStartPage = true;
     data.m_bHideMyApps = true;
     data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.SECOND");
-    data.m_profileInfo.m_qsUUID = QStringLiteral("SECOND");
+    data.m_profileInfo.m_qsUUID = UuidOf(QStringLiteral("SECOND"));
     QVERIFY(!WriteProfile(QStringLiteral("b-second.mobileconfig"), data, true).isEmpty());
 
     EditorXmlData target;
     QVERIFY(CProfileGenerator::ImportProfile(&target, true));
     QCOMPARE(target.m_profileInfo.m_qsIdentifier, QStringLiteral("host.FIRST"));
-    QCOMPARE(target.m_profileInfo.m_qsUUID, QStringLiteral("FIRST"));
+    QCOMPARE(target.m_profileInfo.m_qsUUID, UuidOf(QStringLiteral("FIRST")));
     QCOMPARE(target.m_profileInfo.m_qsDisplayName, QStringLiteral("Orvex PDF Editor"));
     QCOMPARE(target.m_bShowStartPage, false);
     QCOMPARE(target.m_bHideMyApps, false);
@@ -831,9 +904,9 @@ void tst_ProfileImport::installedFirstProfileWins()
 
     QString qsUuid;
     QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, true), QStringLiteral("host.FIRST"));
-    QCOMPARE(qsUuid, QStringLiteral("FIRST"));
+    QCOMPARE(qsUuid, UuidOf(QStringLiteral("FIRST")));
     QCOMPARE(CProfileGenerator::GetSysProfileIdentifier(qsUuid, false), QStringLiteral("host.READER"));
-    QCOMPARE(qsUuid, QStringLiteral("READER"));
+    QCOMPARE(qsUuid, UuidOf(QStringLiteral("READER")));
 
     // Only a reader profile installed: no identifier for the editor.
     QVERIFY(QFile::remove(QDir(ProfilesFolder()).filePath(QStringLiteral("a-first.mobileconfig"))));
@@ -1015,12 +1088,17 @@ void tst_ProfileImport::macosListings_data()
     QTest::newRow("device profile") << "profiles-show-computerlevel.xml"
                                     << "mac-mini.6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F"
                                     << "6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F";
+    QTest::newRow("device profile after an empty line") << "profiles-show-leading-empty-line.xml"
+                                                        << "mac-mini.6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F"
+                                                        << "6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F";
     QTest::newRow("device and user profiles") << "profiles-show-computer-and-user.xml"
                                               << "user-mac.2B3C4D5E-6F70-4182-93A4-B5C6D7E8F901"
                                               << "2B3C4D5E-6F70-4182-93A4-B5C6D7E8F901";
     QTest::newRow("nothing installed, with the line after the listing")
         << "profiles-show-empty.xml" << QString() << QString();
     QTest::newRow("nothing installed") << "profiles-show-empty-no-text.xml" << QString() << QString();
+    QTest::newRow("nothing installed, between an empty line and a line of text")
+        << "profiles-show-empty-leading-empty-line.xml" << QString() << QString();
 }
 
 // What the profiles command prints on macOS, through a stub, read by the tool.

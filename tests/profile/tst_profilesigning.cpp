@@ -720,7 +720,8 @@ void tst_ProfileSigning::sameNameRefusedForSigning()
     ProfileLog log;
     QVERIFY(!CProfileGenerator::SignProfile(qsProfile, QStringLiteral("Renewed Signer")));
     const QString qsLine = ProfileLog::LineStartingWith(QStringLiteral("Failed to sign profile: "));
-    QVERIFY2(qsLine.contains(QStringLiteral("2 identities are named \"Renewed Signer\"")), qPrintable(qsLine));
+    QVERIFY2(qsLine.contains(QStringLiteral("2 code-signing identities are named \"Renewed Signer\"")),
+             qPrintable(qsLine));
     QCOMPARE(ReadAll(qsProfile), kProfile);
     QVERIFY(NoTemporaryLeftovers());
 
@@ -777,6 +778,12 @@ void tst_ProfileSigning::standInRefusesUsage_data()
                                                       QStringLiteral("-N"),  QStringLiteral("Orvex Test Signer"),
                                                       QStringLiteral("-i"),  QStringLiteral("f")};
     QTest::newRow("cms -D without -i") << QStringList{QStringLiteral("cms"), QStringLiteral("-D")};
+    QTest::newRow("cms -S by name and key identifier")
+        << QStringList{QStringLiteral("cms"), QStringLiteral("-S"),   QStringLiteral("-N"), QStringLiteral("Signer"),
+                       QStringLiteral("-Z"),  QStringLiteral("0A1B"), QStringLiteral("-i"), QStringLiteral("f"),
+                       QStringLiteral("-o"),  QStringLiteral("g")};
+    QTest::newRow("find-certificate without -p")
+        << QStringList{QStringLiteral("find-certificate"), QStringLiteral("-a"), QStringLiteral("-Z")};
 }
 
 void tst_ProfileSigning::standInRefusesUsage()
@@ -820,7 +827,9 @@ void tst_ProfileSigning::commandLines()
              (QStringList{QStringLiteral("cms"), QStringLiteral("-S"), QStringLiteral("-N"),
                           QStringLiteral("Orvex Test Signer"), QStringLiteral("-i"), qsProfile, QStringLiteral("-o")}));
     const QString qsSignedTemp = qslSign.at(7);
-    QCOMPARE(QFileInfo(qsSignedTemp).path(), PrivateFolder());
+    // In a work folder of the private folder.
+    QCOMPARE(QFileInfo(QFileInfo(qsSignedTemp).path()).path(), PrivateFolder());
+    QVERIFY(QFileInfo(qsSignedTemp).path().startsWith(PrivateFolder() + QStringLiteral("/sign-")));
 
     QCOMPARE(qslRuns.at(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{QStringLiteral("cms"), QStringLiteral("-D"), QStringLiteral("-i"), qsSignedTemp}));
@@ -1238,8 +1247,8 @@ void tst_ProfileSigning::macosListings()
         const QString qsProfile = NewProfile();
         ProfileLog log;
         QVERIFY(!CProfileGenerator::SignProfile(qsProfile, identities.Offered().first().m_qsName));
-        QVERIFY(ProfileLog::LineStartingWith(QStringLiteral("Failed to sign profile: 3 identities are named")) !=
-                QString());
+        QVERIFY(ProfileLog::LineStartingWith(
+                    QStringLiteral("Failed to sign profile: 3 code-signing identities are named")) != QString());
         QCOMPARE(ReadAll(qsProfile), kProfile);
     }
 }

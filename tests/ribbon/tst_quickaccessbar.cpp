@@ -6,6 +6,7 @@
 #include "pages/ribbon/tab_ribbonset_tabelem.h"
 #include "settings/CRibbonTemplate.h"
 #include "settings/EditorXmlData.h"
+#include "settings/SafeXml.h"
 
 #include <QDomDocument>
 #include <QTemporaryDir>
@@ -173,7 +174,7 @@ void tst_QuickAccessBar::treeListsTemplateCommands()
     CCommon::SetZRKAppType(isEditor ? APPTYPE_EDITOR : APPTYPE_READER);
 
     QDomDocument document;
-    QVERIFY(CRibbonTemplate::Load(CRibbonTemplate::DefaultPath(), &document));
+    QVERIFY(LoadXmlDocument(CRibbonTemplate::DefaultPath(), &document));
 
     tab_ribbonset_tabelem page;
     QTreeWidget* pTree = page.TreeWidget();

@@ -6,6 +6,7 @@
 #include "pages/ribbon/tab_ribbonset_ribcate.h"
 #include "settings/CRibbonTemplate.h"
 #include "settings/EditorXmlData.h"
+#include "settings/SafeXml.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -230,7 +231,7 @@ void tst_RibbonCategory::templateTreeMatchesTemplate()
     CCommon::SetZRKAppType(isEditor ? APPTYPE_EDITOR : APPTYPE_READER);
 
     QDomDocument document;
-    QVERIFY(CRibbonTemplate::Load(CRibbonTemplate::DefaultPath(), &document));
+    QVERIFY(LoadXmlDocument(CRibbonTemplate::DefaultPath(), &document));
     QStringList listExpected;
     ExpectedPaths(document.documentElement(), QString(), isEditor, &listExpected);
 
@@ -250,7 +251,9 @@ void tst_RibbonCategory::unreadableTemplateGivesEmptyTree_data()
     QTest::newRow("missing file") << QString();
     QTest::newRow("not well-formed") << "<RibbonUI><Category Name=\"A\">";
     QTest::newRow("other root") << "<Ribbon><Category Name=\"A\" Title=\"A\"/></Ribbon>";
-    QTest::newRow("internal DTD") << "<!DOCTYPE RibbonUI [<!ENTITY a \"b\">]><RibbonUI/>";
+    QTest::newRow("internal DTD")
+        << "<!DOCTYPE RibbonUI [<!ENTITY a \"b\">]><RibbonUI><Category Name=\"A\" Title=\"&a;\"/></RibbonUI>";
+    QTest::newRow("element after the root") << "<RibbonUI><Category Name=\"A\" Title=\"A\"/></RibbonUI><RibbonUI/>";
 }
 
 void tst_RibbonCategory::unreadableTemplateGivesEmptyTree()

@@ -261,10 +261,12 @@ void tst_settingsfile::roundTrip_data()
     enabledRead.m_qsDisableOpenSaveFileAttach = QStringLiteral("0");
     QTest::newRow("attachments enabled, policy 0, one plugin, category tree only") << true << enabled << enabledRead;
 
-    // Without a category tree neither tree is written.
+    // Each tree is written when it is there, the Quick Access Toolbar also without the other.
     EditorXmlData quickOnly;
     quickOnly.m_domQuickAccessBar = MakeQuickAccessBar();
-    QTest::newRow("quick access tree alone is not written") << true << quickOnly << defaultsRead;
+    EditorXmlData quickOnlyRead = defaultsRead;
+    quickOnlyRead.m_domQuickAccessBar = MakeQuickAccessBar();
+    QTest::newRow("quick access tree alone") << true << quickOnly << quickOnlyRead;
 }
 
 void tst_settingsfile::roundTrip()
@@ -383,7 +385,7 @@ void tst_settingsfile::ribbonEnvelopes_data()
     QTest::newRow("both trees") << true << true << "RibbonUI"
                                 << "QuickAccessBar";
     QTest::newRow("quick access tree only") << false << true << ""
-                                            << "";
+                                            << "QuickAccessBar";
 }
 
 void tst_settingsfile::ribbonEnvelopes()
@@ -421,8 +423,8 @@ void tst_settingsfile::createItem()
     QCOMPARE(item.attribute(QStringLiteral("Disable")), QStringLiteral("0"));
     QVERIFY(item.hasAttribute(QStringLiteral("Empty")));
     QCOMPARE(item.attribute(QStringLiteral("Empty"), QStringLiteral("absent")), QString());
-    // One debug line with the tag, one with each item.
-    QCOMPARE(g_messages, QStringList(QStringLiteral("Installation_Option")) + items);
+    // One debug line with the tag, one with each item's name (its value is a setting).
+    QCOMPARE(g_messages, (QStringList{"Installation_Option", "Disable", "Empty", "NoColon", "Two", ""}));
 }
 
 void tst_settingsfile::parseFile_data()
@@ -497,10 +499,15 @@ void tst_settingsfile::parseFile_data()
         << QByteArray("<R><Installation_Options><Installation_Option Text=\"Other\" Disable=\"1\"/>"
                       "<Installation_Option Text=\"SetAsDefaultViewer\" Disable=\"0\"/></Installation_Options></R>")
         << expected;
-    QTest::newRow("default viewer without Disable is the default, on")
+    // Only Disable="0" asks for the default viewer.
+    QTest::newRow("default viewer without Disable is off")
         << QByteArray("<R><Installation_Options><Installation_Option Text=\"SetAsDefaultViewer\"/>"
                       "</Installation_Options></R>")
-        << expected;
+        << base;
+    QTest::newRow("default viewer with an empty Disable is off")
+        << QByteArray("<R><Installation_Options><Installation_Option Text=\"SetAsDefaultViewer\" Disable=\"\"/>"
+                      "</Installation_Options></R>")
+        << base;
 
     expected = base;
     expected.m_domRibbonUI = QDomElement();

@@ -542,7 +542,9 @@ QByteArray CpioOdcGzip(const Tree& tree)
     QByteArray baArchive;
     quint64 nInode = 0;
     for (const TreeItem& item : tree) {
+        // A mode that carries a type of its own (a named pipe, a device) keeps it.
         const quint32 nType = item.nCpioType != 0                      ? item.nCpioType
+                              : (item.nMode & S_IFMT) != 0             ? 0
                               : item.kind == TreeItem::Kind::Directory ? S_IFDIR
                               : item.kind == TreeItem::Kind::Symlink   ? S_IFLNK
                                                                        : S_IFREG;

@@ -42,8 +42,8 @@ struct TreeItem
     };
     QString qsPath;
     Kind kind = Kind::File;
-    quint32 nMode = 0644;
-    QByteArray baData; // file content, or the target of a link
+    quint32 nMode = 0644; // in a cpio archive, a type in it (S_IFIFO, S_IFCHR) makes a named pipe or a device
+    QByteArray baData;    // file content, or the target of a link
     // For hostile Scripts archives (CpioOdcGzip only): file type bits the header gives
     // instead of the kind's (S_IFIFO, S_IFCHR), and a size it declares instead of the
     // data's.

@@ -124,7 +124,8 @@ bool CTestIdentities::Issue(const QString& qsBase, const QString& qsSubject, con
         qslArguments << QStringLiteral("-startdate") << QStringLiteral("20200101000000Z") << QStringLiteral("-enddate")
                      << QStringLiteral("20200601000000Z");
     else
-        qslArguments << QStringLiteral("-days") << QStringLiteral("365");
+        qslArguments << QStringLiteral("-days")
+                     << (validity == Validity::OneDay ? QStringLiteral("1") : QStringLiteral("365"));
     if (!Openssl(qslArguments))
         return false;
     *pCert = cert;

@@ -24,7 +24,8 @@ public:
 
     enum class Validity
     {
-        Current,
+        Current, // from now for 365 days
+        OneDay,  // from now for one day
         Expired, // 2020-01-01 to 2020-06-01
     };
 

@@ -1,5 +1,6 @@
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
+#include "platform/ToolStatus.h"
 #include "support/PackageFixture.h"
 #include "support/TestSupport.h"
 
@@ -24,6 +25,13 @@ QByteArray ContentOrMark(const QString& qsPath)
 {
     QFile file(qsPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// The kind of entry at qsPath (S_IFREG, S_IFIFO, ...), without following a link; 0 when there is none.
+mode_t LstatType(const QString& qsPath)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(qsPath).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
 QStringList Entries(const QString& qsFolder)
@@ -144,6 +152,10 @@ private slots:
     void failedFlattenKeepsOutput();
     void usage_data();
     void usage();
+    void namedPipeRefusedAtOnce_data();
+    void namedPipeRefusedAtOnce();
+    void failedWriteIsFailedWork_data();
+    void failedWriteIsFailedWork();
 
 private:
     QString Sandbox() const { return m_sandbox.path(); }
@@ -608,7 +620,7 @@ void TestPkgutil::hostileExpand_data()
         << XarArchive(FlatTree(Edition::Editor), bombToc) << "inflates to more than its declared";
     QTest::newRow("text file named .pkg")
         << QByteArray("This is a text file, not an installer package.\n") << "does not start with a xar header";
-    QTest::newRow("empty file") << QByteArray() << "not a flat package";
+    QTest::newRow("empty file") << QByteArray() << "not a flat package: the file is empty";
     QTest::newRow("header only") << baGood.left(28) << "declares a table of contents of";
 
     const auto scripts = [](const Tree& tree) { return WithScriptsArchive(CpioOdcGzip(tree)); };
@@ -661,8 +673,10 @@ void TestPkgutil::hostileExpand()
     const CommandResult result =
         RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--expand"), qsPackage, qsFolder});
     QVERIFY(result.bStarted);
-    QVERIFY2(result.nExitCode > 0, "a failure is an exit status, not a crash");
-    QVERIFY2(QString::fromUtf8(result.baStdErr).contains(qsReason), result.baStdErr.constData());
+    QVERIFY2(result.nExitCode == kToolInputRefused, "a refused package is said so, not a crash or failed work");
+    // The reason comes first: it is what a caller reports.
+    QVERIFY2(QString::fromUtf8(result.baStdErr).section(QLatin1Char('\n'), 0, 0).contains(qsReason),
+             result.baStdErr.constData());
     // Nothing is left: neither the half-expanded folder nor anything beside or outside it.
     QCOMPARE(Entries(Sandbox()), QStringList({QStringLiteral("in.pkg"), QStringLiteral("outside")}));
     QCOMPARE(Entries(Outside()), QStringList{QStringLiteral("keep")});
@@ -757,6 +771,128 @@ void TestPkgutil::usage()
     QVERIFY(result.bStarted);
     QVERIFY(result.nExitCode > 0);
     QVERIFY2(result.baStdErr.contains("usage:"), result.baStdErr.constData());
+}
+
+// A named pipe in place of a package is refused at once, as bad input: a blocking open
+// would wait for a writer that never comes.
+void TestPkgutil::namedPipeRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("qsTool");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("nStatus");
+    QTest::addColumn<QString>("qsReason");
+
+    QTest::newRow("pkgutil --expand") << "pkgutil" << QStringList{"--expand", "@FIFO@", "@DIR@/expanded"}
+                                      << kToolInputRefused << "is not a regular file";
+    QTest::newRow("pkgutil --check-signature")
+        << "pkgutil" << QStringList{"--check-signature", "@FIFO@"} << 1 << "is not a regular file";
+    QTest::newRow("installer -pkginfo") << "installer" << QStringList{"-pkginfo", "-pkg", "@FIFO@"} << kToolInputRefused
+                                        << "is not a regular file";
+    QTest::newRow("pkgutil --flatten over a named pipe")
+        << "pkgutil" << QStringList{"--flatten", "@TREE@", "@FIFO@"} << kToolInputRefused
+        << "is a named pipe; refusing to replace it";
+}
+
+void TestPkgutil::namedPipeRefusedAtOnce()
+{
+    QFETCH(QString, qsTool);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, nStatus);
+    QFETCH(QString, qsReason);
+    const QString qsFifo = Sandbox() + QStringLiteral("/in.pkg");
+    const QString qsTree = Sandbox() + QStringLiteral("/tree");
+    QCOMPARE(::mkfifo(QFile::encodeName(qsFifo).constData(), 0600), 0);
+    QVERIFY(QDir().mkpath(qsTree) && WriteTree(qsTree, ExpandedTree(Edition::Editor)));
+    for (QString& qsArgument : arguments)
+        qsArgument.replace(QLatin1String("@FIFO@"), qsFifo)
+            .replace(QLatin1String("@TREE@"), qsTree)
+            .replace(QLatin1String("@DIR@"), Sandbox());
+
+    const CommandResult result = RunCapturedWithin(StandInPath(qsTool), arguments, 20000);
+    QVERIFY2(result.qsError.isEmpty() || result.nExitCode > 0, qPrintable(result.qsError));
+    QCOMPARE(result.nExitCode, nStatus);
+    QVERIFY2(QString::fromUtf8(result.baStdErr).section(QLatin1Char('\n'), 0, 0).contains(qsReason),
+             result.baStdErr.constData());
+    QCOMPARE(LstatType(qsFifo), mode_t(S_IFIFO));
+    QCOMPARE(Entries(Sandbox()),
+             (QStringList{QStringLiteral("in.pkg"), QStringLiteral("outside"), QStringLiteral("tree")}));
+}
+
+// A write the system refuses is failed work, not a refused package, with the system's
+// reason first; nothing is left behind, and an earlier output stays as it was. A full and
+// a read-only disk are small file systems of their own; a read-only folder refuses only
+// a user other than root.
+void TestPkgutil::failedWriteIsFailedWork_data()
+{
+    QTest::addColumn<QString>("qsStep");
+    QTest::addColumn<QString>("qsDisk");
+    QTest::addColumn<QString>("qsReason");
+
+    QTest::newRow("expansion onto a full disk") << "expand"
+                                                << "full"
+                                                << "No space left on device";
+    QTest::newRow("flattening onto a full disk") << "flatten"
+                                                 << "full"
+                                                 << "No space left on device";
+    QTest::newRow("flattening onto a read-only disk") << "flatten"
+                                                      << "read-only"
+                                                      << "Read-only file system";
+    QTest::newRow("expansion into a read-only folder") << "expand"
+                                                       << "locked"
+                                                       << "Permission denied";
+    QTest::newRow("flattening into a read-only folder") << "flatten"
+                                                        << "locked"
+                                                        << "Permission denied";
+}
+
+void TestPkgutil::failedWriteIsFailedWork()
+{
+    QFETCH(QString, qsStep);
+    QFETCH(QString, qsDisk);
+    QFETCH(QString, qsReason);
+    if (qsDisk == QLatin1String("locked") && ::geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    const QString qsDir = Sandbox() + QStringLiteral("/disk");
+    const QString qsPackage = Sandbox() + QStringLiteral("/in.pkg");
+    const QString qsTree = Sandbox() + QStringLiteral("/tree");
+    const QString qsEarlier = Sandbox() + QStringLiteral("/out.pkg");
+    PackageOptions large;
+    large.nPayloadFillBytes = int(kMebibyte);
+    QVERIFY(BuildFlatPackage(qsPackage, Edition::Editor, large));
+    QVERIFY(QDir().mkpath(qsTree) && WriteTree(qsTree, ExpandedTree(Edition::Editor, large)));
+    QVERIFY(WriteFile(qsEarlier, "an earlier package\n"));
+    QVERIFY(QDir().mkpath(qsDir));
+    const bool bExpand = qsStep == QLatin1String("expand");
+    const QStringList arguments = bExpand ? QStringList{QStringLiteral("--expand"), qsPackage, qsDir + "/expanded"}
+                                          : QStringList{QStringLiteral("--flatten"), qsTree, qsDir + "/out.pkg"};
+
+    CommandResult result;
+    QStringList qslLeft;
+    QByteArray baEarlier;
+    if (qsDisk == QLatin1String("locked")) {
+        if (!bExpand)
+            QVERIFY(QFile::copy(qsEarlier, qsDir + QStringLiteral("/out.pkg")));
+        QCOMPARE(::chmod(QFile::encodeName(qsDir).constData(), 0555), 0);
+        result = RunCapturedWithin(StandInPath(QStringLiteral("pkgutil")), arguments, 60000);
+        ::chmod(QFile::encodeName(qsDir).constData(), 0755);
+        qslLeft = Entries(qsDir);
+        baEarlier = bExpand ? QByteArray() : ContentOrMark(qsDir + QStringLiteral("/out.pkg"));
+    } else {
+        const SmallDiskRun run =
+            RunOnSmallDisk(qsDir, 256, qsDisk == QLatin1String("read-only"), bExpand ? QString() : qsEarlier,
+                           QStringList{StandInPath(QStringLiteral("pkgutil"))} + arguments);
+        if (!run.bSetUp)
+            QSKIP(qPrintable(run.qsWhyNot));
+        result = run.result;
+        qslLeft = run.qslEntries;
+        baEarlier = run.baSeed;
+    }
+    QCOMPARE(result.nExitCode, kToolWorkFailed);
+    QVERIFY2(QString::fromUtf8(result.baStdErr).section(QLatin1Char('\n'), 0, 0).contains(qsReason),
+             result.baStdErr.constData());
+    QCOMPARE(qslLeft, bExpand ? QStringList() : QStringList{QStringLiteral("out.pkg")});
+    if (!bExpand)
+        QCOMPARE(baEarlier, QByteArray("an earlier package\n"));
 }
 
 QTEST_GUILESS_MAIN(TestPkgutil)

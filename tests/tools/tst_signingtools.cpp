@@ -2,18 +2,27 @@
 #include "package/PackageSignature.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
+#include "platform/ToolStatus.h"
 #include "profile/CProfileGenerator.h"
 #include "signing/CSignIdentities.h"
 #include "support/PackageFixture.h"
 #include "support/TestIdentities.h"
 #include "support/TestSupport.h"
+#include "support/TestTimestampAuthority.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace PackageFixture;
 
@@ -24,9 +33,30 @@ CommandResult CheckSignature(const QString& qsPackage)
     return RunCaptured(StandInPath(QStringLiteral("pkgutil")), {QStringLiteral("--check-signature"), qsPackage});
 }
 
-CommandResult ProductSign(const QString& qsIdentity, const QString& qsIn, const QString& qsOut)
+CommandResult ProductSign(const QString& qsIdentity, const QString& qsIn, const QString& qsOut,
+                          const QString& qsTimestamp = QString())
 {
-    return RunCaptured(StandInPath(QStringLiteral("productsign")), {QStringLiteral("--sign"), qsIdentity, qsIn, qsOut});
+    QStringList qslArguments{QStringLiteral("--sign"), qsIdentity, qsIn, qsOut};
+    if (!qsTimestamp.isEmpty())
+        qslArguments.insert(2, qsTimestamp);
+    return RunCaptured(StandInPath(QStringLiteral("productsign")), qslArguments);
+}
+
+// A loopback port nothing listens on: the system gave it and it is closed again.
+quint16 ClosedPort()
+{
+    const int nSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLength = sizeof address;
+    quint16 nPort = 0;
+    if (nSocket >= 0 && ::bind(nSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(nSocket, reinterpret_cast<sockaddr*>(&address), &nLength) == 0)
+        nPort = ntohs(address.sin_port);
+    if (nSocket >= 0)
+        ::close(nSocket);
+    return nPort;
 }
 
 QString Sha256(const QByteArray& baData)
@@ -83,6 +113,12 @@ private slots:
     void productsignRefuses();
     void profileSignatureCarriesChain();
     void longChainGrowsCmsRoom();
+    void timestampedSignature_data();
+    void timestampedSignature();
+    void timestampOutlivesCertificate_data();
+    void timestampOutlivesCertificate();
+    void timestampFailureLeavesOutput_data();
+    void timestampFailureLeavesOutput();
 
 private:
     QString RealPackage(const QString& qsName) const;
@@ -95,6 +131,8 @@ private:
     CTestIdentities::Cert m_leaf;
     CTestIdentities::Cert m_pkcs12Leaf;
     CTestIdentities::Cert m_profileSigner;
+    CTestIdentities::Cert m_oneDayLeaf;
+    CTestTimestampAuthority m_authority;
     QString m_qsFixture;
     int m_nExpanded = 0;
 };
@@ -168,6 +206,15 @@ void tst_signingtools::initTestCase()
     QVERIFY(m_identities.Install(QStringLiteral("f-profile.pem"), m_profileSigner, {m_intermediate}));
     QVERIFY(m_identities.Install(QStringLiteral("g-ec.pem"), ecLeaf, {m_intermediate}));
     QVERIFY(m_identities.Trust(m_root));
+    // Installed only by the test that signs with it.
+    QVERIFY(m_identities.MakeLeaf(QStringLiteral("one-day"), QStringLiteral("/CN=One-Day Installer"), &m_intermediate,
+                                  CTestIdentities::kInstallerExtensions, &m_oneDayLeaf,
+                                  CTestIdentities::Validity::OneDay));
+
+    // A time-stamp authority on the loopback interface; nothing else is reached.
+    for (const char* pszProxy : {"http_proxy", "HTTP_PROXY"})
+        qunsetenv(pszProxy);
+    QVERIFY(m_authority.Start(m_identities, m_sandbox.filePath(QStringLiteral("authority"))));
 
     // A vendor-like package, unsigned.
     m_qsFixture = m_sandbox.filePath(QStringLiteral("Orvex Editor.pkg"));
@@ -181,6 +228,7 @@ void tst_signingtools::init()
     for (const QString& qsName : trusted.entryList(QDir::Files))
         if (qsName != QLatin1String("root.pem"))
             QVERIFY(QFile::remove(trusted.filePath(qsName)));
+    QFile::remove(m_identities.IdentitiesFolder() + QStringLiteral("/h-one-day.pem"));
 }
 
 // pkgutil --check-signature reads what Apple's productsign wrote.
@@ -324,6 +372,9 @@ void tst_signingtools::statuses_data()
     QTest::newRow("byte changed in the CMS signature") << kInstaller << "cms"
                                                        << "invalid signature" << 1;
     QTest::newRow("byte changed in the payload") << kInstaller << "payload" << qsInvalid << 1;
+    // OpenSSL 3.0 leaks in CMS_verify on this one: the sanitizer suite sees it in pkgutil.
+    QTest::newRow("digest algorithm of the CMS signature unknown") << kInstaller << "digest"
+                                                                   << "invalid signature" << 1;
 }
 
 void tst_signingtools::statuses()
@@ -359,7 +410,7 @@ void tst_signingtools::statuses()
     }
 
     if (!qsDamage.isEmpty()) {
-        const QByteArray baPackage = ReadAll(qsPackage);
+        QByteArray baPackage = ReadAll(qsPackage);
         const qint64 nHeap = HeapStart(baPackage);
         qint64 nOffset = 0;
         if (qsDamage == QLatin1String("toc")) {
@@ -374,6 +425,14 @@ void tst_signingtools::statuses()
             QCOMPARE(baPackage.mid(int(nCms), 2), QByteArray("\x30\x82"));
             nOffset =
                 nCms + 4 + ((quint8(baPackage.at(int(nCms + 2))) << 8) | quint8(baPackage.at(int(nCms + 3)))) - 10;
+        } else if (qsDamage == QLatin1String("digest")) {
+            // The last byte of the first digest algorithm's identifier (SHA-1, 1.3.14.3.2.26),
+            // in the signed data's list of them: 1.3.14.3.2.127 is no digest.
+            const QByteArray baSha1 = QByteArrayLiteral("\x06\x05\x2b\x0e\x03\x02\x1a");
+            const int nOid = baPackage.indexOf(baSha1, int(nHeap + 276));
+            QVERIFY(nOid > 0);
+            baPackage[nOid + baSha1.size() - 1] = '\x7f';
+            QVERIFY(WriteFile(qsPackage, baPackage));
         } else {
             CXarReader reader;
             QVERIFY(reader.Open(qsPackage));
@@ -381,7 +440,8 @@ void tst_signingtools::statuses()
             QVERIFY(pPayload);
             nOffset = nHeap + qint64(pPayload->nOffset) + 10;
         }
-        QVERIFY(WriteFile(qsPackage, Flipped(baPackage, nOffset)));
+        if (nOffset > 0)
+            QVERIFY(WriteFile(qsPackage, Flipped(baPackage, nOffset)));
     }
 
     const CommandResult result = CheckSignature(qsPackage);
@@ -390,6 +450,10 @@ void tst_signingtools::statuses()
     QCOMPARE(result.nExitCode, nExitCode);
     // The chain is listed only for a signature that verifies.
     QCOMPARE(PackageSignature::Parse(result.baStdOut).chain.isEmpty(), nExitCode != 0);
+    // Only the stand-in's own lines: a leak report of the sanitizer build would add others
+    // (its exit status is the same 1).
+    for (const QString& qsLine : QString::fromUtf8(result.baStdErr).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(qsLine.startsWith(QLatin1String("pkgutil: ")), qPrintable(qsLine));
 }
 
 // Signing a signed package replaces its signatures; the content stays.
@@ -453,28 +517,48 @@ void tst_signingtools::installerIdentities()
     QCOMPARE(code.baStdOut, "  1) " + baSha1 + " \"Profile Signer\"\n     1 valid identities found\n");
 }
 
+// A refused signing writes nothing, and says whether the input (or the output) was
+// refused or the work failed, in its exit status.
 void tst_signingtools::productsignRefuses_data()
 {
     QTest::addColumn<QStringList>("qslArguments");
+    QTest::addColumn<int>("nStatus");
     QTest::addColumn<QString>("qsMessage");
 
     const QString qsOut = QStringLiteral("OUT");
-    QTest::newRow("unknown identity") << QStringList{"--sign", "Nobody", "IN", qsOut} << "Could not find";
-    QTest::newRow("expired identity") << QStringList{"--sign", "Expired Installer", "IN", qsOut} << "Could not find";
-    QTest::newRow("code-signing identity") << QStringList{"--sign", "Profile Signer", "IN", qsOut} << "Could not find";
-    QTest::newRow("not a package") << QStringList{"--sign", kInstaller, "TEXT", qsOut} << "not a flat package";
-    QTest::newRow("missing input") << QStringList{"--sign", kInstaller, "MISSING", qsOut} << "Cannot open";
-    QTest::newRow("no output") << QStringList{"--sign", kInstaller, "IN"} << "usage";
+    QTest::newRow("unknown identity") << QStringList{"--sign", "Nobody", "IN", qsOut} << kToolWorkFailed
+                                      << "Could not find";
+    QTest::newRow("expired identity") << QStringList{"--sign", "Expired Installer", "IN", qsOut} << kToolWorkFailed
+                                      << "Could not find";
+    QTest::newRow("code-signing identity")
+        << QStringList{"--sign", "Profile Signer", "IN", qsOut} << kToolWorkFailed << "Could not find";
+    QTest::newRow("not a package") << QStringList{"--sign", kInstaller, "TEXT", qsOut} << kToolInputRefused
+                                   << "not a flat package";
+    QTest::newRow("missing input") << QStringList{"--sign", kInstaller, "MISSING", qsOut} << kToolInputRefused
+                                   << "Cannot open";
+    QTest::newRow("named pipe as input") << QStringList{"--sign", kInstaller, "FIFO", qsOut} << kToolInputRefused
+                                         << "is not a regular file";
+    QTest::newRow("output a symbolic link to a file")
+        << QStringList{"--sign", kInstaller, "IN", "LINK"} << kToolInputRefused
+        << "is a symbolic link; refusing to replace it";
+    QTest::newRow("output a named pipe") << QStringList{"--sign", kInstaller, "IN", "FIFO"} << kToolInputRefused
+                                         << "is a named pipe; refusing to replace it";
+    QTest::newRow("no output") << QStringList{"--sign", kInstaller, "IN"} << kToolWorkFailed << "usage";
 }
 
 void tst_signingtools::productsignRefuses()
 {
     QFETCH(QStringList, qslArguments);
+    QFETCH(int, nStatus);
     QFETCH(QString, qsMessage);
     const QString qsFolder = m_sandbox.filePath(QStringLiteral("refused"));
     QDir(qsFolder).removeRecursively();
     QVERIFY(QDir().mkpath(qsFolder));
     QVERIFY(WriteFile(qsFolder + QStringLiteral("/text.txt"), "not a package\n"));
+    QVERIFY(QFile::link(qsFolder + QStringLiteral("/text.txt"), qsFolder + QStringLiteral("/link.pkg")));
+    QCOMPARE(::mkfifo(QFile::encodeName(qsFolder + QStringLiteral("/fifo.pkg")).constData(), 0600), 0);
+    const QStringList qslBefore =
+        QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (QString& qsArgument : qslArguments) {
         if (qsArgument == QLatin1String("IN"))
             qsArgument = m_qsFixture;
@@ -484,14 +568,22 @@ void tst_signingtools::productsignRefuses()
             qsArgument = qsFolder + QStringLiteral("/text.txt");
         else if (qsArgument == QLatin1String("MISSING"))
             qsArgument = qsFolder + QStringLiteral("/missing.pkg");
+        else if (qsArgument == QLatin1String("LINK"))
+            qsArgument = qsFolder + QStringLiteral("/link.pkg");
+        else if (qsArgument == QLatin1String("FIFO"))
+            qsArgument = qsFolder + QStringLiteral("/fifo.pkg");
     }
 
-    const CommandResult result = RunCaptured(StandInPath(QStringLiteral("productsign")), qslArguments);
-    QCOMPARE(result.nExitCode, 1);
+    // A named pipe must be refused at once, not waited on.
+    const CommandResult result = RunCapturedWithin(StandInPath(QStringLiteral("productsign")), qslArguments, 20000);
+    QVERIFY2(result.qsError.isEmpty() || result.nExitCode > 0, qPrintable(result.qsError));
+    QCOMPARE(result.nExitCode, nStatus);
     QVERIFY2(result.baStdErr.contains(qsMessage.toUtf8()), result.baStdErr.constData());
-    // Nothing is written, not even a temporary file.
-    QCOMPARE(QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("text.txt")});
+    // Nothing is written, not even a temporary file, and what was there stays.
+    QCOMPARE(QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             qslBefore);
+    QCOMPARE(ReadAll(qsFolder + QStringLiteral("/text.txt")), QByteArray("not a package\n"));
+    QVERIFY(QFileInfo(qsFolder + QStringLiteral("/link.pkg")).isSymLink());
 }
 
 // security cms -S includes the identity's chain, so the profile verifies against the
@@ -564,6 +656,175 @@ void tst_signingtools::longChainGrowsCmsRoom()
     QCOMPARE(signature.chain.size(), 1 + chain.size() + 1);
     QCOMPARE(signature.chain.first().qsName, QStringLiteral("Long Chain Installer"));
     QCOMPARE(signature.chain.last().qsName, QStringLiteral("Example Root CA"));
+}
+
+// --timestamp=URL: the authority's token stamps the CMS signer's signature value, as
+// openssl ts -verify finds it against the authority's root, and pkgutil trusts it. A
+// token too long for the room kept for it gets a larger room.
+void tst_signingtools::timestampedSignature_data()
+{
+    QTest::addColumn<QString>("qsAuthority");
+
+    QTest::newRow("authority") << "good";
+    QTest::newRow("token longer than the room kept for it") << "long-chain";
+}
+
+void tst_signingtools::timestampedSignature()
+{
+    QFETCH(QString, qsAuthority);
+    QVERIFY(m_identities.Trust(m_authority.Root()));
+    const QString qsOut = m_sandbox.filePath(QStringLiteral("stamped.pkg"));
+    QFile::remove(qsOut);
+    const int nRequestsBefore = m_authority.RequestFiles().size();
+
+    const CommandResult sign =
+        ProductSign(kInstaller, m_qsFixture, qsOut, QStringLiteral("--timestamp=") + m_authority.Url(qsAuthority));
+    QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
+    QVERIFY(sign.baStdOut.startsWith("productsign: using timestamp authority for signature\n"));
+
+    const CommandResult check =
+        RunCaptured(QStringLiteral("python3"), {QStringLiteral(ORVEX_XAR_SIGNATURE_CHECK_SCRIPT), qsOut, m_root.qsCert,
+                                                m_authority.Root().qsCert});
+    QVERIFY2(check.bSuccess, check.baStdOut.constData());
+    const QStringList qslCheck = QString::fromUtf8(check.baStdOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(qslCheck.size(), 5);
+    QVERIFY2(qslCheck.at(2).startsWith(QLatin1String("timestamp ")), qPrintable(qslCheck.at(2)));
+    const QString qsTime = qslCheck.at(2).mid(10);
+    const QByteArray baImprint = QByteArray::fromHex(qslCheck.at(3).mid(8).toLatin1());
+
+    // The request: SHA-256 of the signature value, a nonce, the certificate asked for.
+    const QStringList qslRequests = m_authority.RequestFiles();
+    QVERIFY(qslRequests.size() > nRequestsBefore);
+    QByteArray baRequestText;
+    QVERIFY(m_identities.Openssl({QStringLiteral("ts"), QStringLiteral("-query"), QStringLiteral("-in"),
+                                  qslRequests.last(), QStringLiteral("-text")},
+                                 &baRequestText));
+    QVERIFY2(baRequestText.contains("Hash Algorithm: sha256") && baRequestText.contains("Nonce: 0x") &&
+                 baRequestText.contains("Certificate required: yes"),
+             baRequestText.constData());
+    QVERIFY(ReadAll(qslRequests.last()).contains(baImprint));
+
+    const CommandResult status = CheckSignature(qsOut);
+    QCOMPARE(status.nExitCode, 0);
+    const PackageSignature signature = PackageSignature::Parse(status.baStdOut);
+    QCOMPARE(signature.qsStatusText, kTrusted);
+    QCOMPARE(signature.qsTimestamp, qsTime);
+}
+
+// A certificate that has expired since the package was signed (a leaf valid for one day,
+// checked two days later): a trusted time stamp keeps the signature trusted; without one,
+// or with one whose authority is no longer trusted, it has expired.
+void tst_signingtools::timestampOutlivesCertificate_data()
+{
+    QTest::addColumn<bool>("bTimestamp");
+    QTest::addColumn<bool>("bAuthorityTrusted");
+    QTest::addColumn<QString>("qsStatus");
+
+    const QString qsExpired = QStringLiteral("signed by a certificate that has since expired");
+    QTest::newRow("time stamp of a trusted authority") << true << true << kTrusted;
+    QTest::newRow("no time stamp") << false << true << qsExpired;
+    QTest::newRow("time stamp of an authority no longer trusted") << true << false << qsExpired;
+}
+
+void tst_signingtools::timestampOutlivesCertificate()
+{
+    QFETCH(bool, bTimestamp);
+    QFETCH(bool, bAuthorityTrusted);
+    QFETCH(QString, qsStatus);
+    const QString qsFaketime = QStandardPaths::findExecutable(QStringLiteral("faketime"));
+    QVERIFY2(!qsFaketime.isEmpty(), "faketime is installed (scripts/setup)");
+    QVERIFY(m_identities.Install(QStringLiteral("h-one-day.pem"), m_oneDayLeaf, {m_intermediate}));
+    QVERIFY(m_identities.Trust(m_authority.Root()));
+    const QString qsOut = m_sandbox.filePath(QStringLiteral("one-day.pkg"));
+    QFile::remove(qsOut);
+    const CommandResult sign =
+        ProductSign(QStringLiteral("One-Day Installer"), m_qsFixture, qsOut,
+                    bTimestamp ? QStringLiteral("--timestamp=") + m_authority.Url(QStringLiteral("good"))
+                               : QStringLiteral("--timestamp=none"));
+    QVERIFY2(sign.bSuccess, sign.baStdErr.constData());
+    const PackageSignature now = PackageSignature::Parse(CheckSignature(qsOut).baStdOut);
+    QCOMPARE(now.qsStatusText, kTrusted);
+    if (!bAuthorityTrusted)
+        QVERIFY(QFile::remove(m_identities.IdentitiesFolder() + QStringLiteral("/trusted/tsa-root.pem")));
+
+    // libfaketime looks its functions up on their first call, which AddressSanitizer's
+    // allocator would make from inside itself, to time the release of memory to the
+    // system; without that release nothing calls the clock there. The check is bounded
+    // by timeout(1) all the same.
+    CommandOptions options;
+    options.output = CommandOptions::Output::Capture;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    options.environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               options.environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                   QStringLiteral(":allocator_release_to_os_interval_ms=-1"));
+    const CommandResult later =
+        RunCommand(QStringLiteral("timeout"),
+                   {QStringLiteral("120"), qsFaketime, QStringLiteral("-f"), QStringLiteral("+2d"),
+                    StandInPath(QStringLiteral("pkgutil")), QStringLiteral("--check-signature"), qsOut},
+                   options);
+    QCOMPARE(later.nExitCode, 0);
+    const PackageSignature signature = PackageSignature::Parse(later.baStdOut);
+    QCOMPARE(signature.qsStatusText, qsStatus);
+    QCOMPARE(signature.qsTimestamp.isEmpty(), !(bTimestamp && bAuthorityTrusted));
+    if (!signature.qsTimestamp.isEmpty())
+        QCOMPARE(signature.qsTimestamp, now.qsTimestamp);
+    // Judged two days on: the leaf's expiry has passed.
+    QVERIFY2(signature.chain.first().qsExpires <
+                 QDateTime::currentDateTimeUtc().addDays(2).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")),
+             qPrintable(signature.chain.first().qsExpires));
+}
+
+// Any failure of the time stamp fails the signing with its reason, before anything is
+// written: an earlier output keeps its bytes, and no temporary file stays.
+void tst_signingtools::timestampFailureLeavesOutput_data()
+{
+    QTest::addColumn<QString>("qsOption");
+    QTest::addColumn<bool>("bAuthorityTrusted");
+    QTest::addColumn<QString>("qsMessage");
+
+    QTest::newRow("authority down") << "--timestamp=http://127.0.0.1:CLOSED/good" << true
+                                    << "the connection was refused";
+    QTest::newRow("request refused") << "--timestamp=URL/sha1-only" << true
+                                     << "refused the time-stamp request: rejection: unrecognized or unsupported "
+                                        "algorithm";
+    QTest::newRow("reply to another nonce")
+        << "--timestamp=URL/wrong-nonce" << true << "does not carry the request's nonce";
+    QTest::newRow("HTTP error") << "--timestamp=URL/http-error" << true << "answered with an HTTP error (code=503";
+    QTest::newRow("not a time-stamp reply")
+        << "--timestamp=URL/not-a-reply" << true << "answered with something that is not DER";
+    QTest::newRow("no answer") << "--timestamp=URL/silent" << true << "no answer within 10 s";
+    QTest::newRow("usage not marked critical")
+        << "--timestamp=URL/resigned/non-critical-eku" << true << "is not for time stamping";
+    QTest::newRow("authority not trusted")
+        << "--timestamp=URL/good" << false << "does not chain to a trusted certificate";
+    QTest::newRow("https") << "--timestamp=https://127.0.0.1:1/good" << true << "is not an http:// URL";
+    QTest::newRow("no URL") << "--timestamp" << true << "--timestamp without a URL";
+}
+
+void tst_signingtools::timestampFailureLeavesOutput()
+{
+    QFETCH(QString, qsOption);
+    QFETCH(bool, bAuthorityTrusted);
+    QFETCH(QString, qsMessage);
+    if (bAuthorityTrusted)
+        QVERIFY(m_identities.Trust(m_authority.Root()));
+    const QString qsFolder = m_sandbox.filePath(QStringLiteral("stamp-failed"));
+    QDir(qsFolder).removeRecursively();
+    QVERIFY(QDir().mkpath(qsFolder));
+    const QString qsOut = qsFolder + QStringLiteral("/out.pkg");
+    const QByteArray baEarlier = "an earlier output that a failed signing must leave as it was\n";
+    QVERIFY(WriteFile(qsOut, baEarlier));
+    const quint16 nClosed = ClosedPort();
+    QVERIFY(nClosed != 0);
+    qsOption.replace(QStringLiteral("URL/"), m_authority.Url(QString()))
+        .replace(QStringLiteral("CLOSED"), QString::number(nClosed));
+
+    const CommandResult result = ProductSign(kInstaller, m_qsFixture, qsOut, qsOption);
+    QCOMPARE(result.nExitCode, 1);
+    QVERIFY2(result.baStdErr.contains(qsMessage.toUtf8()), result.baStdErr.constData());
+    QCOMPARE(ReadAll(qsOut), baEarlier);
+    QCOMPARE(QDir(qsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("out.pkg")});
 }
 
 QTEST_GUILESS_MAIN(tst_signingtools)

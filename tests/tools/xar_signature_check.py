@@ -11,10 +11,18 @@ signed attributes contentType, signingTime and messageDigest, zero-padded to its
 Both KeyInfo elements must name the same certificates. Prints one line
 "certificate <SHA-256 of the DER>" per certificate, then "OK"; on a fault prints it and
 exits with status 1.
+
+With a third argument, the anchor of a time-stamp authority, the CMS signer must carry a
+time-stamp token (its unsigned attribute id-aa-timeStampToken) that
+`openssl ts -verify` accepts over the signer's signature value against that anchor; the
+script then prints "timestamp <time, as pkgutil prints it>" and "imprint <SHA-256 of the
+signature value>" before "OK". Without it, the signer must carry no unsigned attribute.
 """
 import base64
+import datetime
 import hashlib
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -23,6 +31,8 @@ import xml.etree.ElementTree as ET
 import zlib
 
 KEYINFO = "{http://www.w3.org/2000/09/xmldsig#}"
+# id-aa-timeStampToken, 1.2.840.113549.1.9.16.2.14
+TIMESTAMP_TOKEN_OID = bytes.fromhex("2a864886f70d010910020e")
 
 
 def fail(message):
@@ -64,11 +74,44 @@ def ber_end(blob, position):
     return position + length
 
 
+def children(blob, start, end):
+    """The (tag, content start, end) of the DER elements from start to end."""
+    while start < end:
+        tag = blob[start]
+        first = blob[start + 1]
+        content = start + 2 + (first & 0x7f if first & 0x80 else 0)
+        stop = ber_end(blob, start)
+        yield tag, content, stop
+        start = stop
+
+
+def signer_parts(blob):
+    """The signature value of the first CMS signer and the token of its unsigned attributes."""
+    _, content, end = next(children(blob, 0, len(blob)))
+    signed_data = [item for item in children(blob, content, end) if item[0] == 0xa0][0]
+    _, content, end = next(children(blob, signed_data[1], signed_data[2]))
+    signer_infos = [item for item in children(blob, content, end) if item[0] == 0x31][-1]
+    _, content, end = next(children(blob, signer_infos[1], signer_infos[2]))
+    signature, token = None, None
+    for tag, start, stop in children(blob, content, end):
+        if tag == 0x04:
+            signature = blob[start:stop]
+        elif tag == 0xa1:
+            for _, attribute_start, attribute_stop in children(blob, start, stop):
+                parts = list(children(blob, attribute_start, attribute_stop))
+                if blob[parts[0][1]:parts[0][2]] == TIMESTAMP_TOKEN_OID:
+                    token_start = parts[1][1]
+                    token = blob[token_start:ber_end(blob, token_start)]
+            if token is None:
+                fail("the signer carries unsigned attributes but no time-stamp token")
+    return signature, token
+
+
 def place(element):
     return int(element.findtext("offset")), int(element.findtext("size"))
 
 
-def main(path, anchor):
+def main(path, anchor, timestamp_anchor=None):
     with open(path, "rb") as handle:
         data = handle.read()
     magic, header_size, version, toc_compressed, toc_inflated, algorithm = struct.unpack(">4sHHQQI", data[:28])
@@ -133,13 +176,33 @@ def main(path, anchor):
         if "eContent: <ABSENT>" not in printed or "algorithm: sha1 (1.3.14.3.2.26)" not in printed:
             fail("the CMS signature is not detached SignedData with a SHA-1 digest")
 
+        signature, token = signer_parts(blob[:ber_end(blob, 0)])
+        stamped = []
+        if timestamp_anchor is None and token is not None:
+            fail("the signer carries a time stamp")
+        if timestamp_anchor is not None:
+            if token is None:
+                fail("the signer carries no time stamp")
+            token_file = write("token.der", token)
+            openssl("ts", "-verify", "-token_in", "-in", token_file, "-data", write("signature", signature),
+                    "-CAfile", timestamp_anchor)
+            text = openssl("ts", "-reply", "-token_in", "-in", token_file, "-token_out", "-text").decode()
+            when = re.search(r"^Time stamp: (\w+ +\d+ \d+:\d+:\d+)(?:\.\d+)? (\d+) GMT$", text, re.MULTILINE)
+            if not when:
+                fail("the time stamp names no time")
+            moment = datetime.datetime.strptime(when.group(1) + " " + when.group(2), "%b %d %H:%M:%S %Y")
+            stamped = ["timestamp " + moment.strftime("%Y-%m-%d %H:%M:%S +0000"),
+                       "imprint " + hashlib.sha256(signature).hexdigest()]
+
     for certificate in chain:
         print("certificate " + hashlib.sha256(certificate).hexdigest())
+    for line in stamped:
+        print(line)
     print("OK")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print("usage: xar_signature_check.py PACKAGE ANCHOR.pem")
+    if len(sys.argv) not in (3, 4):
+        print("usage: xar_signature_check.py PACKAGE ANCHOR.pem [TIMESTAMP-ANCHOR.pem]")
         sys.exit(2)
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:])

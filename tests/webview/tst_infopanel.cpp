@@ -13,12 +13,12 @@
 
 #include <QAction>
 #include <QListView>
-#include <QLoggingCategory>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <memory>
 
@@ -134,8 +134,6 @@ void tst_infopanel::initTestCase()
         QSKIP("The web engine needs a display; run under xvfb-run.");
     Q_INIT_RESOURCE(customizationtool);
     QStandardPaths::setTestModeEnabled(true);
-    // The waits below poll the pages; their script results need not be logged.
-    QLoggingCategory::setFilterRules(QStringLiteral("orvex.webview.debug=false"));
     QVERIFY(m_dir.isValid());
     QVERIFY(PackageFixture::BuildFlatPackage(m_dir.filePath(QStringLiteral("Editor.pkg")),
                                              PackageFixture::Edition::Editor));
@@ -163,8 +161,8 @@ void tst_infopanel::helpOfEachPage_data()
                                           << "Installation%20Options.html";
     QTest::newRow("Preferences opens on its first sub-page") << "Preferences"
                                                              << "Preferences.html#Advertisement";
-    QTest::newRow("Ribbon Set names none and shows the start help") << "Ribbon Set"
-                                                                    << "Welcome.html";
+    QTest::newRow("Ribbon Set shows its section of the start help") << "Ribbon Set"
+                                                                    << "Welcome.html#Ribbon%20Set";
     QTest::newRow("Plugins") << "Plugins"
                              << "Plugins.html";
 }
@@ -191,6 +189,16 @@ void tst_infopanel::helpOfEachPage()
     // The help file exists: the page is ours, not the engine's error page.
     QCOMPARE(w.Panel()->runJavascript(QStringLiteral("document.getElementById('help-close') !== null")),
              QStringLiteral("true"));
+    // A section is scrolled into view: its heading stands at the top of the panel.
+    if (help.contains(QLatin1Char('#'))) {
+        const QString qsAnchor = QUrl::fromPercentEncoding(help.section(QLatin1Char('#'), 1).toUtf8());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            w.Panel()->runJavascript(QStringLiteral("(function () { var e = document.getElementById('%1');"
+                                                    " var top = e ? e.getBoundingClientRect().top : -1;"
+                                                    " return String(top >= 0 && top < 80); })()")
+                                         .arg(qsAnchor)),
+            QStringLiteral("true"), 10000);
+    }
 }
 
 void tst_infopanel::preferencesSubPages_data()
@@ -261,7 +269,7 @@ void tst_infopanel::panelFollowsThePage()
     w.Click(QStringLiteral("Ribbon Set"));
     QVERIFY(w.PanelIsOpenOn(w.Page(w.pRibbon)));
     QCOMPARE(w.Page(w.pPlugins)->Splitter()->count(), 1);
-    QVERIFY(WaitForPage(w.Panel(), QStringLiteral("Welcome.html")));
+    QVERIFY(WaitForPage(w.Panel(), QStringLiteral("Welcome.html#Ribbon%20Set")));
 
     w.Click(QStringLiteral("Plugins"));
     QVERIFY(w.PanelIsOpenOn(w.Page(w.pPlugins)));
@@ -351,7 +359,7 @@ void tst_infopanel::closeButtonLeavesTheGuide()
     HelpWindow& w = *m_pWindow;
     w.Click(QStringLiteral("Ribbon Set"));
     w.Click(QStringLiteral("tb_info"));
-    QVERIFY(WaitForPage(w.Panel(), QStringLiteral("Welcome.html")));
+    QVERIFY(WaitForPage(w.Panel(), QStringLiteral("Welcome.html#Ribbon%20Set")));
     w.OpenUserGuide();
     QVERIFY(WaitForPage(w.Guide(), QStringLiteral("Welcome.html")));
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -143,6 +144,8 @@ void tst_webview::initTestCase()
     if (!HasDisplay())
         QSKIP("The web engine needs a display; run under xvfb-run.");
     QStandardPaths::setTestModeEnabled(true);
+    // The log lines of the script calls are part of what is checked.
+    QLoggingCategory::setFilterRules(QStringLiteral("orvex.webview.debug=true"));
     QVERIFY(m_dir.isValid());
     const QList<QPair<QString, const char*>> files = {
         {QStringLiteral("page.html"), kPage},

@@ -1,8 +1,10 @@
 // installer stand-in: the subset of the macOS command that the tool uses.
 //   installer -pkginfo -pkg PKG   prints the package's titles, one a line
 //   installer --version           prints the version of the tool
+// A package it cannot read is refused with the status of platform/ToolStatus.h.
 #include "StandInMessages.h"
 #include "formats/CPackageTitles.h"
+#include "platform/ToolStatus.h"
 
 #include <QFile>
 #include <QStringList>
@@ -39,7 +41,7 @@ int main(int argc, char* argv[])
     QStringList qslTitles;
     if (!titles.Read(qsPackage, &qslTitles)) {
         PrintStandInMessage(QStringLiteral("Cannot read the package information of %1").arg(qsPackage));
-        return 1;
+        return ToolExitStatus(titles.FailureKind());
     }
     for (const QString& qsTitle : qslTitles)
         std::printf("%s\n", qsTitle.toLocal8Bit().constData());

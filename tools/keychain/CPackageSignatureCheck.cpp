@@ -1,32 +1,19 @@
 #include "keychain/CPackageSignatureCheck.h"
 
 #include "formats/CXarReader.h"
+#include "keychain/TimestampTrust.h"
+#include "signing/CTimestampToken.h"
 
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/rsa.h>
-#include <openssl/ts.h>
 
 #include <ctime>
 
 namespace {
 
-// An RSA signature has the size of its key; a CMS signature is a few kilobytes.
+// An RSA signature has the size of its key.
 constexpr std::uint64_t kMaxRsaBytes = 64 << 10;
-constexpr std::uint64_t kMaxCmsBytes = 1 << 20;
-
-struct Pkcs7Deleter
-{
-    void operator()(PKCS7* pToken) const { PKCS7_free(pToken); }
-};
-struct TstInfoDeleter
-{
-    void operator()(TS_TST_INFO* pInfo) const { TS_TST_INFO_free(pInfo); }
-};
-struct TsVerifyCtxDeleter
-{
-    void operator()(TS_VERIFY_CTX* pContext) const { TS_VERIFY_CTX_free(pContext); }
-};
 
 // The certificate, when the bytes are exactly one DER certificate.
 X509Ptr Certificate(const QByteArray& baDer)
@@ -39,6 +26,24 @@ X509Ptr Certificate(const QByteArray& baDer)
     return pCert;
 }
 
+// True when CMS_verify can start digesting the content: every digest algorithm of the
+// signed data is known (and there is one). OpenSSL 3.0's CMS_verify leaks the copy it
+// makes of a memory content BIO when this first step fails (openssl/openssl#30471, still
+// in 3.0.19), so the step is tried here first and CMS_verify runs only when it succeeds.
+bool DigestsStart(CMS_ContentInfo* pCms, BIO* pContent)
+{
+    BIO* pChain = CMS_dataInit(pCms, pContent);
+    if (!pChain)
+        return false;
+    // The digest BIOs in front of the content go; the content stays its owner's.
+    while (pChain && pChain != pContent) {
+        BIO* pNext = BIO_pop(pChain);
+        BIO_free(pChain);
+        pChain = pNext;
+    }
+    return true;
+}
+
 X509StackPtr StackOf(const std::vector<X509Ptr>& certs, std::size_t nFirst)
 {
     X509StackPtr pStack(sk_X509_new_null());
@@ -47,60 +52,16 @@ X509StackPtr StackOf(const std::vector<X509Ptr>& certs, std::size_t nFirst)
     return pStack;
 }
 
-QDateTime FromAsn1Time(const ASN1_TIME* pTime)
+// The time of the signature's time-stamp token when the token stamps this very
+// signature and its authority is trusted; null otherwise.
+QDateTime TrustedTimestamp(const QByteArray& baSignature, X509_STORE* pStore)
 {
-    struct tm time = {};
-    if (!pTime || ASN1_TIME_to_tm(pTime, &time) != 1)
+    CTimestampToken token;
+    QString qsReason;
+    if (!token.ReadFromSignature(baSignature) || !token.StampsSignature() ||
+        !VerifyTimestampToken(token, pStore, &qsReason))
         return QDateTime();
-    return QDateTime(QDate(time.tm_year + 1900, time.tm_mon + 1, time.tm_mday),
-                     QTime(time.tm_hour, time.tm_min, time.tm_sec), Qt::UTC);
-}
-
-// The time of the signer's time-stamp token when the token verifies with the trust
-// store and stamps this very signature; null otherwise.
-QDateTime TrustedTimestamp(CMS_SignerInfo* pSigner, X509_STORE* pStore)
-{
-    const int nIndex = CMS_unsigned_get_attr_by_NID(pSigner, NID_id_smime_aa_timeStampToken, -1);
-    if (nIndex < 0)
-        return QDateTime();
-    const ASN1_TYPE* pValue = X509_ATTRIBUTE_get0_type(CMS_unsigned_get_attr(pSigner, nIndex), 0);
-    if (!pValue || pValue->type != V_ASN1_SEQUENCE)
-        return QDateTime();
-    const unsigned char* pCursor = pValue->value.sequence->data;
-    std::unique_ptr<PKCS7, Pkcs7Deleter> pToken(d2i_PKCS7(nullptr, &pCursor, pValue->value.sequence->length));
-    std::unique_ptr<TS_TST_INFO, TstInfoDeleter> pInfo(pToken ? PKCS7_to_TS_TST_INFO(pToken.get()) : nullptr);
-    if (!pInfo) {
-        ERR_clear_error();
-        return QDateTime();
-    }
-
-    // The token stamps the digest of the signature value.
-    TS_MSG_IMPRINT* pImprint = TS_TST_INFO_get_msg_imprint(pInfo.get());
-    const ASN1_OBJECT* pAlgorithm = nullptr;
-    X509_ALGOR_get0(&pAlgorithm, nullptr, nullptr, TS_MSG_IMPRINT_get_algo(pImprint));
-    const EVP_MD* pDigest = pAlgorithm ? EVP_get_digestbyobj(pAlgorithm) : nullptr;
-    const ASN1_OCTET_STRING* pSignature = CMS_SignerInfo_get0_signature(pSigner);
-    const ASN1_OCTET_STRING* pStamped = TS_MSG_IMPRINT_get_msg(pImprint);
-    unsigned char aDigest[EVP_MAX_MD_SIZE];
-    unsigned int nDigest = 0;
-    if (!pDigest || !pSignature || !pStamped ||
-        !EVP_Digest(ASN1_STRING_get0_data(pSignature), std::size_t(ASN1_STRING_length(pSignature)), aDigest, &nDigest,
-                    pDigest, nullptr) ||
-        int(nDigest) != ASN1_STRING_length(pStamped) ||
-        CRYPTO_memcmp(aDigest, ASN1_STRING_get0_data(pStamped), nDigest) != 0) {
-        ERR_clear_error();
-        return QDateTime();
-    }
-
-    // The verification context frees its store; it gets a reference of its own.
-    std::unique_ptr<TS_VERIFY_CTX, TsVerifyCtxDeleter> pContext(TS_VERIFY_CTX_new());
-    if (!pContext || X509_STORE_up_ref(pStore) != 1)
-        return QDateTime();
-    TS_VERIFY_CTX_set_store(pContext.get(), pStore);
-    TS_VERIFY_CTX_set_flags(pContext.get(), TS_VFY_SIGNATURE);
-    const bool bTrusted = TS_RESP_verify_token(pContext.get(), pToken.get()) == 1;
-    ERR_clear_error();
-    return bTrusted ? FromAsn1Time(TS_TST_INFO_get_time(pInfo.get())) : QDateTime();
+    return token.Time();
 }
 
 } // namespace
@@ -112,7 +73,7 @@ void CPackageSignatureCheck::Check(const QString& qsPackage, X509_STORE* pStore)
     CXarReader reader;
     const auto unreadable = [&reader]() { return reader.IsDamaged() ? Status::Damaged : Status::Malformed; };
     if (!reader.Open(qsPackage))
-        return Finish(CXarReader::StartsAsXar(qsPackage) ? unreadable() : Status::NotAPackage, reader.ErrorString());
+        return Finish(reader.HasXarMagic() ? unreadable() : Status::NotAPackage, reader.ErrorString());
     if (reader.Signatures().isEmpty())
         return Finish(Status::NoSignature);
     for (const XarEntry& entry : reader.Entries()) {
@@ -164,7 +125,7 @@ void CPackageSignatureCheck::Check(const QString& qsPackage, X509_STORE* pStore)
             return Finish(Status::Invalid, QStringLiteral("the RSA signature does not verify"));
     }
     if (pCms) {
-        if (!reader.ReadHeap(pCms->nOffset, pCms->nSize, kMaxCmsBytes, &baSignature))
+        if (!reader.ReadHeap(pCms->nOffset, pCms->nSize, Xar::kMaxCmsSignatureBytes, &baSignature))
             return Finish(Status::Invalid, reader.ErrorString());
         if (!VerifyCms(baSignature, baChecksum, pStore))
             return Finish(Status::Invalid, QStringLiteral("the CMS signature does not verify"));
@@ -198,7 +159,7 @@ bool CPackageSignatureCheck::VerifyCms(const QByteArray& baSignature, const QByt
     // Only the signature is checked here; the chain is judged by JudgeChain.
     const X509StackPtr pCerts = StackOf(m_chain, 0);
     BioPtr pContent(BIO_new_mem_buf(baChecksum.constData(), baChecksum.size()));
-    bool bOk = pCerts && pContent &&
+    bool bOk = pCerts && pContent && DigestsStart(pCms.get(), pContent.get()) &&
                CMS_verify(pCms.get(), pCerts.get(), nullptr, pContent.get(), nullptr,
                           CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) == 1;
     if (bOk) {
@@ -207,7 +168,7 @@ bool CPackageSignatureCheck::VerifyCms(const QByteArray& baSignature, const QByt
         sk_X509_free(pSigners);
     }
     if (bOk)
-        m_timestamp = TrustedTimestamp(sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(pCms.get()), 0), pStore);
+        m_timestamp = TrustedTimestamp(baSignature, pStore);
     ERR_clear_error();
     return bOk;
 }

@@ -3,10 +3,7 @@
 #include "formats/CXarReader.h"
 #include "formats/CXarSignedWriter.h"
 #include "keychain/IdentityStore.h"
-#include "platform/FileOperations.h"
-
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include "platform/COutputFile.h"
 
 #include <openssl/cms.h>
 #include <openssl/rsa.h>
@@ -14,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -59,8 +55,25 @@ bool RsaSignature(EVP_PKEY* pKey, const QByteArray& baChecksum, QByteArray* pbaS
     return true;
 }
 
-bool CmsSignature(const SigningIdentity& identity, const QByteArray& baChecksum, QByteArray* pbaSignature,
-                  QString* pqsError)
+// The token goes into the signer's unsigned attributes, which its signature does not
+// cover, so it is added once the signature is made.
+bool AddTimestamp(CMS_SignerInfo* pSigner, const CSignedPackageWriter::Stamper& stamp, QString* pqsError)
+{
+    const ASN1_OCTET_STRING* pValue = CMS_SignerInfo_get0_signature(pSigner);
+    QByteArray baToken;
+    if (!stamp(QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(pValue)), ASN1_STRING_length(pValue)),
+               &baToken, pqsError))
+        return false;
+    if (CMS_unsigned_add1_attr_by_NID(pSigner, NID_id_smime_aa_timeStampToken, V_ASN1_SEQUENCE, baToken.constData(),
+                                      baToken.size()) != 1) {
+        *pqsError = QStringLiteral("cannot add the time stamp to the CMS signature: %1").arg(TakeOpenSslErrors());
+        return false;
+    }
+    return true;
+}
+
+bool CmsSignature(const SigningIdentity& identity, const QByteArray& baChecksum,
+                  const CSignedPackageWriter::Stamper& stamp, QByteArray* pbaSignature, QString* pqsError)
 {
     const auto fail = [pqsError]() {
         *pqsError = QStringLiteral("cannot make the CMS signature: %1").arg(TakeOpenSslErrors());
@@ -86,8 +99,11 @@ bool CmsSignature(const SigningIdentity& identity, const QByteArray& baChecksum,
         return fail();
     BioPtr pContent(BIO_new_mem_buf(baChecksum.constData(), baChecksum.size()));
     BioPtr pOut(BIO_new(BIO_s_mem()));
-    if (!pContent || !pOut || !CMS_final(pCms.get(), pContent.get(), nullptr, nFlags) ||
-        !i2d_CMS_bio(pOut.get(), pCms.get()))
+    if (!pContent || !pOut || !CMS_final(pCms.get(), pContent.get(), nullptr, nFlags))
+        return fail();
+    if (stamp && !AddTimestamp(pSigner, stamp, pqsError))
+        return false;
+    if (!i2d_CMS_bio(pOut.get(), pCms.get()))
         return fail();
     char* pData = nullptr;
     const long nLength = BIO_get_mem_data(pOut.get(), &pData);
@@ -95,16 +111,27 @@ bool CmsSignature(const SigningIdentity& identity, const QByteArray& baChecksum,
     return true;
 }
 
+// The room for a CMS signature of nBytes: Apple's, or whole kilobytes beyond it.
+std::uint64_t CmsRoom(std::uint64_t nBytes)
+{
+    if (nBytes <= CSignedPackageWriter::kCmsReserved)
+        return CSignedPackageWriter::kCmsReserved;
+    return (nBytes / 1024 + 1) * 1024;
+}
+
 } // namespace
 
-bool CSignedPackageWriter::Sign(const SigningIdentity& identity, const QString& qsIn, const QString& qsOut)
+bool CSignedPackageWriter::Sign(const SigningIdentity& identity, const QString& qsIn, const QString& qsOut,
+                                const Stamper& stamp)
 {
+    m_failure = WorkResult::Failure::None;
     if (EVP_PKEY_get_base_id(identity.pKey.get()) != EVP_PKEY_RSA)
         return Fail(
-            QStringLiteral("the identity \"%1\" has no RSA key, which package signatures need").arg(identity.qsName));
+            QStringLiteral("the identity \"%1\" has no RSA key, which package signatures need").arg(identity.qsName),
+            WorkResult::Failure::BadInput);
     CXarReader reader;
     if (!reader.Open(qsIn))
-        return Fail(reader.ErrorString());
+        return Fail(reader.ErrorString(), reader.FailureKind());
 
     QVector<QByteArray> certificates{Der(identity.pCert.get())};
     for (const X509Ptr& pLink : identity.chain)
@@ -115,50 +142,54 @@ bool CSignedPackageWriter::Sign(const SigningIdentity& identity, const QString& 
     }
 
     // The CMS signature has the same length for every checksum: a trial decides its room.
+    // A token's length is known only once it is there: room for a usual one is kept, and
+    // a longer one makes the signing start again with room for it.
     QByteArray baTrial;
     QString qsError;
-    if (!CmsSignature(identity, QByteArray(20, '\0'), &baTrial, &qsError))
+    if (!CmsSignature(identity, QByteArray(20, '\0'), Stamper(), &baTrial, &qsError))
         return Fail(qsError);
-    std::uint64_t nCmsSize = kCmsReserved;
-    if (std::uint64_t(baTrial.size()) > nCmsSize)
-        nCmsSize = (std::uint64_t(baTrial.size()) / 1024 + 1) * 1024;
-    const QVector<XarSignatureSlot> places{
-        {QLatin1String(Xar::kSignatureElement), QStringLiteral("RSA"),
-         std::uint64_t(EVP_PKEY_get_size(identity.pKey.get())), certificates},
-        {QLatin1String(Xar::kExtraSignatureElement), QStringLiteral("CMS"), nCmsSize, certificates}};
-    const CXarSignedWriter::Signer sign = [&identity](const QByteArray& baChecksum, QVector<QByteArray>* pSignatures,
-                                                      QString* pqsError) {
-        QByteArray baRsa;
-        QByteArray baCms;
-        if (!RsaSignature(identity.pKey.get(), baChecksum, &baRsa, pqsError) ||
-            !CmsSignature(identity, baChecksum, &baCms, pqsError))
-            return false;
-        *pSignatures = {baRsa, baCms};
-        return true;
-    };
+    std::uint64_t nCmsSize = CmsRoom(std::uint64_t(baTrial.size()) + (stamp ? kTimestampRoom : 0));
 
-    const QFileInfo output(qsOut);
-    QTemporaryFile temporary(output.absolutePath() + QStringLiteral("/.") + output.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        return Fail(QStringLiteral("cannot create a temporary file beside %1: %2").arg(qsOut, temporary.errorString()));
-    CXarSignedWriter writer;
-    if (!writer.Write(reader, places, sign, temporary.handle()))
-        return Fail(writer.ErrorString());
-    // The temporary file is private (0600); the package gets the usual mode for new files.
-    const mode_t nMask = ::umask(0);
-    ::umask(nMask);
-    if (::fchmod(temporary.handle(), 0666 & ~nMask) != 0)
-        return Fail(QStringLiteral("cannot finish %1: %2").arg(temporary.fileName(), ErrnoText(errno)));
-    QString qsCommitError;
-    if (!CommitFile(temporary.handle(), temporary.fileName(), qsOut, &qsCommitError))
-        return Fail(QStringLiteral("cannot put the signed package in place at %1: %2").arg(qsOut, qsCommitError));
-    temporary.setAutoRemove(false);
+    COutputFile output;
+    if (!output.Open(qsOut))
+        return Fail(output.ErrorString(), output.FailureKind());
+    for (bool bFirst = true;; bFirst = false) {
+        const QVector<XarSignatureSlot> places{
+            {QLatin1String(Xar::kSignatureElement), QStringLiteral("RSA"),
+             std::uint64_t(EVP_PKEY_get_size(identity.pKey.get())), certificates},
+            {QLatin1String(Xar::kExtraSignatureElement), QStringLiteral("CMS"), nCmsSize, certificates}};
+        std::uint64_t nCmsMade = 0;
+        const CXarSignedWriter::Signer sign = [&identity, &stamp, &nCmsMade](const QByteArray& baChecksum,
+                                                                             QVector<QByteArray>* pSignatures,
+                                                                             QString* pqsError) {
+            QByteArray baRsa;
+            QByteArray baCms;
+            if (!RsaSignature(identity.pKey.get(), baChecksum, &baRsa, pqsError) ||
+                !CmsSignature(identity, baChecksum, stamp, &baCms, pqsError))
+                return false;
+            nCmsMade = std::uint64_t(baCms.size());
+            *pSignatures = {baRsa, baCms};
+            return true;
+        };
+        CXarSignedWriter writer;
+        if (writer.Write(reader, places, sign, output.Handle()))
+            break;
+        if (!bFirst || nCmsMade <= nCmsSize)
+            return Fail(writer.ErrorString());
+        // The token came out longer than its room: once more, with room for it.
+        nCmsSize = CmsRoom(nCmsMade + 1024);
+        if (::ftruncate(output.Handle(), 0) != 0)
+            return Fail(QStringLiteral("cannot empty %1: %2").arg(output.StagingPath(), ErrnoText(errno)),
+                        WorkResult::Failure::WorkFailed);
+    }
+    if (!output.Commit())
+        return Fail(output.ErrorString(), output.FailureKind());
     return true;
 }
 
-bool CSignedPackageWriter::Fail(const QString& qsReason)
+bool CSignedPackageWriter::Fail(const QString& qsReason, WorkResult::Failure failure)
 {
     m_qsError = qsReason;
+    m_failure = failure;
     return false;
 }

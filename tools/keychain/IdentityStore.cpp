@@ -180,6 +180,28 @@ std::vector<X509Ptr> ReadTrustedCertificates(const QByteArray& baContent)
     return certs;
 }
 
+// The certificates of the system's store file, read once per process: a listing and a
+// signature check each build a store, and reading the whole file is most of the cost.
+const std::vector<X509Ptr>& SystemCertificates()
+{
+    static const std::vector<X509Ptr> s_certs = []() {
+        std::vector<X509Ptr> certs;
+        X509StorePtr pSystem(X509_STORE_new());
+        X509_LOOKUP* pFile = pSystem ? X509_STORE_add_lookup(pSystem.get(), X509_LOOKUP_file()) : nullptr;
+        if (pFile && X509_LOOKUP_load_file(pFile, nullptr, X509_FILETYPE_DEFAULT) == 1) {
+            STACK_OF(X509_OBJECT)* pObjects = X509_STORE_get0_objects(pSystem.get());
+            for (int i = 0; i < sk_X509_OBJECT_num(pObjects); ++i) {
+                X509* pCert = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(pObjects, i));
+                if (pCert && X509_up_ref(pCert) == 1)
+                    certs.emplace_back(pCert);
+            }
+        }
+        ERR_clear_error();
+        return certs;
+    }();
+    return s_certs;
+}
+
 } // namespace
 
 X509StorePtr EmptyTrustStore()
@@ -199,7 +221,12 @@ X509StorePtr TrustStore()
     X509StorePtr pStore = EmptyTrustStore();
     if (!pStore)
         return pStore;
-    if (X509_STORE_set_default_paths(pStore.get()) != 1)
+    // The system's store: its file, read once, and its hashed folder, which is read one
+    // certificate at a time as a chain needs it.
+    for (const X509Ptr& pCert : SystemCertificates())
+        X509_STORE_add_cert(pStore.get(), pCert.get());
+    X509_LOOKUP* pFolder = X509_STORE_add_lookup(pStore.get(), X509_LOOKUP_hash_dir());
+    if (!pFolder || X509_LOOKUP_add_dir(pFolder, nullptr, X509_FILETYPE_DEFAULT) != 1)
         ERR_clear_error();
 
     const QDir trustedDir(identitiesDir.filePath(QStringLiteral("trusted")));

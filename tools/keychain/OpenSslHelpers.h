@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <openssl/cms.h>
@@ -57,3 +58,16 @@ using BioPtr = std::unique_ptr<BIO, BioDeleter>;
 
 // Empties OpenSSL's error queue into one line ("unknown error" when it is empty).
 QString TakeOpenSslErrors();
+
+// The DER of an OpenSSL object, by its i2d function; empty on failure.
+template <typename T>
+QByteArray ToDer(const T* pObject, int (*encode)(const T*, unsigned char**))
+{
+    unsigned char* pDer = nullptr;
+    const int nLength = encode(pObject, &pDer);
+    if (nLength <= 0)
+        return QByteArray();
+    const QByteArray baDer(reinterpret_cast<const char*>(pDer), nLength);
+    OPENSSL_free(pDer);
+    return baDer;
+}

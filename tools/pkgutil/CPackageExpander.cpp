@@ -25,30 +25,36 @@ QString ErrnoText(int nErrno)
 
 bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
 {
+    m_failure = WorkResult::Failure::None;
     const QByteArray baFolder = QFile::encodeName(qsFolder);
     struct stat st;
-    if (::lstat(baFolder.constData(), &st) == 0 || errno != ENOENT) {
-        qCWarning(lcPackage).noquote()
-            << QStringLiteral("%1 exists already; a package is only expanded into a new folder").arg(qsFolder);
-        return false;
-    }
+    if (::lstat(baFolder.constData(), &st) == 0 || errno != ENOENT)
+        return Fail(QStringLiteral("%1 exists already; a package is only expanded into a new folder").arg(qsFolder),
+                    WorkResult::Failure::BadInput);
 
     // The package is read before anything is made, so a file that is no package leaves nothing behind.
     CXarReader reader;
-    if (!reader.Open(qsPackage))
+    if (!reader.Open(qsPackage)) {
+        m_failure = reader.FailureKind();
         return false;
+    }
 
     if (::mkdir(baFolder.constData(), 0755) != 0) {
-        qCWarning(lcPackage).noquote()
-            << QStringLiteral("Cannot make the folder %1: %2").arg(qsFolder, ErrnoText(errno));
-        return false;
+        const int nErrno = errno;
+        return Fail(QStringLiteral("Cannot make the folder %1: %2").arg(qsFolder, ErrnoText(nErrno)),
+                    FailureOfErrno(nErrno));
     }
     CConfinedDir target;
     CInflateBudget budget(CInflateBudget::kPackageLimit);
     const bool bOpened = target.Open(qsFolder);
-    if (bOpened && reader.ExtractAll(target, budget) && UnpackScripts(reader, target, budget) &&
-        target.ApplyDirectoryModes())
+    if (!bOpened)
+        m_failure = target.FailureKind();
+    else if (!reader.ExtractAll(target, budget))
+        m_failure = reader.FailureKind();
+    else if (UnpackScripts(reader, target, budget) && target.ApplyDirectoryModes())
         return true;
+    else if (m_failure == WorkResult::Failure::None)
+        m_failure = target.FailureKind();
 
     // Removal goes through the folder's descriptor and never follows a link out of it.
     if (bOpened && !target.RemoveContents(qsFolder)) {
@@ -64,11 +70,18 @@ bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
     return false;
 }
 
+bool CPackageExpander::Fail(const QString& qsReason, WorkResult::Failure failure)
+{
+    qCWarning(lcPackage).noquote() << qsReason;
+    m_failure = failure;
+    return false;
+}
+
 bool CPackageExpander::UnpackScripts(const CXarReader& reader, CConfinedDir& target, CInflateBudget& budget)
 {
     for (const QString& qsScripts : ComponentScriptsArchives(reader)) {
         QString qsError;
-        if (!UnpackScriptsArchive(target, qsScripts, budget, &qsError))
+        if (!UnpackScriptsArchive(target, qsScripts, budget, &qsError, &m_failure))
             return false;
     }
     return true;

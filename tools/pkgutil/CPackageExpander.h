@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkResult.h"
+
 #include <QString>
 
 class CConfinedDir;
@@ -13,12 +15,18 @@ class CXarReader;
 // (zlib entries and the content of Scripts archives) is bounded by 64 MiB in all; stored
 // entries are bounded by the package file. On any failure (an entry that is absolute,
 // has "..", passes through a symbolic link, a checksum mismatch, a damaged or truncated
-// archive, more to inflate than the bound) what was written is removed again.
+// archive, more to inflate than the bound) what was written is removed again. The reason
+// of a failure is logged; its kind is FailureKind(): the package (or the folder named) is
+// refused, or the system failed a step (a full or read-only disk, a permission).
 class CPackageExpander
 {
 public:
     bool Expand(const QString& qsPackage, const QString& qsFolder);
+    WorkResult::Failure FailureKind() const { return m_failure; }
 
 private:
     bool UnpackScripts(const CXarReader& reader, CConfinedDir& target, CInflateBudget& budget);
+    bool Fail(const QString& qsReason, WorkResult::Failure failure);
+
+    WorkResult::Failure m_failure = WorkResult::Failure::None;
 };

@@ -1,7 +1,7 @@
 #include "pkgutil/CPackageFlattener.h"
 
 #include "formats/CScriptsArchive.h"
-#include "platform/FileOperations.h"
+#include "platform/COutputFile.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
 
@@ -54,35 +54,26 @@ CPackageFlattener::~CPackageFlattener() = default;
 
 bool CPackageFlattener::Flatten(const QString& qsFolder, const QString& qsPackage)
 {
+    m_failure = WorkResult::Failure::None;
     if (!IsRealFolder(qsFolder))
-        return Fail(QStringLiteral("%1 is not a folder").arg(qsFolder));
+        return Fail(QStringLiteral("%1 is not a folder").arg(qsFolder), WorkResult::Failure::BadInput);
     m_items.clear();
     m_scriptArchives.clear();
     if (!CollectItems(QDir(qsFolder).absolutePath(), QString(), true))
         return false;
 
-    const QFileInfo packageInfo(qsPackage);
-    QTemporaryFile output(packageInfo.absolutePath() + QStringLiteral("/.") + packageInfo.fileName() +
-                          QStringLiteral(".XXXXXX"));
-    if (!output.open())
-        return Fail(
-            QStringLiteral("Cannot create a temporary file beside %1: %2").arg(qsPackage, output.errorString()));
-
+    // The package is on disk under its name before success is reported.
+    COutputFile output;
+    if (!output.Open(qsPackage))
+        return Fail(output.ErrorString(), output.FailureKind());
     CXarWriter writer;
     writer.SetStartWriteback(true);
-    if (!writer.Write(m_items, output.handle()))
+    if (!writer.Write(m_items, output.Handle())) {
+        m_failure = WorkResult::Failure::WorkFailed;
         return false;
-
-    // The temporary file is private (0600); the package gets the usual mode for new files.
-    const mode_t nMask = ::umask(0);
-    ::umask(nMask);
-    if (::fchmod(output.handle(), 0666 & ~nMask) != 0)
-        return Fail(QStringLiteral("Cannot set the mode of %1: %2").arg(output.fileName(), ErrnoText(errno)));
-    // The package is on disk under its name before success is reported.
-    QString qsError;
-    if (!CommitFile(output.handle(), output.fileName(), qsPackage, &qsError))
-        return Fail(QStringLiteral("Cannot put the new package in place at %1: %2").arg(qsPackage, qsError));
-    output.setAutoRemove(false);
+    }
+    if (!output.Commit())
+        return Fail(output.ErrorString(), output.FailureKind());
     return true;
 }
 
@@ -133,7 +124,8 @@ bool CPackageFlattener::CollectItems(const QString& qsRoot, const QString& qsRel
             item.encoding = EncodingFor(qsName);
             m_items.append(item);
         } else {
-            return Fail(QStringLiteral("%1 is neither a file, a folder nor a symbolic link").arg(qsDiskPath));
+            return Fail(QStringLiteral("%1 is neither a file, a folder nor a symbolic link").arg(qsDiskPath),
+                        WorkResult::Failure::BadInput);
         }
     }
     return true;
@@ -148,9 +140,17 @@ bool CPackageFlattener::AddScriptsArchive(const QString& qsFolder, const QString
     auto pArchive = std::make_unique<QTemporaryFile>(qsTempDir + QStringLiteral("/Scripts.XXXXXX"));
     if (!pArchive->open())
         return Fail(QStringLiteral("Cannot create a temporary scripts archive: %1").arg(pArchive->errorString()));
+    // The archive is read through its descriptor and has no name from here on, so a
+    // flattening that is killed leaves nothing behind.
+    if (::unlink(QFile::encodeName(pArchive->fileName()).constData()) != 0)
+        return Fail(QStringLiteral("Cannot unlink the temporary scripts archive %1: %2")
+                        .arg(pArchive->fileName(), ErrnoText(errno)));
+    pArchive->setAutoRemove(false);
     CScriptsArchive scripts;
-    if (!scripts.Pack(qsFolder, pArchive->handle()))
+    if (!scripts.Pack(qsFolder, pArchive->handle())) {
+        m_failure = scripts.FailureKind();
         return false;
+    }
 
     XarWriteItem item;
     item.qsPath = qsRelative;
@@ -158,14 +158,16 @@ bool CPackageFlattener::AddScriptsArchive(const QString& qsFolder, const QString
     item.nMode = 0644;
     item.nModified = nModified;
     item.qsSourceFile = pArchive->fileName();
+    item.nSourceFd = pArchive->handle();
     item.encoding = XarEntry::Encoding::Stored;
     m_items.append(item);
     m_scriptArchives.push_back(std::move(pArchive));
     return true;
 }
 
-bool CPackageFlattener::Fail(const QString& qsReason)
+bool CPackageFlattener::Fail(const QString& qsReason, WorkResult::Failure failure)
 {
     qCWarning(lcPackage).noquote() << qsReason;
+    m_failure = failure;
     return false;
 }

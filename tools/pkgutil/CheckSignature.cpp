@@ -3,6 +3,7 @@
 #include "StandInMessages.h"
 #include "keychain/CPackageSignatureCheck.h"
 #include "keychain/IdentityStore.h"
+#include "signing/CTimestampToken.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -111,7 +112,7 @@ int CheckSignature(const QString& qsPackage)
                          QStringLiteral("   Status: %1").arg(StatusText(check, qsPackage))};
     if (check.Timestamp().isValid())
         qslLines << QStringLiteral("   Signed with a trusted timestamp on: %1")
-                        .arg(check.Timestamp().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
+                        .arg(CTimestampToken::TimeText(check.Timestamp()));
     if (!check.Chain().empty())
         qslLines << QStringLiteral("   Certificate Chain:");
     int nIndex = 0;

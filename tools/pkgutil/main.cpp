@@ -3,10 +3,13 @@
 //   pkgutil --flatten DIR PKG   writes the folder DIR as the flat package PKG
 //   pkgutil --check-signature PKG   prints what the signature of PKG says
 //   pkgutil --version           prints the version of the tool
+// A failure prints its reason first, one line on standard error, and exits with the
+// status of its kind (platform/ToolStatus.h): the input is refused, or the work failed.
 #include "StandInMessages.h"
 #include "pkgutil/CPackageExpander.h"
 #include "pkgutil/CPackageFlattener.h"
 #include "pkgutil/CheckSignature.h"
+#include "platform/ToolStatus.h"
 
 #include <QFile>
 #include <QStringList>
@@ -25,14 +28,14 @@ int main(int argc, char* argv[])
         if (expander.Expand(qslArguments.at(1), qslArguments.at(2)))
             return 0;
         PrintStandInMessage(QStringLiteral("Cannot expand %1").arg(qslArguments.at(1)));
-        return 1;
+        return ToolExitStatus(expander.FailureKind());
     }
     if (qslArguments.size() == 3 && qslArguments.at(0) == QLatin1String("--flatten")) {
         CPackageFlattener flattener;
         if (flattener.Flatten(qslArguments.at(1), qslArguments.at(2)))
             return 0;
         PrintStandInMessage(QStringLiteral("Cannot flatten %1").arg(qslArguments.at(1)));
-        return 1;
+        return ToolExitStatus(flattener.FailureKind());
     }
     if (qslArguments.size() == 2 && qslArguments.at(0) == QLatin1String("--check-signature"))
         return CheckSignature(qslArguments.at(1));

@@ -6,8 +6,12 @@
 #include "platform/FileOperations.h"
 #include "signing/CSignIdentities.h"
 
+#include <QSet>
+
 #include <openssl/cms.h>
 #include <openssl/objects.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <cstdio>
 
@@ -56,6 +60,27 @@ int PrintIdentities(const std::vector<const SigningIdentity*>& identities)
     return nIndex;
 }
 
+// The certificate's subject key identifier in upper-case hex; empty when it has none.
+QByteArray SubjectKeyIdHex(X509* pCert)
+{
+    const ASN1_OCTET_STRING* pKeyId = X509_get0_subject_key_id(pCert);
+    if (!pKeyId)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(pKeyId)), ASN1_STRING_length(pKeyId))
+        .toHex()
+        .toUpper();
+}
+
+// SHA-256 of the certificate, upper-case hex.
+QByteArray Sha256Hex(X509* pCert)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int nLength = 0;
+    if (!X509_digest(pCert, EVP_sha256(), digest, &nLength))
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(digest), int(nLength)).toHex().toUpper();
+}
+
 } // namespace
 
 int FindIdentities(bool bValidOnly, IdentityPolicy policy)
@@ -91,7 +116,30 @@ int FindIdentities(bool bValidOnly, IdentityPolicy policy)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int SignMessage(const QString& qsName, const QString& qsIn, const QString& qsOut)
+int FindCertificates(const QString& qsName)
+{
+    QSet<QByteArray> printed;
+    for (const IdentityPolicy policy : {IdentityPolicy::CodeSigning, IdentityPolicy::Basic}) {
+        const IdentityFolder folder = LoadIdentities(policy);
+        for (const SigningIdentity& identity : folder.identities) {
+            if (!identity.qsName.contains(qsName) || printed.contains(identity.baSha1Hex))
+                continue;
+            printed.insert(identity.baSha1Hex);
+            BioPtr pPem(BIO_new(BIO_s_mem()));
+            if (!PEM_write_bio_X509(pPem.get(), identity.pCert.get()))
+                return Fail(QStringLiteral("cannot encode the certificate of \"%1\": %2")
+                                .arg(identity.qsName, TakeOpenSslErrors()));
+            std::printf("SHA-256 hash: %s\nSHA-1 hash: %s\n%s", Sha256Hex(identity.pCert.get()).constData(),
+                        identity.baSha1Hex.constData(), TakeMemoryBio(pPem.get()).constData());
+        }
+    }
+    // Like macOS, finding nothing is a failure.
+    if (printed.isEmpty())
+        return Fail(QStringLiteral("The specified item could not be found in the keychain."));
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int SignMessage(const SignerChoice& signer, const QString& qsIn, const QString& qsOut)
 {
     // The whole input is read before the output is touched, so IN and OUT may
     // name the same file.
@@ -103,18 +151,24 @@ int SignMessage(const QString& qsName, const QString& qsIn, const QString& qsOut
     const IdentityFolder folder = LoadIdentities(IdentityPolicy::CodeSigning);
     const SigningIdentity* pIdentity = nullptr;
     int nMatches = 0;
+    const bool bByName = signer.by == SignerChoice::By::Name;
     for (const SigningIdentity& identity : folder.identities) {
-        if (identity.bInDate && identity.qsName == qsName) {
+        const bool bChosen =
+            bByName
+                ? identity.qsName == signer.qsValue
+                : SubjectKeyIdHex(identity.pCert.get()).compare(signer.qsValue.toLatin1(), Qt::CaseInsensitive) == 0;
+        if (identity.bInDate && bChosen) {
             pIdentity = &identity;
             ++nMatches;
         }
     }
+    const QString qsChoice = bByName ? QStringLiteral("named \"%1\"").arg(signer.qsValue)
+                                     : QStringLiteral("with the subject key identifier %1").arg(signer.qsValue);
     if (nMatches == 0)
-        return Fail(QStringLiteral("no valid code-signing identity named \"%1\" was found").arg(qsName));
+        return Fail(QStringLiteral("no valid code-signing identity %1 was found").arg(qsChoice));
     if (nMatches > 1)
-        return Fail(QStringLiteral("%1 valid code-signing identities are named \"%2\"; remove all but one")
-                        .arg(nMatches)
-                        .arg(qsName));
+        return Fail(
+            QStringLiteral("%1 valid code-signing identities are %2; remove all but one").arg(nMatches).arg(qsChoice));
 
     // CMS_BINARY keeps the content byte for byte; without it OpenSSL would
     // turn line ends into CR LF as for a text message. The identity's chain goes

@@ -15,11 +15,29 @@
 // the note the tool looks for (kSkippedIdentityNote).
 int FindIdentities(bool bValidOnly, IdentityPolicy policy);
 
-// cms -S -N NAME -i IN -o OUT: signs IN with the identity whose common name
-// is NAME and whose certificates are within their validity period, and writes
+// find-certificate -a [-c NAME] -Z -p: the certificates of the identities of either
+// policy whose common name contains NAME (all without -c), each once, as macOS prints
+// them: "SHA-256 hash: <hex>", "SHA-1 hash: <hex>", then the certificate in PEM.
+int FindCertificates(const QString& qsName);
+
+// How cms -S is told its signer: -N by the certificate's common name, -Z by its subject
+// key identifier in hexadecimal.
+struct SignerChoice
+{
+    enum class By
+    {
+        Name,
+        SubjectKeyId
+    };
+    By by;
+    QString qsValue;
+};
+
+// cms -S -N NAME|-Z KEYID -i IN -o OUT: signs IN with the one code-signing identity that
+// the choice names and whose certificates are within their validity period, and writes
 // DER CMS signed data, with the signer certificate, its chain and the content
 // included, to OUT.
-int SignMessage(const QString& qsName, const QString& qsIn, const QString& qsOut);
+int SignMessage(const SignerChoice& signer, const QString& qsIn, const QString& qsOut);
 
 // cms -D -i IN [-o OUT]: succeeds when IN is CMS signed data whose signature
 // verifies with its embedded signer certificate; writes the content to OUT,

@@ -2,7 +2,8 @@
 // OpenSSL, for systems without it.
 //
 //   security find-identity [-v] -p codesigning|basic
-//   security cms -S -N NAME -i IN -o OUT
+//   security find-certificate -a [-c NAME] -Z -p
+//   security cms -S -N NAME|-Z SUBJECT-KEY-ID -i IN -o OUT
 //   security cms -D -i IN [-o OUT]
 //   security --version
 //
@@ -24,7 +25,8 @@ int Usage(const QString& qsReason)
 {
     PrintStandInMessage(qsReason);
     std::fputs("usage: security find-identity [-v] -p codesigning|basic\n"
-               "       security cms -S -N NAME -i IN -o OUT\n"
+               "       security find-certificate -a [-c NAME] -Z -p\n"
+               "       security cms -S -N NAME|-Z SUBJECT-KEY-ID -i IN -o OUT\n"
                "       security cms -D -i IN [-o OUT]\n"
                "       security --version\n",
                stderr);
@@ -51,11 +53,36 @@ int RunFindIdentity(const QStringList& arguments)
     return Usage(QStringLiteral("find-identity supports only -p codesigning and -p basic"));
 }
 
+int RunFindCertificate(const QStringList& arguments)
+{
+    bool bAll = false;
+    bool bHashes = false;
+    bool bPem = false;
+    QString qsName;
+    for (int nIndex = 0; nIndex < arguments.size(); ++nIndex) {
+        const QString& qsArgument = arguments.at(nIndex);
+        if (qsArgument == QLatin1String("-a"))
+            bAll = true;
+        else if (qsArgument == QLatin1String("-Z"))
+            bHashes = true;
+        else if (qsArgument == QLatin1String("-p"))
+            bPem = true;
+        else if (qsArgument == QLatin1String("-c") && nIndex + 1 < arguments.size())
+            qsName = arguments.at(++nIndex);
+        else
+            return Usage(QStringLiteral("find-certificate: unsupported argument \"%1\"").arg(qsArgument));
+    }
+    if (!bAll || !bHashes || !bPem)
+        return Usage(QStringLiteral("find-certificate supports only -a -Z -p, with or without -c NAME"));
+    return FindCertificates(qsName);
+}
+
 int RunCms(const QStringList& arguments)
 {
     bool bSign = false;
     bool bDecode = false;
     QString qsName;
+    QString qsKeyId;
     QString qsIn;
     QString qsOut;
     for (int nIndex = 0; nIndex < arguments.size(); ++nIndex) {
@@ -67,6 +94,8 @@ int RunCms(const QStringList& arguments)
             bDecode = true;
         else if (qsArgument == QLatin1String("-N") && bHasValue)
             qsName = arguments.at(++nIndex);
+        else if (qsArgument == QLatin1String("-Z") && bHasValue)
+            qsKeyId = arguments.at(++nIndex);
         else if (qsArgument == QLatin1String("-i") && bHasValue)
             qsIn = arguments.at(++nIndex);
         else if (qsArgument == QLatin1String("-o") && bHasValue)
@@ -79,13 +108,15 @@ int RunCms(const QStringList& arguments)
     if (qsIn.isEmpty())
         return Usage(QStringLiteral("cms needs -i IN"));
     if (bDecode) {
-        if (!qsName.isEmpty())
-            return Usage(QStringLiteral("cms -D takes no -N"));
+        if (!qsName.isEmpty() || !qsKeyId.isEmpty())
+            return Usage(QStringLiteral("cms -D takes no -N or -Z"));
         return DecodeMessage(qsIn, qsOut);
     }
-    if (qsName.isEmpty() || qsOut.isEmpty())
-        return Usage(QStringLiteral("cms -S needs -N NAME and -o OUT"));
-    return SignMessage(qsName, qsIn, qsOut);
+    if (qsName.isEmpty() == qsKeyId.isEmpty() || qsOut.isEmpty())
+        return Usage(QStringLiteral("cms -S needs one of -N NAME and -Z SUBJECT-KEY-ID, and -o OUT"));
+    return SignMessage(qsName.isEmpty() ? SignerChoice{SignerChoice::By::SubjectKeyId, qsKeyId}
+                                        : SignerChoice{SignerChoice::By::Name, qsName},
+                       qsIn, qsOut);
 }
 
 } // namespace
@@ -106,6 +137,8 @@ int main(int argc, char** argv)
     const QString qsCommand = arguments.takeFirst();
     if (qsCommand == QLatin1String("find-identity"))
         return RunFindIdentity(arguments);
+    if (qsCommand == QLatin1String("find-certificate"))
+        return RunFindCertificate(arguments);
     if (qsCommand == QLatin1String("cms"))
         return RunCms(arguments);
     return Usage(QStringLiteral("unsupported command \"%1\"").arg(qsCommand));

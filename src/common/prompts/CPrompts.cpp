@@ -1,9 +1,11 @@
 #include "common/prompts/CPrompts.h"
 
+#include "platform/FileManager.h"
 #include "platform/LogCategories.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +33,15 @@ QVector<CPrompts::Message>& messages()
 {
     static QVector<CPrompts::Message> recorded;
     return recorded;
+}
+
+// A result's text: a line break, then the sentence, plain text cut after a thousand
+// characters.
+QString resultText(const QString& qsSentence)
+{
+    const int nMaxLength = 1000;
+    return QStringLiteral("\n") +
+           (qsSentence.size() > nMaxLength ? qsSentence.left(nMaxLength) + QChar(0x2026) : qsSentence);
 }
 
 void recordMessage(QMessageBox::Icon icon, const QString& qsText)
@@ -107,9 +118,7 @@ bool CPrompts::InstallLook()
 
 void CPrompts::ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence)
 {
-    const int nMaxLength = 1000;
-    const QString qsText = QStringLiteral("\n") +
-                           (qsSentence.size() > nMaxLength ? qsSentence.left(nMaxLength) + QChar(0x2026) : qsSentence);
+    const QString qsText = resultText(qsSentence);
     recordMessage(icon, qsText);
     if (!nextAnswers().isEmpty()) {
         nextAnswers().dequeue();
@@ -120,6 +129,41 @@ void CPrompts::ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QStrin
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+}
+
+void CPrompts::ShowFileResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence,
+                              const QStringList& qslPaths)
+{
+    QStringList qslLines;
+    for (const QString& qsPath : qslPaths)
+        qslLines << QDir::toNativeSeparators(QFileInfo(qsPath).absoluteFilePath());
+    const QString qsText = resultText(qsSentence + QStringLiteral("\n\n") + qslLines.join(QLatin1Char('\n')));
+    recordMessage(icon, qsText);
+
+    enum
+    {
+        Ok,
+        Show
+    };
+    int nAnswer = Ok;
+    if (!nextAnswers().isEmpty()) {
+        nAnswer = nextAnswers().dequeue();
+    } else {
+        QMessageBox box(icon, QString(), qsText, QMessageBox::Ok, pParent);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* pShow = box.addButton(RevealInFileManagerLabel(), QMessageBox::ActionRole);
+        pShow->setObjectName(QStringLiteral("btnShowFile"));
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+        nAnswer = box.clickedButton() == pShow ? Show : Ok;
+    }
+    if (nAnswer != Show || qslPaths.isEmpty())
+        return;
+    QString qsError;
+    if (!RevealInFileManager(qslPaths.first(), &qsError))
+        ShowResult(
+            pParent, QMessageBox::Warning,
+            QCoreApplication::translate("CPrompts", "The file cannot be shown in the file manager: %1").arg(qsError));
 }
 
 int CPrompts::Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsText, const QStringList& buttons,

@@ -31,6 +31,12 @@ public:
     // as plain text, cut after a thousand characters: reasons in it may quote a file
     // (names, parser messages), which must not be read as markup or fill the screen.
     static void ShowResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence);
+    // A result message about files that were written: the sentence, then the path of
+    // each file on a line of its own, and besides OK a button that shows the first file
+    // in the file manager ("Show in Finder" on macOS). Answered in tests with 0 (OK) or
+    // 1 (show).
+    static void ShowFileResult(QWidget* pParent, QMessageBox::Icon icon, const QString& qsSentence,
+                               const QStringList& qslPaths);
     // Asks a question with the given buttons; returns the index of the button
     // pressed, or -1 when the box was closed without one.
     static int Ask(QWidget* pParent, QMessageBox::Icon icon, const QString& qsText, const QStringList& buttons,

@@ -6,6 +6,7 @@ CSwitchCheckBox::CSwitchCheckBox(QWidget* parent)
     , m_ui(new Ui::CSwitchCheckBox)
 {
     m_ui->setupUi(this);
+    setText(m_ui->label->text());
 }
 
 CSwitchCheckBox::CSwitchCheckBox(const QString& qsText, QWidget* parent)
@@ -19,11 +20,17 @@ CSwitchCheckBox::~CSwitchCheckBox() = default;
 void CSwitchCheckBox::setText(const QString& qsText)
 {
     m_ui->label->setText(qsText);
+    m_ui->toolButton->setAccessibleName(qsText);
 }
 
 QString CSwitchCheckBox::text() const
 {
     return m_ui->label->text();
+}
+
+void CSwitchCheckBox::setDescription(const QString& qsDescription)
+{
+    m_ui->toolButton->setAccessibleDescription(qsDescription);
 }
 
 Qt::CheckState CSwitchCheckBox::checkState() const

@@ -9,7 +9,8 @@ class CSwitchCheckBox;
 
 // Switch-style check box: a text label and an image button that shows a grey
 // switch when off and a green one when on. Only the button toggles the state;
-// the state is the button's and the text is the label's.
+// the state is the button's and the text is the label's. The text is the button's
+// name for assistive technology too.
 class CSwitchCheckBox : public QWidget
 {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
 
     void setText(const QString& qsText);
     QString text() const;
+    // What switching on does, for assistive technology (already translated).
+    void setDescription(const QString& qsDescription);
 
     // Never Qt::PartiallyChecked: a switch is either on or off.
     Qt::CheckState checkState() const;

@@ -41,6 +41,13 @@ void tab_plugins::EditorXmlInitPluginList(bool bIsEditor)
         auto* pItem = new QListWidgetItem(pList);
         pItem->setData(PIPathRole, plugin.m_qsPIPath);
         pItem->setSizeHint(QSize(pList->width(), kRowHeight));
-        pList->setItemWidget(pItem, new CSwitchCheckBox(plugin.m_qsName, pList));
+        auto* pSwitch = new CSwitchCheckBox(plugin.m_qsName, pList);
+        pSwitch->setDescription(tr("Disables the plugin when on"));
+        pList->setItemWidget(pItem, pSwitch);
     }
+    // Every row stays on show and the page scrolls instead: a list hides the switches of
+    // the rows it scrolls away, and Tab, which skips hidden controls, would never reach them.
+    pList->ensurePolished();
+    pList->setMinimumHeight(pList->count() * kRowHeight + 2 * pList->frameWidth());
+    pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

@@ -3,21 +3,15 @@
 
 #include "common/prompts/CPrompts.h"
 #include "settings/EditorXmlData.h"
+#include "settings/LoginDomains.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QColor>
 #include <QHeaderView>
 #include <QPalette>
 #include <QPersistentModelIndex>
-#include <QRegularExpression>
 #include <QStandardItemModel>
-
-namespace {
-
-// "@" and at most 255 characters after it; no longer text can be valid.
-const int kMaxDomainLength = 256;
-
-} // namespace
 
 tab_prefer_login_domain::tab_prefer_login_domain(QWidget* parent)
     : QWidget(parent)
@@ -52,22 +46,16 @@ tab_prefer_login_domain::tab_prefer_login_domain(QWidget* parent)
             &tab_prefer_login_domain::on_btn_add_domain_clicked);
     connect(m_ui->btn_remove_domains, &QPushButton::clicked, this,
             &tab_prefer_login_domain::on_btn_remove_domains_clicked);
+    // The keyboard's way to Remove: the arrows choose a row, Delete (Backspace on a Mac
+    // keyboard) removes it.
+    auto* pRemove = new QAction(this);
+    pRemove->setShortcuts(QKeySequence::keyBindings(QKeySequence::Delete) << QKeySequence(Qt::Key_Backspace));
+    pRemove->setShortcutContext(Qt::WidgetShortcut);
+    m_ui->tableView_domains->addAction(pRemove);
+    connect(pRemove, &QAction::triggered, this, &tab_prefer_login_domain::on_btn_remove_domains_clicked);
 }
 
 tab_prefer_login_domain::~tab_prefer_login_domain() = default;
-
-bool tab_prefer_login_domain::CheckDomain(const QString& qsDomain)
-{
-    // Refusing over-long text first keeps any pasted input cheap to check; the
-    // regular expression engine never sees more than a valid entry can hold.
-    if (qsDomain.size() > kMaxDomainLength)
-        return false;
-    // anchoredPattern() makes it a full match: a plain "$" would also match
-    // before a final line break.
-    static const QRegularExpression kDomainPattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("^@(?=.{1,255}$)(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z]{2,}$")));
-    return kDomainPattern.match(qsDomain).hasMatch();
-}
 
 QVariant tab_prefer_login_domain::DomainListValue() const
 {
@@ -100,7 +88,7 @@ void tab_prefer_login_domain::LoadSettings(const EditorXmlData& data)
     m_pModel->removeRows(0, m_pModel->rowCount());
     const QStringList parts = data.m_qsLoginDomainList.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& qsPart : parts) {
-        if (CheckDomain(qsPart))
+        if (IsLoginDomain(qsPart))
             AppendDomain(qsPart);
     }
 }
@@ -109,7 +97,7 @@ void tab_prefer_login_domain::on_btn_add_domain_clicked()
 {
     const QStringList parts = m_ui->lineEdit_domain->text().trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& qsPart : parts) {
-        if (!CheckDomain(qsPart)) {
+        if (!IsLoginDomain(qsPart)) {
             CPrompts::ShowResult(this, QMessageBox::Warning, tr("The entered domain name does not match."));
             return;
         }

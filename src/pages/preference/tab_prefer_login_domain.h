@@ -22,15 +22,12 @@ public:
     explicit tab_prefer_login_domain(QWidget* parent = nullptr);
     ~tab_prefer_login_domain() override;
 
-    // True when qsDomain as a whole is "@" followed by a valid mail domain.
-    static bool CheckDomain(const QString& qsDomain);
-
     // The entries joined by ";" in table order; an empty text for an empty
     // table, an invalid QVariant when no row holds a text.
     QVariant DomainListValue() const;
 
-    // Shows the model's state: its mode, and its valid entries in place of the
-    // table's rows.
+    // Shows the model's state: its mode, and its valid entries (IsLoginDomain) in place
+    // of the table's rows.
     void LoadSettings(const EditorXmlData& data);
 
 public slots:

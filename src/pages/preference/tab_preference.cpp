@@ -29,6 +29,8 @@ tab_preference::tab_preference(bool bIsEditor, QWidget* parent)
     m_pListModel = new QStringListModel(this);
     m_ui->listView->setModel(m_pListModel);
     connect(m_ui->listView, &QListView::clicked, this, &tab_preference::OnListClicked);
+    // The keyboard's click: the arrows move the selection, Return opens the sub-page.
+    connect(m_ui->listView, &QListView::activated, this, &tab_preference::OnListClicked);
 
     ConnectToMainWindow();
 

@@ -3,6 +3,7 @@
 #include "pages/ribbon/CHandler_RibbonSet_RibCate.h"
 #include "pages/ribbon/CHandler_RibbonSet_TabElem.h"
 #include "pages/ribbon/tab_ribbonset.h"
+#include "settings/CRibbonTemplate.h"
 
 #include <QCoreApplication>
 
@@ -68,14 +69,18 @@ QWidget* CHandler_RibbonSet::GetWidget(bool create)
     if (m_pWidget || !create)
         return m_pWidget;
     m_pWidget = new tab_ribbonset(m_bEditor, nullptr);
-    m_pWidget->Register(std::make_shared<CHandler_RibbonSet_RibCate>(m_bEditor));
-    m_pWidget->Register(std::make_shared<CHandler_RibbonSet_TabElem>(m_bEditor));
+    // Both trees come from the one template, read once.
+    const auto pTemplate =
+        std::make_shared<const CRibbonTemplate>(CRibbonTemplate::Loaded(CRibbonTemplate::DefaultPath()));
+    m_pWidget->Register(std::make_shared<CHandler_RibbonSet_RibCate>(m_bEditor, pTemplate));
+    m_pWidget->Register(std::make_shared<CHandler_RibbonSet_TabElem>(m_bEditor, pTemplate));
     return m_pWidget;
 }
 
+// The page has its section in the user guide.
 QString CHandler_RibbonSet::GetInfoName()
 {
-    return QString();
+    return QStringLiteral("Welcome.html#Ribbon%20Set");
 }
 
 void CHandler_RibbonSet::OnBeforeSave()

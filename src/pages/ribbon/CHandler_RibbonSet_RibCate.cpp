@@ -5,7 +5,8 @@
 
 #include <QCoreApplication>
 
-CHandler_RibbonSet_RibCate::CHandler_RibbonSet_RibCate(bool bIsEditor)
+CHandler_RibbonSet_RibCate::CHandler_RibbonSet_RibCate(bool bIsEditor, std::shared_ptr<const CRibbonTemplate> pTemplate)
+    : m_pTemplate(std::move(pTemplate))
 {
     Q_UNUSED(bIsEditor);
 }
@@ -42,7 +43,7 @@ bool CHandler_RibbonSet_RibCate::ImportProperty(QWidget* widget, const EditorXml
 QWidget* CHandler_RibbonSet_RibCate::GetWidget(bool create)
 {
     if (!m_pWidget && create)
-        m_pWidget = new tab_ribbonset_ribcate();
+        m_pWidget = m_pTemplate ? new tab_ribbonset_ribcate(*m_pTemplate) : new tab_ribbonset_ribcate();
     return m_pWidget;
 }
 

@@ -4,6 +4,10 @@
 
 #include <QPointer>
 
+#include <memory>
+
+class CRibbonTemplate;
+
 class tab_ribbonset_ribcate;
 
 // The "Ribbon Category" sub-page: which ribbon tabs, panels and commands are hidden.
@@ -11,8 +15,10 @@ class CHandler_RibbonSet_RibCate : public IRibbonSetHandler
 {
 public:
     // The tree filters its items by the edition of the run
-    // (CCommon::GetZRKAppType), so the is-editor flag is not kept.
-    explicit CHandler_RibbonSet_RibCate(bool bIsEditor);
+    // (CCommon::GetZRKAppType), so the is-editor flag is not kept. The page is built
+    // from pTemplate, which the Ribbon Set's other page shares; without it, from the
+    // template it reads itself.
+    explicit CHandler_RibbonSet_RibCate(bool bIsEditor, std::shared_ptr<const CRibbonTemplate> pTemplate = nullptr);
 
     int GetTabId() override;
     QString GetTabTitle() const override;
@@ -24,5 +30,6 @@ public:
     void OnBeforeSave() override;
 
 private:
+    std::shared_ptr<const CRibbonTemplate> m_pTemplate;
     QPointer<tab_ribbonset_ribcate> m_pWidget;
 };

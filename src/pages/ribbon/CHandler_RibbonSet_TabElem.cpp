@@ -6,7 +6,8 @@
 
 #include <QCoreApplication>
 
-CHandler_RibbonSet_TabElem::CHandler_RibbonSet_TabElem(bool bIsEditor)
+CHandler_RibbonSet_TabElem::CHandler_RibbonSet_TabElem(bool bIsEditor, std::shared_ptr<const CRibbonTemplate> pTemplate)
+    : m_pTemplate(std::move(pTemplate))
 {
     Q_UNUSED(bIsEditor);
 }
@@ -45,7 +46,7 @@ bool CHandler_RibbonSet_TabElem::ImportProperty(QWidget* widget, const EditorXml
 QWidget* CHandler_RibbonSet_TabElem::GetWidget(bool create)
 {
     if (!m_pWidget && create)
-        m_pWidget = new tab_ribbonset_tabelem();
+        m_pWidget = m_pTemplate ? new tab_ribbonset_tabelem(*m_pTemplate) : new tab_ribbonset_tabelem();
     return m_pWidget;
 }
 

@@ -17,7 +17,8 @@ constexpr int kMaxSubPageId = 1;
 const char kTabButtonStyle[] = "QToolButton {"
                                " background: none; border: none; border-bottom: 2px solid transparent;"
                                " padding: 0px 12px; color: #000000; font-family: \"SF Pro Text\"; font-size: 14px; }"
-                               "QToolButton:pressed, QToolButton:checked { border-bottom: 2px solid #923094; }";
+                               "QToolButton:pressed, QToolButton:checked { border-bottom: 2px solid #923094; }"
+                               "QToolButton:focus { background: #F6EAF6; color: #923094; }";
 
 } // namespace
 
@@ -59,9 +60,12 @@ bool tab_ribbonset::Register(const std::shared_ptr<IRibbonSetHandler>& handler)
     if (!pWidget)
         return false;
 
-    pWidget->setParent(this);
     m_mapHandlers.emplace(nId, handler);
+    // The button is made before its sub-page joins the page, so Tab reaches the row of
+    // buttons above the sub-pages first. (Tab stops at one button of the row, the arrow
+    // keys move among them.)
     QToolButton* pButton = CreateTabButton(handler);
+    pWidget->setParent(this);
     m_ui->stackedWidget->addWidget(pWidget);
 
     if (nId == 0) {

@@ -9,8 +9,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include <utility>
-
 namespace {
 
 const QString kTabElements = QStringLiteral("TabElements");
@@ -67,14 +65,17 @@ Qt::CheckState StateFromHidden(const QDomElement& element)
 
 } // namespace
 
-tab_ribbonset_ribcate::tab_ribbonset_ribcate(QWidget* parent, QString qsTemplatePath)
+tab_ribbonset_ribcate::tab_ribbonset_ribcate(QWidget* parent, const QString& qsTemplatePath)
+    : tab_ribbonset_ribcate(CRibbonTemplate::Loaded(qsTemplatePath), parent)
+{}
+
+tab_ribbonset_ribcate::tab_ribbonset_ribcate(const CRibbonTemplate& ribbonTemplate, QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::tab_ribbonset_ribcate)
-    , m_qsTemplatePath(std::move(qsTemplatePath))
 {
     m_ui->setupUi(this);
     InitCommonActions();
-    BuildRibbonsetTree();
+    BuildRibbonsetTree(ribbonTemplate);
     connect(m_ui->treeWidget, &QTreeWidget::itemChanged, this, &tab_ribbonset_ribcate::onItemChanged);
 }
 
@@ -105,20 +106,16 @@ void tab_ribbonset_ribcate::InitCommonActions()
     };
 }
 
-void tab_ribbonset_ribcate::BuildRibbonsetTree()
+void tab_ribbonset_ribcate::BuildRibbonsetTree(const CRibbonTemplate& ribbonTemplate)
 {
     QTreeWidget* pTree = m_ui->treeWidget;
     pTree->clear();
 
-    QDomDocument document;
-    if (!CRibbonTemplate::Load(m_qsTemplatePath, &document))
-        return;
-
     // Each tab is built and paired detached from the view, then added in one
     // step, so building raises no item-changed signal and no per-item update.
     QTreeWidgetItem detachedRoot;
-    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling())
-        parseXml(node, &detachedRoot);
+    for (const RibbonElement& element : ribbonTemplate.Elements())
+        AddItems(element, &detachedRoot);
 
     QHash<QString, QTreeWidgetItem*> hashWaiting;
     for (int i = 0; i < detachedRoot.childCount(); ++i)
@@ -127,21 +124,18 @@ void tab_ribbonset_ribcate::BuildRibbonsetTree()
     pTree->addTopLevelItems(detachedRoot.takeChildren());
 }
 
-void tab_ribbonset_ribcate::parseXml(const QDomNode& node, QTreeWidgetItem* parent)
+void tab_ribbonset_ribcate::AddItems(const RibbonElement& element, QTreeWidgetItem* parent)
 {
-    if (!node.isElement())
-        return;
-    const QDomElement element = node.toElement();
-    if (!CRibbonTemplate::IsInEdition(element, Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
+    if (!element.IsInEdition(Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
         return;
 
     auto* pItem = new QTreeWidgetItem(parent);
-    pItem->setText(0, element.attribute(QStringLiteral("Title")));
+    pItem->setText(0, element.qsTitle);
     pItem->setCheckState(0, Qt::Unchecked);
-    pItem->setData(0, Qt::UserRole, element.attribute(QStringLiteral("Name")));
+    pItem->setData(0, Qt::UserRole, element.qsName);
 
-    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
-        parseXml(child, pItem);
+    for (const RibbonElement& child : element.children)
+        AddItems(child, pItem);
 }
 
 void tab_ribbonset_ribcate::onItemChanged(QTreeWidgetItem* item, int column)

@@ -8,7 +8,6 @@
 #include <QWidget>
 
 class QDomDocument;
-class QDomNode;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -29,12 +28,12 @@ public:
     // Item data role of a paired common action: a pointer to its partner item.
     static constexpr int PartnerRole = Qt::UserRole + 1;
 
-    explicit tab_ribbonset_ribcate(QWidget* parent = nullptr, QString qsTemplatePath = CRibbonTemplate::DefaultPath());
+    // The tree of the template at qsTemplatePath; an unreadable template leaves it empty.
+    explicit tab_ribbonset_ribcate(QWidget* parent = nullptr,
+                                   const QString& qsTemplatePath = CRibbonTemplate::DefaultPath());
+    // The tree of a template already read, which the Quick Access Toolbar page shares.
+    explicit tab_ribbonset_ribcate(const CRibbonTemplate& ribbonTemplate, QWidget* parent = nullptr);
     ~tab_ribbonset_ribcate() override;
-
-    void InitCommonActions();
-    // Rebuilds the tree from the template; an unreadable template leaves it empty.
-    void BuildRibbonsetTree();
 
     // Stores the tree state into the settings model (m_domRibbonUI).
     void OnBeforeSave();
@@ -51,7 +50,9 @@ private slots:
     void onItemChanged(QTreeWidgetItem* item, int column);
 
 private:
-    void parseXml(const QDomNode& node, QTreeWidgetItem* parent);
+    void InitCommonActions();
+    void BuildRibbonsetTree(const CRibbonTemplate& ribbonTemplate);
+    void AddItems(const RibbonElement& element, QTreeWidgetItem* parent);
     void updateChildItems(QTreeWidgetItem* item, Qt::CheckState state);
     void updateParentItems(QTreeWidgetItem* item);
     void UpdateCommonActionState(QTreeWidgetItem* item);
@@ -60,7 +61,6 @@ private:
     void updateTreeWidgetItemFromXml(QTreeWidgetItem* item, const QDomElement& element);
 
     QScopedPointer<Ui::tab_ribbonset_ribcate> m_ui;
-    QString m_qsTemplatePath;
     QStringList m_vecCommonActions;
     bool m_bUpdating = false;
 };

@@ -10,8 +10,6 @@
 #include <QTreeWidgetItemIterator>
 #include <QVector>
 
-#include <utility>
-
 namespace {
 
 const QString kTabElements = QStringLiteral("TabElements");
@@ -24,32 +22,32 @@ QString ItemName(const QTreeWidgetItem* pItem)
 }
 
 // A top-level item: a tab, or the toolbar itself. It carries no check box.
-QTreeWidgetItem* NewGroupItem(const QDomElement& element)
+QTreeWidgetItem* NewGroupItem(const RibbonElement& element)
 {
     auto* pItem = new QTreeWidgetItem();
     pItem->setFlags(pItem->flags() & ~Qt::ItemIsUserCheckable);
-    pItem->setText(0, element.attribute(QStringLiteral("Title")));
-    pItem->setData(0, Qt::UserRole, element.attribute(QStringLiteral("Name")));
+    pItem->setText(0, element.qsTitle);
+    pItem->setData(0, Qt::UserRole, element.qsName);
     return pItem;
 }
 
-QTreeWidgetItem* NewCommandItem(const QDomElement& element, QTreeWidgetItem* pParent, Qt::CheckState state)
+QTreeWidgetItem* NewCommandItem(const RibbonElement& element, QTreeWidgetItem* pParent, Qt::CheckState state)
 {
     auto* pItem = new QTreeWidgetItem(pParent);
-    pItem->setText(0, element.attribute(QStringLiteral("Title")));
+    pItem->setText(0, element.qsTitle);
     pItem->setCheckState(0, state);
-    pItem->setData(0, Qt::UserRole, element.attribute(QStringLiteral("Name")));
+    pItem->setData(0, Qt::UserRole, element.qsName);
     return pItem;
 }
 
 // The child elements named qsTag that exist in this edition.
-QVector<QDomElement> ChildElements(const QDomElement& element, const QString& qsTag)
+QVector<const RibbonElement*> ChildElements(const RibbonElement& element, const QString& qsTag)
 {
-    QVector<QDomElement> vecChildren;
-    for (QDomElement child = element.firstChildElement(qsTag); !child.isNull();
-         child = child.nextSiblingElement(qsTag)) {
-        if (CRibbonTemplate::IsInEdition(child, Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
-            vecChildren.append(child);
+    QVector<const RibbonElement*> vecChildren;
+    for (const RibbonElement& child : element.children) {
+        if (child.qsTag == qsTag &&
+            child.IsInEdition(Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
+            vecChildren.append(&child);
     }
     return vecChildren;
 }
@@ -74,13 +72,16 @@ bool FitsPlace(const QTreeWidgetItem* pItem, const QString& qsPage, const QStrin
 
 } // namespace
 
-tab_ribbonset_tabelem::tab_ribbonset_tabelem(QWidget* parent, QString qsTemplatePath)
+tab_ribbonset_tabelem::tab_ribbonset_tabelem(QWidget* parent, const QString& qsTemplatePath)
+    : tab_ribbonset_tabelem(CRibbonTemplate::Loaded(qsTemplatePath), parent)
+{}
+
+tab_ribbonset_tabelem::tab_ribbonset_tabelem(const CRibbonTemplate& ribbonTemplate, QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::tab_ribbonset_tabelem)
-    , m_qsTemplatePath(std::move(qsTemplatePath))
 {
     m_ui->setupUi(this);
-    BuildRibbonsetTree();
+    BuildRibbonsetTree(ribbonTemplate);
 }
 
 tab_ribbonset_tabelem::~tab_ribbonset_tabelem() = default;
@@ -90,44 +91,35 @@ QTreeWidget* tab_ribbonset_tabelem::TreeWidget() const
     return m_ui->treeWidget;
 }
 
-void tab_ribbonset_tabelem::BuildRibbonsetTree()
+void tab_ribbonset_tabelem::BuildRibbonsetTree(const CRibbonTemplate& ribbonTemplate)
 {
     QTreeWidget* pTree = m_ui->treeWidget;
     pTree->clear();
-
-    QDomDocument document;
-    if (!CRibbonTemplate::Load(m_qsTemplatePath, &document))
-        return;
-
-    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling())
-        parseXml(node, pTree->invisibleRootItem());
+    for (const RibbonElement& element : ribbonTemplate.Elements())
+        AddGroup(element, pTree->invisibleRootItem());
 }
 
-void tab_ribbonset_tabelem::parseXml(const QDomNode& node, QTreeWidgetItem* parent)
+void tab_ribbonset_tabelem::AddGroup(const RibbonElement& element, QTreeWidgetItem* parent)
 {
-    if (!node.isElement())
-        return;
-    const QDomElement element = node.toElement();
-    if (!CRibbonTemplate::IsInEdition(element, Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
+    if (!element.IsInEdition(Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
         return;
 
     // Each group is filled detached from the view and then added in one step.
     QTreeWidgetItem* pGroup = nullptr;
-    if (element.tagName() == kTabElements) {
+    if (element.qsTag == kTabElements) {
         pGroup = NewGroupItem(element);
-        for (const QDomElement& control : ChildElements(element, QStringLiteral("Control"))) {
-            const QString qsName = control.attribute(QStringLiteral("Name"));
+        for (const RibbonElement* pControl : ChildElements(element, QStringLiteral("Control"))) {
             // Always on the toolbar in the target application; not a choice.
-            if (qsName == QLatin1String("Ribbonbar_Search") || qsName == QLatin1String("OrvexAccount"))
+            if (pControl->qsName == QLatin1String("Ribbonbar_Search") ||
+                pControl->qsName == QLatin1String("OrvexAccount"))
                 continue;
-            NewCommandItem(control, pGroup, Qt::Checked);
+            NewCommandItem(*pControl, pGroup, Qt::Checked);
         }
-    } else if (element.tagName() == QLatin1String("Category")) {
+    } else if (element.qsTag == QLatin1String("Category")) {
         pGroup = NewGroupItem(element);
-        for (const QDomElement& panel : ChildElements(element, QStringLiteral("Panel"))) {
-            const QString qsPanelName = panel.attribute(QStringLiteral("Name"));
-            for (const QDomElement& control : ChildElements(panel, QStringLiteral("Control")))
-                NewCommandItem(control, pGroup, Qt::Unchecked)->setData(0, PanelRole, qsPanelName);
+        for (const RibbonElement* pPanel : ChildElements(element, QStringLiteral("Panel"))) {
+            for (const RibbonElement* pControl : ChildElements(*pPanel, QStringLiteral("Control")))
+                NewCommandItem(*pControl, pGroup, Qt::Unchecked)->setData(0, PanelRole, pPanel->qsName);
         }
     }
     if (pGroup)

@@ -6,7 +6,6 @@
 #include <QScopedPointer>
 #include <QWidget>
 
-class QDomNode;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -25,11 +24,12 @@ public:
     // Item data role of a command under a tab: the Name of the panel holding it.
     static constexpr int PanelRole = Qt::UserRole + 1;
 
-    explicit tab_ribbonset_tabelem(QWidget* parent = nullptr, QString qsTemplatePath = CRibbonTemplate::DefaultPath());
+    // The tree of the template at qsTemplatePath; an unreadable template leaves it empty.
+    explicit tab_ribbonset_tabelem(QWidget* parent = nullptr,
+                                   const QString& qsTemplatePath = CRibbonTemplate::DefaultPath());
+    // The tree of a template already read, which the Ribbon Category page shares.
+    explicit tab_ribbonset_tabelem(const CRibbonTemplate& ribbonTemplate, QWidget* parent = nullptr);
     ~tab_ribbonset_tabelem() override;
-
-    // Rebuilds the tree from the template; an unreadable template leaves it empty.
-    void BuildRibbonsetTree();
 
     // Stores the checked commands into the settings model (m_domQuickAccessBar).
     void OnBeforeSave();
@@ -41,8 +41,8 @@ public:
     QTreeWidget* TreeWidget() const;
 
 private:
-    void parseXml(const QDomNode& node, QTreeWidgetItem* parent);
+    void BuildRibbonsetTree(const CRibbonTemplate& ribbonTemplate);
+    void AddGroup(const RibbonElement& element, QTreeWidgetItem* parent);
 
     QScopedPointer<Ui::tab_ribbonset_tabelem> m_ui;
-    QString m_qsTemplatePath;
 };
