@@ -42,7 +42,7 @@ int CDiffCommand::Run(const CCommandLine& line, CCliOutput& output) const
     if (line.Operands().size() != 2)
         return Fail(output, kStatusBadInput, QString(),
                     QStringLiteral("diff needs two files, A and B (see orvex-customize diff --help)"));
-    const QStringList qslPaths = line.Operands();
+    const QStringList& qslPaths = line.Operands();
     QVector<SettingsSource> sources(2);
     CEditionChoice edition;
     QString qsError;

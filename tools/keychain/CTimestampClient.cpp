@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -101,8 +102,8 @@ QString Refusal(TS_STATUS_INFO* pStatus)
 
 } // namespace
 
-CTimestampClient::CTimestampClient(const QString& qsUrl, X509_STORE* pStore)
-    : m_qsUrl(qsUrl)
+CTimestampClient::CTimestampClient(QString qsUrl, X509_STORE* pStore)
+    : m_qsUrl(std::move(qsUrl))
     , m_pStore(pStore)
 {}
 

@@ -19,7 +19,7 @@ public:
     static constexpr int kMaxReplyBytes = 1 << 20;
 
     // qsUrl: the authority, an http:// URL; pStore: the anchors it must chain to.
-    CTimestampClient(const QString& qsUrl, X509_STORE* pStore);
+    CTimestampClient(QString qsUrl, X509_STORE* pStore);
 
     // The token (DER) over baData in *pbaToken; false with the reason.
     bool Stamp(const QByteArray& baData, QByteArray* pbaToken);

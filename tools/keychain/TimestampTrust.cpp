@@ -43,7 +43,7 @@ QString ChainFailure(int nError)
 bool VerifyTimestampToken(const CTimestampToken& token, X509_STORE* pStore, QString* pqsReason)
 {
     const QByteArray& baToken = token.Der();
-    const unsigned char* pCursor = reinterpret_cast<const unsigned char*>(baToken.constData());
+    const auto* pCursor = reinterpret_cast<const unsigned char*>(baToken.constData());
     std::unique_ptr<PKCS7, Pkcs7Deleter> pToken(d2i_PKCS7(nullptr, &pCursor, baToken.size()));
     STACK_OF(X509)* pSigners = pToken ? PKCS7_get0_signers(pToken.get(), nullptr, 0) : nullptr;
     X509* pSigner = sk_X509_num(pSigners) == 1 ? sk_X509_value(pSigners, 0) : nullptr;
