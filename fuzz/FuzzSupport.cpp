@@ -1,10 +1,10 @@
 #include "FuzzSupport.h"
 
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "platform/FileOperations.h"
 #include "platform/PrivateTempDir.h"
-#include "profile/ProfileTestHelpers.h"
 #include "profile/OrvexPDFConfigGenerator.h"
+#include "profile/ProfileTestHelpers.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "settings/SafeXml.h"
@@ -190,7 +190,7 @@ QByteArray SettingsFileOfModel(bool bIsEditor)
 {
     // The version of the application a package announces.
     const QString qsVersion = QStringLiteral("2025.3.0.18450");
-    return CSettingsFile::Serialize(CSettingsFile::Build(g_editorXmlData, bIsEditor, qsVersion));
+    return CSettingsFile::Serialize(CSettingsFile::Build(g_editorXmlData, Edition::FromIsEditor(bIsEditor), qsVersion));
 }
 
 void WriteAndReadBothForms(bool bIsEditor)

@@ -1,7 +1,7 @@
 #include "XarMutator.h"
 
+#include "formats/XarFormat.h"
 #include "platform/CDigest.h"
-#include "platform/XarFormat.h"
 
 #include <QRegularExpression>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 // The identity files of the security and productsign stand-ins: the input is put into
 // the identities folder as a PKCS#12 file and as a PEM file, and the folder is read.
 #include "FuzzSupport.h"
-#include "signing/IdentityStore.h"
+#include "keychain/IdentityStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,10 @@
 //   fuzz_make_seeds OUT SETTINGS_FIXTURE
 // fuzz/make-seeds adds listings, identities and a signed profile made by other programs.
 #include "FuzzSupport.h"
-#include "settings/CSettingsFile.h"
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "profile/CProfileGenerator.h"
+#include "settings/CSettingsFile.h"
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
 
@@ -39,22 +40,24 @@ void WritePackages(const QString& qsOut)
     // The editor's package carries a signature element, which the expansion passes over.
     XarOptions brokenSignature;
     brokenSignature.bBrokenSignature = true;
-    Write(qsXar + QStringLiteral("editor.pkg"), XarArchive(FlatTree(Edition::Editor), brokenSignature));
-    Write(qsXar + QStringLiteral("reader.pkg"), XarArchive(FlatTree(Edition::Reader)));
-    Write(qsXar + QStringLiteral("component.pkg"), XarArchive(FlatTree(Edition::Reader, component)));
-    Write(qsXar + QStringLiteral("link.pkg"), XarArchive(FlatTree(Edition::Editor) + linked));
+    Write(qsXar + QStringLiteral("editor.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Editor), brokenSignature));
+    Write(qsXar + QStringLiteral("reader.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Reader)));
+    Write(qsXar + QStringLiteral("component.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Reader, component)));
+    Write(qsXar + QStringLiteral("link.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Editor) + linked));
     // The checksum named in the header's extension, and a payload compressed like the rest.
     XarOptions named;
     named.qsChecksumStyle = QStringLiteral("sha256");
-    Write(qsXar + QStringLiteral("sha256.pkg"), XarArchive(FlatTree(Edition::Editor), named));
+    Write(qsXar + QStringLiteral("sha256.pkg"), XarArchive(FlatTree(PackageFixture::Edition::Editor), named));
     XarOptions compressed;
     compressed.qslCompressedEntries = QStringList{QStringLiteral("Orvex_PDF_Reader.pkg/Payload")};
-    Write(qsXar + QStringLiteral("zlib-payload.pkg"), XarArchive(FlatTree(Edition::Reader), compressed));
+    Write(qsXar + QStringLiteral("zlib-payload.pkg"),
+          XarArchive(FlatTree(PackageFixture::Edition::Reader), compressed));
 
     const QString qsCpio = qsOut + QStringLiteral("/fuzz_scripts_cpio/");
     const Tree scripts{
         {QStringLiteral("."), TreeItem::Kind::Directory, 0755, QByteArray()},
-        {QStringLiteral("./postinstall"), TreeItem::Kind::File, 0755, DefaultPostinstall(Edition::Reader)},
+        {QStringLiteral("./postinstall"), TreeItem::Kind::File, 0755,
+         DefaultPostinstall(PackageFixture::Edition::Reader)},
         {QStringLiteral("./lib"), TreeItem::Kind::Directory, 0700, QByteArray()},
         {QStringLiteral("./lib/helper"), TreeItem::Kind::File, 0644, "#!/bin/sh\nexit 0\n"},
         {QStringLiteral("./lib/link"), TreeItem::Kind::Symlink, 0777, "helper"},
@@ -72,7 +75,7 @@ void WriteSettingsAndProfiles(const QString& qsOut, const QString& qsFixture)
             g_bOk = false;
             return;
         }
-        const QString qsEdition = bIsEditor ? QStringLiteral("editor") : QStringLiteral("reader");
+        const QString qsEdition = ::Edition::FromIsEditor(bIsEditor).Name();
         const QString qsProfile = qsOut + QStringLiteral("/fuzz_profile_file/%1.mobileconfig").arg(qsEdition);
         if (!QDir().mkpath(QFileInfo(qsProfile).path()) ||
             !CProfileGenerator::CreateProfile(g_editorXmlData, qsProfile, bIsEditor)) {

@@ -8,12 +8,12 @@
 // its reports) runs on the same input and must find the time of a token the check trusts.
 #include "FuzzSupport.h"
 #include "XarMutator.h"
+#include "formats/CXarReader.h"
+#include "keychain/CPackageSignatureCheck.h"
+#include "keychain/CSignedPackageWriter.h"
+#include "keychain/IdentityStore.h"
 #include "package/PackageSignature.h"
-#include "platform/CTimestampToken.h"
-#include "platform/CXarReader.h"
-#include "signing/CPackageSignatureCheck.h"
-#include "signing/CSignedPackageWriter.h"
-#include "signing/IdentityStore.h"
+#include "signing/CTimestampToken.h"
 
 #include <QFile>
 

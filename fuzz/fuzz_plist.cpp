@@ -1,7 +1,7 @@
 // The property-list codec: whatever parses is written, and reads back as the same
 // values; writing those again gives the same bytes.
 #include "FuzzSupport.h"
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "profile/ProfileTestHelpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)

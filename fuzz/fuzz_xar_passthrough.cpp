@@ -4,9 +4,9 @@
 // which verifies, with the SHA-256 it computed while writing.
 #include "FuzzSupport.h"
 
-#include "platform/CInflateBudget.h"
-#include "platform/CXarPassThroughWriter.h"
-#include "platform/CXarReader.h"
+#include "formats/CInflateBudget.h"
+#include "formats/CXarPassThroughWriter.h"
+#include "formats/CXarReader.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -52,17 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     if (!again.Open(qsOutput))
         FuzzCheckFailed(QStringLiteral("the written archive cannot be read: %1").arg(again.ErrorString()));
     if (again.Entries().size() != input.Entries().size())
-        FuzzCheckFailed(QStringLiteral("%1 entries were written of %2")
-                            .arg(again.Entries().size())
-                            .arg(input.Entries().size()));
+        FuzzCheckFailed(
+            QStringLiteral("%1 entries were written of %2").arg(again.Entries().size()).arg(input.Entries().size()));
     for (int i = 0; i < input.Entries().size(); ++i) {
         const XarEntry& entry = again.Entries().at(i);
         if (Describe(entry) != Describe(input.Entries().at(i)))
-            FuzzCheckFailed(QStringLiteral("the entry %1 was written as %2")
-                                .arg(Describe(input.Entries().at(i)), Describe(entry)));
+            FuzzCheckFailed(
+                QStringLiteral("the entry %1 was written as %2").arg(Describe(input.Entries().at(i)), Describe(entry)));
         if (entry.type == XarEntry::Type::File && !again.VerifyEntry(entry))
-            FuzzCheckFailed(QStringLiteral("the written entry %1 does not verify: %2")
-                                .arg(entry.qsPath, again.ErrorString()));
+            FuzzCheckFailed(
+                QStringLiteral("the written entry %1 does not verify: %2").arg(entry.qsPath, again.ErrorString()));
     }
     return 0;
 }

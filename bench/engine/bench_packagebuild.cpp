@@ -5,6 +5,7 @@
 
 #include "package/CPackageBuilder.h"
 #include "settings/CSettingsFile.h"
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ int main(int argc, char* argv[])
     PackageBuildRequest request;
     request.qsInputPackage = qslArguments.at(2);
     request.qsOutputPackage = qslArguments.at(3);
-    request.bIsEditor = qslArguments.value(4) != QLatin1String("reader");
+    request.edition = Edition::FromName(qslArguments.value(4)).value_or(Edition::Editor);
     request.pData = &data;
     QElapsedTimer timer;
     timer.start();

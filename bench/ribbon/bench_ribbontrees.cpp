@@ -5,9 +5,9 @@
 //   QT_QPA_PLATFORM=offscreen bin/bench_ribbontrees [runs]
 
 #include "common/CCommon.h"
-#include "settings/CRibbonTemplate.h"
 #include "pages/ribbon/tab_ribbonset_ribcate.h"
 #include "pages/ribbon/tab_ribbonset_tabelem.h"
+#include "settings/CRibbonTemplate.h"
 
 #include <QApplication>
 #include <QDomDocument>

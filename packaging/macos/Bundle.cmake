@@ -24,10 +24,10 @@ add_dependencies(orvex_runtime orvex_bundle_resources)
 # The web view library, which the tool loads from Contents/PlugIns when it first shows help.
 add_custom_target(orvex_bundle_webview ALL
     COMMAND "${CMAKE_COMMAND}" -E make_directory "$<TARGET_BUNDLE_CONTENT_DIR:OrvexCustomizationTool>/PlugIns"
-    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:orvex_webview>"
+    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:orvex_webview_library>"
             "$<TARGET_BUNDLE_CONTENT_DIR:OrvexCustomizationTool>/PlugIns/"
     COMMENT "Copying the web view library into the application bundle"
     VERBATIM
 )
-add_dependencies(orvex_bundle_webview orvex_webview OrvexCustomizationTool)
+add_dependencies(orvex_bundle_webview orvex_webview_library OrvexCustomizationTool)
 add_dependencies(orvex_runtime orvex_bundle_webview)

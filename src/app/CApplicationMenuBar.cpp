@@ -30,7 +30,7 @@ QMenuBar* CApplicationMenuBar::Create(QWidget* pWindow, const Actions& actions)
     QMenu* pWindowMenu = pMenuBar->addMenu(tr("Window"));
     // Qt has no standard key for Minimize; Command-M is the one every Mac application uses.
     QAction* pMinimize = pWindowMenu->addAction(tr("Minimize"), pWindow, &QWidget::showMinimized);
-    pMinimize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    pMinimize->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_M));
     pWindowMenu->addAction(tr("Zoom"), pWindow, [pWindow]() {
         if (pWindow->isMaximized())
             pWindow->showNormal();

@@ -6,19 +6,19 @@
 #include "common/StartPageFiles.h"
 #include "common/ToolTipHtml.h"
 #include "common/prompts/CPrompts.h"
+#include "common/widgets/CWaitingIndicator.h"
+#include "common/widgets/DlgAbout.h"
+#include "package/CPackageInspector.h"
+#include "package/CPackageTools.h"
 #include "pages/start/tab_import_xml.h"
 #include "pages/start/tab_welcome.h"
 #include "pages/start/tab_welcome_profile.h"
-#include "common/widgets/CWaitingIndicator.h"
-#include "common/widgets/DlgAbout.h"
-#include "package/CPackageCommands.h"
-#include "package/CPackageInspector.h"
 #include "platform/COutputFile.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/CProfileReader.h"
 #include "settings/CSettingsFile.h"
-#include "settings/EditionNames.h"
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 #include "settings/LoginDomains.h"
 #include "webview/IWebViewHandler.h"
@@ -93,8 +93,8 @@ DlgCustomizationTool_v2::DlgCustomizationTool_v2(bool bIsEditor, ZRK_CONFIGTYPE 
     m_nDefaultTabId = configType == CONFIGTYPE_PROFILE ? 3 : 1;
 
     m_pAboutMenu = new QMenu(this);
-    QAction* pUserGuide = new QAction(tr("User Guide"), this);
-    QAction* pAboutQMX = new QAction(tr("About QMX"), this);
+    auto* pUserGuide = new QAction(tr("User Guide"), this);
+    auto* pAboutQMX = new QAction(tr("About QMX"), this);
     m_pAboutMenu->addAction(pUserGuide);
     m_pAboutMenu->addAction(pAboutQMX);
     m_ui->tb_about->setMenu(m_pAboutMenu);
@@ -324,7 +324,8 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
         return false;
     if (!ToolsAvailable({Tool::Shell, Tool::Installer, Tool::Pkgutil}))
         return false;
-    const PackageCheck check = CPackageCommands::CheckPackage(filepath, m_bEditor);
+    const Edition edition = Edition::FromIsEditor(m_bEditor);
+    const PackageCheck check = CPackageTools::CheckPackage(filepath, edition);
     const QString qsName = QFileInfo(filepath).fileName();
     switch (check.verdict) {
     case PackageCheck::Verdict::Accepted:
@@ -335,8 +336,8 @@ bool DlgCustomizationTool_v2::on_fileloaded(QString filepath)
         CPrompts::ShowResult(
             this, QMessageBox::Warning,
             (check.verdict == PackageCheck::Verdict::OtherEdition
-                 ? tr("\"%1\" is a package of %2.").arg(qsName, EditionName(!m_bEditor))
-                 : tr("\"%1\" installs %2, not %3.").arg(qsName, check.qsProduct, EditionName(m_bEditor))) +
+                 ? tr("\"%1\" is a package of %2.").arg(qsName, edition.Other().DisplayName())
+                 : tr("\"%1\" installs %2, not %3.").arg(qsName, check.qsProduct, edition.DisplayName())) +
                 QLatin1Char(' ') +
                 (m_bEditor ? tr("Please select the installation package for Orvex PDF Editor")
                            : tr("Please select the installation package for Orvex PDF Reader")));
@@ -388,10 +389,11 @@ void DlgCustomizationTool_v2::OnSettingsFileChosen(const QString& qsPath)
     if (qsPath.isEmpty())
         return;
     QString qsReason;
-    if (!CSettingsFile::Read(qsPath, m_pEditorXmlData, &qsReason, CSettingsFile::RootName(m_bEditor))) {
-        CPrompts::ShowResult(this, QMessageBox::Warning,
-                             tr("\"%1\" is not a settings file of %2: %3")
-                                 .arg(QFileInfo(qsPath).fileName(), EditionName(m_bEditor), qsReason));
+    if (!CSettingsFile::Read(qsPath, m_pEditorXmlData, &qsReason, Edition::FromIsEditor(m_bEditor))) {
+        CPrompts::ShowResult(
+            this, QMessageBox::Warning,
+            tr("\"%1\" is not a settings file of %2: %3")
+                .arg(QFileInfo(qsPath).fileName(), Edition::FromIsEditor(m_bEditor).DisplayName(), qsReason));
         return;
     }
     UpdateTabWidgets();
@@ -454,11 +456,10 @@ void DlgCustomizationTool_v2::WarnOfRefusedLoginDomains()
 
 bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 {
-    const bool bIsEditor = CCommon::GetZRKAppType() == APPTYPE_EDITOR;
+    const Edition edition = Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR);
     if (!filepath.isEmpty()) {
         bool bSignatureInvalid = false;
-        const ProfileResult result =
-            CProfileReader::ReadFile(filepath, bIsEditor, m_pEditorXmlData, &bSignatureInvalid);
+        const ProfileResult result = CProfileReader::ReadFile(filepath, edition, m_pEditorXmlData, &bSignatureInvalid);
         if (!result.bOk) {
             const QString qsName = QFileInfo(filepath).fileName();
             CPrompts::ShowResult(
@@ -468,7 +469,7 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
                          "signed. It is not imported.")
                           .arg(qsName)
                     : tr("\"%1\" is not a configuration profile of %2: %3")
-                          .arg(qsName, EditionName(bIsEditor), result.qsReason));
+                          .arg(qsName, edition.DisplayName(), result.qsReason));
             return false;
         }
     } else if (!ToolsAvailable({Tool::Profiles})) {
@@ -476,7 +477,7 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
     } else {
         // A listing that holds nothing for the edition is told apart from one that could
         // not be read: the latter says why.
-        const ProfileResult result = CProfileReader::ReadInstalled(bIsEditor, m_pEditorXmlData);
+        const ProfileResult result = CProfileReader::ReadInstalled(edition, m_pEditorXmlData);
         if (!result.bOk) {
             CPrompts::ShowResult(
                 this, QMessageBox::Warning,
@@ -498,7 +499,8 @@ bool DlgCustomizationTool_v2::on_profileload(QString filepath)
 void DlgCustomizationTool_v2::UpdateStatusLine()
 {
     const bool bProfile = CCommon::GetZRKConfigType() == CONFIGTYPE_PROFILE;
-    QStringList qslParts{EditionName(m_bEditor), bProfile ? tr("profile mode") : tr("package mode")};
+    QStringList qslParts{Edition::FromIsEditor(m_bEditor).DisplayName(),
+                         bProfile ? tr("profile mode") : tr("package mode")};
     if (bProfile) {
         const QString qsIdentifier = m_pEditorXmlData->m_profileInfo.m_qsIdentifier;
         qslParts << (qsIdentifier.isEmpty() ? tr("no profile imported") : tr("profile %1").arg(qsIdentifier));

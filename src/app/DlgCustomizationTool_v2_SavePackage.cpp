@@ -88,7 +88,7 @@ bool DlgCustomizationTool_v2::AcceptInputSignature()
         qsQuestion = tr("The package \"%1\" is not signed: nothing shows who made it or that it has not been changed.")
                          .arg(qsName);
     else if (signature.signature.status == PackageSignature::Status::Expired)
-        qsQuestion = tr("The package \"%1\" is signed by \"%2\", but a certificate of its signature has expired.")
+        qsQuestion = tr(R"(The package "%1" is signed by "%2", but a certificate of its signature has expired.)")
                          .arg(qsName, signature.Signer());
     else
         qsQuestion = tr("The package \"%1\" is signed by \"%2\", but its certificate chain does not end at a root "
@@ -220,7 +220,7 @@ void DlgCustomizationTool_v2::Process(DlgCustomizationTool_v2* pCustom, QString 
     request.qsInputPackage = qsOldPkg;
     request.qsOutputPackage = qsNewPkg;
     request.qsSettingsCopy = qsXmlPath;
-    request.bIsEditor = pCustom->m_bEditor;
+    request.edition = Edition::FromIsEditor(pCustom->m_bEditor);
     request.pData = m_pEditorXmlData;
     const PackageBuildResult result = CPackageBuilder::Build(request);
     if (!result.bOk)

@@ -1,16 +1,16 @@
 #include "app/DlgCustomizationTool_v2.h"
 
+#include "common/dlg_sign_profile.h"
 #include "common/prompts/CPrompts.h"
 #include "platform/LogCategories.h"
 #include "profile/CProfileGenerator.h"
-#include "common/dlg_sign_profile.h"
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 
 void DlgCustomizationTool_v2::On_SaveProfile()
 {
-    const QString qsProposed =
-        CProfileGenerator::GetLastOpenDirectory() + (m_bEditor ? QStringLiteral("/Orvex PDF Editor.mobileconfig")
-                                                               : QStringLiteral("/Orvex PDF Reader.mobileconfig"));
+    const QString qsProposed = CProfileGenerator::GetLastOpenDirectory() + QLatin1Char('/') +
+                               Edition::FromIsEditor(m_bEditor).DisplayName() + QStringLiteral(".mobileconfig");
     const QString qsPath = CPrompts::GetSaveFileName(this, qsProposed, tr("profile (*.mobileconfig)"));
     if (qsPath.isEmpty() || !OutputReplaceable(qsPath))
         return;

@@ -3,10 +3,10 @@
 #include "app/DlgCustomizationTool_v2.h"
 #include "app/dlg_select_app_type.h"
 #include "common/prompts/CPrompts.h"
+#include "pages/plugins/CHandler_Plugins.h"
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
-#include "pages/plugins/CHandler_Plugins.h"
 #include "platform/ResourceFolders.h"
 #include "platform/Translation.h"
 

@@ -42,7 +42,7 @@ int CDiffCommand::Run(const CCommandLine& line, CCliOutput& output) const
     if (line.Operands().size() != 2)
         return Fail(output, kStatusBadInput, QString(),
                     QStringLiteral("diff needs two files, A and B (see orvex-customize diff --help)"));
-    const QStringList qslPaths = line.Operands();
+    const QStringList& qslPaths = line.Operands();
     QVector<SettingsSource> sources(2);
     CEditionChoice edition;
     QString qsError;
@@ -51,7 +51,7 @@ int CDiffCommand::Run(const CCommandLine& line, CCliOutput& output) const
         const QString& qsPath = qslPaths.at(i);
         if (!CSettingsSource::Read(qsPath, &sources[i], &qsError, CSettingsSource::VendorPackage::Defaults))
             return Fail(output, kStatusBadInput, qsPath, qsError);
-        if (!edition.Add(sources.at(i).bIsEditor, sources.at(i).Description(qsPath), &qsError))
+        if (!edition.Add(sources.at(i).edition, sources.at(i).Description(qsPath), &qsError))
             return Fail(output, kStatusBadInput, qsPath, qsError);
     }
 
@@ -59,7 +59,7 @@ int CDiffCommand::Run(const CCommandLine& line, CCliOutput& output) const
     for (int i = 0; i < 2; ++i) {
         const SettingsSource& source = sources.at(i);
         sides[i].pData = &source.data;
-        sides[i].bIsEditor = source.bIsEditor;
+        sides[i].edition = source.edition;
         sides[i].bProfile = source.kind == SettingsSource::Kind::Profile;
         sides[i].bInstallOptions = !sides.at(i).bProfile;
     }
@@ -78,7 +78,7 @@ int CDiffCommand::Run(const CCommandLine& line, CCliOutput& output) const
     const QJsonObject json{
         {QStringLiteral("a"), QFileInfo(qslPaths.at(0)).absoluteFilePath()},
         {QStringLiteral("b"), QFileInfo(qslPaths.at(1)).absoluteFilePath()},
-        {QStringLiteral("edition"), EditionWord(edition.IsEditor())},
+        {QStringLiteral("edition"), edition.Chosen().Name()},
         {QStringLiteral("differences"), list},
         {QStringLiteral("warnings"), QJsonArray::fromStringList(qslWarnings)},
     };

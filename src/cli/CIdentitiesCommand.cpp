@@ -2,7 +2,7 @@
 
 #include "cli/CliSupport.h"
 #include "platform/ToolLocations.h"
-#include "profile/CIdentityInventory.h"
+#include "signing/CIdentityInventory.h"
 
 #include <QJsonArray>
 

@@ -5,6 +5,7 @@
 #include "cli/CliSupport.h"
 #include "cli/SettingsReport.h"
 #include "cli/SignatureReport.h"
+#include "formats/CXarReader.h"
 #include "package/CPackageInspector.h"
 #include "package/VendorSignature.h"
 #include "platform/ToolLocations.h"
@@ -31,15 +32,17 @@ bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqsl
     PackageReport report;
     if (!CPackageInspector::Inspect(qsPath, &report, pqsError, true))
         return false;
-    bool bIsEditor = false;
-    const bool bEdition = report.Edition(&bIsEditor);
+    const std::optional<Edition> edition = report.NamedEdition();
+    // Settings of a package that names no one edition are judged as the editor's.
+    const Edition settingsEdition = edition.value_or(Edition::Editor);
     QStringList qslWarnings;
     if (report.bNamesEditor && report.bNamesReader)
-        qslWarnings << QStringLiteral("its titles name both %1 and %2").arg(ProductName(true), ProductName(false));
+        qslWarnings << QStringLiteral("its titles name both %1 and %2")
+                           .arg(Edition(Edition::Editor).DisplayName(), Edition(Edition::Reader).DisplayName());
     if (report.bHasSettingsFile && !report.bSettingsRead)
         qslWarnings << QStringLiteral("its ProfStore.xml cannot be read: %1").arg(report.qsSettingsError);
     if (report.bSettingsRead)
-        qslWarnings << CTemplateCheck::UnknownNames(report.settings, bIsEditor);
+        qslWarnings << CTemplateCheck::UnknownNames(report.settings, settingsEdition);
     // The signature as the system's pkgutil judges it, and as a build takes it: a build
     // refuses one that does not verify before anything else.
     QJsonValue signature;
@@ -60,7 +63,7 @@ bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqsl
     QJsonObject json{
         {QStringLiteral("type"), QStringLiteral("package")},
         {QStringLiteral("titles"), QJsonArray::fromStringList(report.qslTitles)},
-        {QStringLiteral("edition"), bEdition ? QJsonValue(EditionWord(bIsEditor)) : QJsonValue()},
+        {QStringLiteral("edition"), edition ? QJsonValue(edition->Name()) : QJsonValue()},
         {QStringLiteral("version"), TextOrNull(report.qsVersion)},
         {QStringLiteral("signed"), report.bSigned},
         {QStringLiteral("signature"), signature},
@@ -68,14 +71,14 @@ bool InspectPackage(const QString& qsPath, QJsonObject* pJson, QStringList* pqsl
         {QStringLiteral("defaultViewer"), report.bDefaultViewer},
         {QStringLiteral("iManageLogin"), report.bIManageLogin},
         {QStringLiteral("settings"),
-         report.bSettingsRead ? QJsonValue(SettingsJson(report.settings, bIsEditor, true)) : QJsonValue()},
+         report.bSettingsRead ? QJsonValue(SettingsJson(report.settings, settingsEdition, true)) : QJsonValue()},
         {QStringLiteral("refused"), TextOrNull(qsRefusal)},
         {QStringLiteral("warnings"), QJsonArray::fromStringList(qslWarnings)},
     };
 
     QStringList qslLines{
         QStringLiteral("%1: installer package of %2%3, %4")
-            .arg(qsPath, bEdition ? ProductName(bIsEditor) : QStringLiteral("an unknown product"),
+            .arg(qsPath, edition ? edition->DisplayName() : QStringLiteral("an unknown product"),
                  report.qsVersion.isEmpty() ? QString() : QLatin1Char(' ') + report.qsVersion,
                  report.bSigned ? QStringLiteral("signed") : QStringLiteral("unsigned")),
     };
@@ -103,11 +106,11 @@ bool InspectSettings(const QString& qsPath, QJsonObject* pJson, QStringList* pqs
     if (!CSettingsSource::Read(qsPath, &source, pqsError))
         return false;
     const bool bProfile = source.kind == SettingsSource::Kind::Profile;
-    QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, source.bIsEditor);
+    QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, source.edition);
     QJsonObject json{
         {QStringLiteral("type"), bProfile ? QStringLiteral("profile") : QStringLiteral("settings")},
-        {QStringLiteral("edition"), EditionWord(source.bIsEditor)},
-        {QStringLiteral("settings"), SettingsJson(source.data, source.bIsEditor, !bProfile)},
+        {QStringLiteral("edition"), source.edition.Name()},
+        {QStringLiteral("settings"), SettingsJson(source.data, source.edition, !bProfile)},
     };
     QStringList qslLines;
     if (bProfile) {
@@ -125,7 +128,7 @@ bool InspectSettings(const QString& qsPath, QJsonObject* pJson, QStringList* pqs
         json.insert(QStringLiteral("signed"), source.bSigned);
         json.insert(QStringLiteral("verified"), bVerified);
         qslLines << QStringLiteral("%1: configuration profile for %2, %3")
-                        .arg(qsPath, ProductName(source.bIsEditor),
+                        .arg(qsPath, source.edition.DisplayName(),
                              !source.bSigned ? QStringLiteral("unsigned")
                              : bVerified     ? QStringLiteral("signed, the signature verifies")
                                              : QStringLiteral("signed, the signature does NOT verify"))
@@ -134,7 +137,7 @@ bool InspectSettings(const QString& qsPath, QJsonObject* pJson, QStringList* pqs
     } else {
         json.insert(QStringLiteral("version"), TextOrNull(source.qsVersion));
         qslLines << QStringLiteral("%1: settings file for %2%3")
-                        .arg(qsPath, ProductName(source.bIsEditor),
+                        .arg(qsPath, source.edition.DisplayName(),
                              source.qsVersion.isEmpty() ? QString() : QLatin1Char(' ') + source.qsVersion);
     }
     json.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(qslWarnings));

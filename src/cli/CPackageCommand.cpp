@@ -6,13 +6,13 @@
 #include "cli/CTemplateCheck.h"
 #include "cli/CliSupport.h"
 #include "cli/SignatureReport.h"
-#include "package/CPackageBuilder.h"
-#include "package/CPackageCommands.h"
-#include "package/CPackageInspector.h"
+#include "formats/CPropertyList.h"
 #include "package/CMunkiPkginfo.h"
+#include "package/CPackageBuilder.h"
+#include "package/CPackageInspector.h"
 #include "package/CPackageSigning.h"
+#include "package/CPackageTools.h"
 #include "package/VendorSignature.h"
-#include "platform/CPropertyList.h"
 #include "platform/FileOperations.h"
 #include "platform/ToolLocations.h"
 
@@ -22,11 +22,11 @@ namespace {
 
 // Writes the Munki pkginfo of the package built at qsPackage to qsPkginfo; an existing
 // pkginfo that already has these bytes is left alone.
-bool WritePkginfo(const QString& qsPackage, const QString& qsSha256, bool bIsEditor, const QString& qsPkginfo,
+bool WritePkginfo(const QString& qsPackage, const QString& qsSha256, Edition edition, const QString& qsPkginfo,
                   QString* pqsError)
 {
     QVariantMap pkginfo;
-    if (!CMunkiPkginfo::Build(qsPackage, qsSha256, bIsEditor, &pkginfo, pqsError))
+    if (!CMunkiPkginfo::Build(qsPackage, qsSha256, edition, &pkginfo, pqsError))
         return false;
     const QByteArray baPkginfo = CPropertyList::Serialize(pkginfo, pqsError);
     if (baPkginfo.isEmpty())
@@ -179,19 +179,19 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
         return Fail(output, kStatusBadInput, qsSettings, qsError);
 
     // The package check of the window, for both editions.
-    const bool bEditorPackage = CPackageCommands::CheckPkg(qsInput, true);
-    const bool bReaderPackage = CPackageCommands::CheckPkg(qsInput, false);
+    const bool bEditorPackage = CPackageTools::CheckPkg(qsInput, Edition::Editor);
+    const bool bReaderPackage = CPackageTools::CheckPkg(qsInput, Edition::Reader);
     if (!bEditorPackage && !bReaderPackage)
         return Fail(output, kStatusBadInput, qsInput,
-                    QStringLiteral("it installs neither %1 nor %2").arg(ProductName(true), ProductName(false)));
+                    QStringLiteral("it installs neither %1 nor %2")
+                        .arg(Edition(Edition::Editor).DisplayName(), Edition(Edition::Reader).DisplayName()));
     if (bEditorPackage != bReaderPackage &&
-        !edition.Add(bEditorPackage, QStringLiteral("the package %1").arg(qsInput), &qsError))
+        !edition.Add(Edition::FromIsEditor(bEditorPackage), QStringLiteral("the package %1").arg(qsInput), &qsError))
         return Fail(output, kStatusBadInput, qsInput, qsError);
-    if (!edition.Add(source.bIsEditor, source.Description(qsSettings), &qsError))
+    if (!edition.Add(source.edition, source.Description(qsSettings), &qsError))
         return Fail(output, kStatusBadInput, qsSettings, qsError);
-    const bool bIsEditor = edition.IsEditor();
 
-    QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
+    QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, edition.Chosen());
     if (!vendor.qsReason.isEmpty())
         qslWarnings << QStringLiteral("%1: %2").arg(qsInput, vendor.qsReason);
     // A signature lost is a warning, which --strict refuses; one replaced as --sign asks
@@ -221,7 +221,7 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     request.qsInputPackage = qsInput;
     request.qsOutputPackage = bToStandardOutput ? standardOutput.Path() : qsOutput;
     request.qsSettingsCopy = qsCopy;
-    request.bIsEditor = bIsEditor;
+    request.edition = edition.Chosen();
     request.pData = &source.data;
     request.qsSignIdentity = qsIdentity;
     request.timestamp = timestamp;
@@ -249,7 +249,7 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     }
 
     QJsonObject json =
-        WriteReport(qsOutput, result.qsSha256, bIsEditor, report.qsVersion, bSign, result.bChanged, qslWarnings);
+        WriteReport(qsOutput, result.qsSha256, edition.Chosen(), report.qsVersion, bSign, result.bChanged, qslWarnings);
     json.insert(QStringLiteral("input"), QJsonObject{{QStringLiteral("path"), input.absoluteFilePath()},
                                                      {QStringLiteral("signature"), SignatureJson(vendor.signature)}});
     json.insert(QStringLiteral("settingsCopy"),
@@ -257,7 +257,7 @@ int CPackageCommand::Run(const CCommandLine& line, CCliOutput& output) const
     json.insert(QStringLiteral("signature"), bSign ? QJsonValue(SignatureJson(signature)) : QJsonValue());
     json.insert(QStringLiteral("pkginfo"),
                 qsPkginfo.isEmpty() ? QJsonValue() : QJsonValue(QFileInfo(qsPkginfo).absoluteFilePath()));
-    if (!qsPkginfo.isEmpty() && !WritePkginfo(qsOutput, result.qsSha256, bIsEditor, qsPkginfo, &qsError))
+    if (!qsPkginfo.isEmpty() && !WritePkginfo(qsOutput, result.qsSha256, edition.Chosen(), qsPkginfo, &qsError))
         return Fail(output, kStatusWorkFailed, qsPkginfo,
                     QStringLiteral("the package is written, but not its pkginfo: %1").arg(qsError));
     if (!qsReplaced.isEmpty())

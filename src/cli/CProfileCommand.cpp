@@ -101,22 +101,21 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     SettingsSource source;
     if (!CSettingsSource::Read(qsSettings, &source, &qsError))
         return Fail(output, kStatusBadInput, qsSettings, qsError);
-    if (!edition.Add(source.bIsEditor, source.Description(qsSettings), &qsError))
+    if (!edition.Add(source.edition, source.Description(qsSettings), &qsError))
         return Fail(output, kStatusBadInput, qsSettings, qsError);
-    const bool bIsEditor = edition.IsEditor();
-    QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
+    QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, edition.Chosen());
 
     ProfileWriteRequest request;
     EditorXmlProfileInfo& info = source.data.m_profileInfo;
     qslWarnings << CProfileIdentity::Choose(qsIdentifier,
                                             uuid.isNull() ? QString() : uuid.toString(QUuid::WithoutBraces).toUpper(),
-                                            source, qsSettings, bIsEditor, &info, &request.frame.qsPayloadUUID);
+                                            source, qsSettings, edition.Chosen(), &info, &request.frame.qsPayloadUUID);
     if (const int nStatus = CheckWarnings(output, qslWarnings, qsSettings))
         return nStatus;
 
     request.qsOutput = qsOutput;
     request.pData = &source.data;
-    request.bIsEditor = bIsEditor;
+    request.edition = edition.Chosen();
     request.qsSignIdentity = qsIdentity;
     request.pSignIdentities = &identities;
     request.frame.qsOrganization = line.Value(QStringLiteral("organization"));
@@ -136,7 +135,7 @@ int CProfileCommand::Run(const CCommandLine& line, CCliOutput& output) const
     if (!result.bOk)
         return Fail(output, result, qsSettings, qsOutput);
 
-    QJsonObject json = WriteReport(qsOutput, result.qsSha256, bIsEditor, QString(), !qsIdentity.isEmpty(),
+    QJsonObject json = WriteReport(qsOutput, result.qsSha256, edition.Chosen(), QString(), !qsIdentity.isEmpty(),
                                    result.bChanged, qslWarnings);
     json.insert(QStringLiteral("identifier"), info.m_qsIdentifier);
     json.insert(QStringLiteral("uuid"), info.m_qsUUID);

@@ -6,13 +6,13 @@
 #include "profile/ProfileUuids.h"
 #include "settings/EditorXmlData.h"
 
-QString CProfileIdentity::DefaultIdentifier(bool bIsEditor)
+QString CProfileIdentity::DefaultIdentifier(Edition edition)
 {
-    return OrvexPDFConfigGenerator::TargetBundleIdentifier(bIsEditor) + QStringLiteral(".customization");
+    return edition.BundleIdentifier() + QStringLiteral(".customization");
 }
 
 QStringList CProfileIdentity::Choose(const QString& qsIdentifier, const QString& qsUuid, const SettingsSource& source,
-                                     const QString& qsSourcePath, bool bIsEditor, EditorXmlProfileInfo* pInfo,
+                                     const QString& qsSourcePath, Edition edition, EditorXmlProfileInfo* pInfo,
                                      QString* pqsPayloadUuid)
 {
     QStringList qslWarnings;
@@ -24,10 +24,10 @@ QStringList CProfileIdentity::Choose(const QString& qsIdentifier, const QString&
     } else if (bFromProfile && !sourceInfo.m_qsIdentifier.isEmpty()) {
         pInfo->m_qsIdentifier = sourceInfo.m_qsIdentifier;
     } else {
-        pInfo->m_qsIdentifier = DefaultIdentifier(bIsEditor);
+        pInfo->m_qsIdentifier = DefaultIdentifier(edition);
         qslWarnings << QStringLiteral("no --identifier is given and %1 names no profile identifier: the profile's "
                                       "identifier is %2, the default for %3")
-                           .arg(source.Description(qsSourcePath), pInfo->m_qsIdentifier, ProductName(bIsEditor));
+                           .arg(source.Description(qsSourcePath), pInfo->m_qsIdentifier, edition.DisplayName());
     }
 
     if (!qsUuid.isEmpty())
@@ -36,7 +36,6 @@ QStringList CProfileIdentity::Choose(const QString& qsIdentifier, const QString&
         pInfo->m_qsUUID = sourceInfo.m_qsUUID;
     else
         pInfo->m_qsUUID = NameBasedPayloadUuid(pInfo->m_qsIdentifier, OrvexPDFConfigGenerator::ProfilePayloadType());
-    *pqsPayloadUuid =
-        NameBasedPayloadUuid(pInfo->m_qsIdentifier, OrvexPDFConfigGenerator::TargetPayloadType(bIsEditor));
+    *pqsPayloadUuid = NameBasedPayloadUuid(pInfo->m_qsIdentifier, edition.PayloadType());
     return qslWarnings;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,12 +23,12 @@ public:
     CProfileIdentity() = delete;
 
     // The identifier a profile of the edition gets when nothing names one.
-    static QString DefaultIdentifier(bool bIsEditor);
+    static QString DefaultIdentifier(Edition edition);
 
     // Sets the identifier and UUID of *pInfo and *pqsPayloadUuid from --identifier
     // (qsIdentifier, empty when not given), --uuid (qsUuid, upper case, empty when not
     // given) and the source; gives the warnings.
     static QStringList Choose(const QString& qsIdentifier, const QString& qsUuid, const SettingsSource& source,
-                              const QString& qsSourcePath, bool bIsEditor, EditorXmlProfileInfo* pInfo,
+                              const QString& qsSourcePath, Edition edition, EditorXmlProfileInfo* pInfo,
                               QString* pqsPayloadUuid);
 };

@@ -55,15 +55,14 @@ int CSettingsCommand::Run(const CCommandLine& line, CCliOutput& output) const
     SettingsSource source;
     if (!CSettingsSource::Read(qsSource, &source, &qsError))
         return Fail(output, kStatusBadInput, qsSource, qsError);
-    if (!edition.Add(source.bIsEditor, source.Description(qsSource), &qsError))
+    if (!edition.Add(source.edition, source.Description(qsSource), &qsError))
         return Fail(output, kStatusBadInput, qsSource, qsError);
-    const bool bIsEditor = edition.IsEditor();
-    const QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, bIsEditor);
+    const QStringList qslWarnings = CTemplateCheck::UnknownNames(source.data, edition.Chosen());
     if (const int nStatus = CheckWarnings(output, qslWarnings, qsSource))
         return nStatus;
 
     const QByteArray baSettings =
-        CSettingsFile::Serialize(CSettingsFile::Build(source.data, bIsEditor, source.qsVersion));
+        CSettingsFile::Serialize(CSettingsFile::Build(source.data, edition.Chosen(), source.qsVersion));
     if (bToStandardOutput) {
         if (!output.WriteOutput(baSettings.constData(), baSettings.size(), &qsError))
             return Fail(output, kStatusWorkFailed, qsOutput, qsError);
@@ -74,7 +73,7 @@ int CSettingsCommand::Run(const CCommandLine& line, CCliOutput& output) const
     if (written != WriteResult::Written)
         return Fail(output, written == WriteResult::Refused ? kStatusBadInput : kStatusWorkFailed, qsOutput, qsError);
 
-    const QJsonObject json = WriteReport(qsOutput, QString::fromLatin1(CDigest::Sha256Hex(baSettings)), bIsEditor,
-                                         source.qsVersion, false, bChanged, qslWarnings);
+    const QJsonObject json = WriteReport(qsOutput, QString::fromLatin1(CDigest::Sha256Hex(baSettings)),
+                                         edition.Chosen(), source.qsVersion, false, bChanged, qslWarnings);
     return Succeed(output, line.IsSet(QStringLiteral("json")), json, WriteSummary(json));
 }

@@ -53,7 +53,7 @@ bool IsLoginDomainPreference(const QString& qsText)
 Items PreferenceItems(const SettingsSide& side)
 {
     QMap<QString, QDomElement> preferences;
-    const QDomDocument doc = CSettingsFile::Build(*side.pData, side.bIsEditor, QString());
+    const QDomDocument doc = CSettingsFile::Build(*side.pData, side.edition, QString());
     const QDomNodeList elements = doc.elementsByTagName(QStringLiteral("Preference"));
     for (int i = 0; i < elements.size(); ++i) {
         const QDomElement element = elements.at(i).toElement();

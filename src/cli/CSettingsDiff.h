@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -10,7 +12,7 @@ struct EditorXmlData;
 struct SettingsSide
 {
     const EditorXmlData* pData = nullptr;
-    bool bIsEditor = true;
+    Edition edition = Edition::Editor;
     // It carries installation options (a settings file, a package; a profile does not).
     bool bInstallOptions = true;
     // It is a profile, with an identity.

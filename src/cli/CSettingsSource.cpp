@@ -1,13 +1,13 @@
 #include "cli/CSettingsSource.h"
 
 #include "cli/CliSupport.h"
+#include "formats/CXarReader.h"
 #include "package/CPackageInspector.h"
 #include "profile/CProfileReader.h"
 #include "settings/CSettingsFile.h"
 #include "settings/SafeXml.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -23,12 +23,15 @@ bool ReadPackage(const QString& qsPath, CSettingsSource::VendorPackage vendor, S
         *pqsError = report.qsRefusal;
         return false;
     }
-    if (!report.Edition(&pSource->bIsEditor)) {
-        *pqsError = report.bNamesEditor
-                        ? QStringLiteral("its titles name both %1 and %2").arg(ProductName(true), ProductName(false))
-                        : QStringLiteral("it installs neither %1 nor %2").arg(ProductName(true), ProductName(false));
+    const std::optional<Edition> edition = report.NamedEdition();
+    if (!edition) {
+        const QString qsEditor = Edition(Edition::Editor).DisplayName();
+        const QString qsReader = Edition(Edition::Reader).DisplayName();
+        *pqsError = report.bNamesEditor ? QStringLiteral("its titles name both %1 and %2").arg(qsEditor, qsReader)
+                                        : QStringLiteral("it installs neither %1 nor %2").arg(qsEditor, qsReader);
         return false;
     }
+    pSource->edition = *edition;
     pSource->kind = SettingsSource::Kind::Package;
     pSource->qsVersion = report.qsVersion;
     if (!report.IsCustomized()) {
@@ -68,8 +71,7 @@ QString SettingsSource::Description(const QString& qsPath) const
 
 bool CSettingsSource::IsPackage(const QString& qsPath)
 {
-    QFile file(qsPath);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "xar!";
+    return CXarReader::StartsAsXar(qsPath);
 }
 
 bool CSettingsSource::Read(const QString& qsPath, SettingsSource* pSource, QString* pqsError, VendorPackage vendor)
@@ -102,21 +104,23 @@ bool CSettingsSource::Read(const QString& qsPath, SettingsSource* pSource, QStri
             return false;
         }
         const QString qsRoot = doc.documentElement().tagName();
+        const std::optional<Edition> edition = Edition::FromSettingsRoot(qsRoot);
         if (qsRoot == QLatin1String("plist")) {
             source.kind = SettingsSource::Kind::Profile;
-        } else if (qsRoot == QLatin1String("OrvexPDFEditor") || qsRoot == QLatin1String("OrvexPDFReader")) {
-            source.bIsEditor = qsRoot == QLatin1String("OrvexPDFEditor");
+        } else if (edition) {
+            source.edition = *edition;
             source.qsVersion = doc.documentElement().attribute(QStringLiteral("version"));
         } else {
-            *pqsError = QStringLiteral("it is neither a settings file (root OrvexPDFEditor or OrvexPDFReader) nor a "
-                                       "configuration profile (root plist), its root is <%1>")
-                            .arg(qsRoot);
+            *pqsError =
+                QStringLiteral("it is neither a settings file (root %1 or %2) nor a configuration profile "
+                               "(root plist), its root is <%3>")
+                    .arg(Edition(Edition::Editor).SettingsRoot(), Edition(Edition::Reader).SettingsRoot(), qsRoot);
             return false;
         }
     }
 
     if (source.kind == SettingsSource::Kind::Profile) {
-        const ProfileResult result = CProfileReader::ReadFileOfEitherEdition(qsPath, &source.data, &source.bIsEditor);
+        const ProfileResult result = CProfileReader::ReadFileOfEitherEdition(qsPath, &source.data, &source.edition);
         if (!result.bOk) {
             *pqsError = result.qsReason;
             return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ struct SettingsSource
     Kind kind = Kind::SettingsFile;
     // The edition the file is for: the root element of a settings file, the payload of a
     // profile, the titles of a package.
-    bool bIsEditor = true;
+    Edition edition = Edition::Editor;
     // A settings file's application version (its root's version attribute); the version a
     // package installs.
     QString qsVersion;

@@ -11,26 +11,26 @@
 namespace {
 
 // The names of the template's elements that exist in the edition, below ones that do.
-void AddRibbonNames(const QVector<RibbonElement>& elements, bool bIsEditor, QSet<QString>* pNames)
+void AddRibbonNames(const QVector<RibbonElement>& elements, Edition edition, QSet<QString>* pNames)
 {
     for (const RibbonElement& element : elements) {
-        if (!element.IsInEdition(bIsEditor))
+        if (!element.IsInEdition(edition))
             continue;
         pNames->insert(element.qsName);
-        AddRibbonNames(element.children, bIsEditor, pNames);
+        AddRibbonNames(element.children, edition, pNames);
     }
 }
 
-QSet<QString> RibbonNames(bool bIsEditor)
+QSet<QString> RibbonNames(Edition edition)
 {
     QSet<QString> names;
-    AddRibbonNames(CRibbonTemplate::Loaded(CRibbonTemplate::DefaultPath()).Elements(), bIsEditor, &names);
+    AddRibbonNames(CRibbonTemplate::Loaded(CRibbonTemplate::DefaultPath()).Elements(), edition, &names);
     return names;
 }
 
 } // namespace
 
-QStringList CTemplateCheck::UnknownNames(const EditorXmlData& data, bool bIsEditor)
+QStringList CTemplateCheck::UnknownNames(const EditorXmlData& data, Edition edition)
 {
     QStringList qslWarnings;
     QSet<QString> reported;
@@ -39,18 +39,18 @@ QStringList CTemplateCheck::UnknownNames(const EditorXmlData& data, bool bIsEdit
             return;
         reported.insert(qsKind + qsName);
         qslWarnings << QStringLiteral("%1 \"%2\" is not one of %3; it is written as it is")
-                           .arg(qsKind, qsName, ProductName(bIsEditor));
+                           .arg(qsKind, qsName, edition.DisplayName());
     };
 
     QSet<QString> plugins;
-    for (const EditorXmlPuginData_& plugin : CPluginsTemplate::Read(bIsEditor))
+    for (const EditorXmlPuginData_& plugin : CPluginsTemplate::Read(edition))
         plugins.insert(plugin.m_qsPIPath);
     for (const QString& qsPlugin : data.m_qsUnloadPluginArray.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (!plugins.contains(qsPlugin))
             report(QStringLiteral("the plugin"), qsPlugin);
     }
 
-    const QSet<QString> ribbonNames = RibbonNames(bIsEditor);
+    const QSet<QString> ribbonNames = RibbonNames(edition);
     if (!data.m_domRibbonUI.isNull())
         VisitElements(data.m_domRibbonUI, {}, [&](const QDomElement& element) {
             const QString qsName = element.attribute(QStringLiteral("Text"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QStringList>
 
 struct EditorXmlData;
@@ -14,5 +16,5 @@ public:
     CTemplateCheck() = delete;
 
     // One warning for each unknown name, in the order the settings hold them.
-    static QStringList UnknownNames(const EditorXmlData& data, bool bIsEditor);
+    static QStringList UnknownNames(const EditorXmlData& data, Edition edition);
 };

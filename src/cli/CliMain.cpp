@@ -9,6 +9,7 @@
 #include "cli/CSettingsCommand.h"
 #include "cli/CliSupport.h"
 #include "platform/Interruption.h"
+#include "platform/LogCategories.h"
 #include "platform/SourceDateEpoch.h"
 #include "platform/ToolVersion.h"
 
@@ -109,5 +110,8 @@ int RunOrvexCustomize(const QStringList& qslArguments)
     qint64 nEpoch = -1;
     if (!ReadSourceDateEpoch(&nEpoch, &qsError))
         return Fail(output, kStatusBadInput, QString(), qsError);
-    return command.Run(line, output);
+    qCDebug(lcCli).noquote() << "orvex-customize" << ToolVersion() << "runs" << command.Name();
+    const int nStatus = command.Run(line, output);
+    qCDebug(lcCli).noquote() << command.Name() << "ended with exit status" << nStatus;
+    return nStatus;
 }

@@ -2,8 +2,8 @@
 
 #include "cli/CCliOutput.h"
 #include "cli/CCommandLine.h"
-#include "platform/COutputFile.h"
 #include "platform/CDigest.h"
+#include "platform/COutputFile.h"
 #include "platform/Interruption.h"
 #include "platform/WorkResult.h"
 
@@ -12,16 +12,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QVector>
-
-QString ProductName(bool bIsEditor)
-{
-    return bIsEditor ? QStringLiteral("Orvex PDF Editor") : QStringLiteral("Orvex PDF Reader");
-}
-
-QString EditionWord(bool bIsEditor)
-{
-    return bIsEditor ? QStringLiteral("editor") : QStringLiteral("reader");
-}
 
 int Fail(CCliOutput& output, CliStatus status, const QString& qsFile, const QString& qsReason)
 {
@@ -84,16 +74,16 @@ int Succeed(CCliOutput& output, bool bJson, const QJsonObject& report, const QSt
     return nStatus;
 }
 
-bool CEditionChoice::Add(bool bIsEditor, const QString& qsSource, QString* pqsError)
+bool CEditionChoice::Add(Edition edition, const QString& qsSource, QString* pqsError)
 {
-    if (m_bKnown && bIsEditor != m_bIsEditor) {
+    if (m_bKnown && edition != m_edition) {
         *pqsError = QStringLiteral("%1 is for %2, but %3 is for %4")
-                        .arg(qsSource, ProductName(bIsEditor), m_qsSource, ProductName(m_bIsEditor));
+                        .arg(qsSource, edition.DisplayName(), m_qsSource, m_edition.DisplayName());
         return false;
     }
     if (!m_bKnown) {
         m_bKnown = true;
-        m_bIsEditor = bIsEditor;
+        m_edition = edition;
         m_qsSource = qsSource;
     }
     return true;
@@ -104,11 +94,13 @@ bool CEditionChoice::AddOption(const CCommandLine& line, QString* pqsError)
     if (!line.IsSet(QStringLiteral("edition")))
         return true;
     const QString qsValue = line.Value(QStringLiteral("edition"));
-    if (qsValue != EditionWord(true) && qsValue != EditionWord(false)) {
-        *pqsError = QStringLiteral("--edition is \"%1\"; it must be editor or reader").arg(qsValue);
+    const std::optional<Edition> edition = Edition::FromName(qsValue);
+    if (!edition) {
+        *pqsError = QStringLiteral("--edition is \"%1\"; it must be %2 or %3")
+                        .arg(qsValue, Edition(Edition::Editor).Name(), Edition(Edition::Reader).Name());
         return false;
     }
-    return Add(qsValue == EditionWord(true), QStringLiteral("--edition"), pqsError);
+    return Add(*edition, QStringLiteral("--edition"), pqsError);
 }
 
 bool IsStandardOutput(const QString& qsOutput)
@@ -160,13 +152,13 @@ bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QStr
     return true;
 }
 
-QJsonObject WriteReport(const QString& qsOutput, const QString& qsSha256, bool bIsEditor, const QString& qsVersion,
+QJsonObject WriteReport(const QString& qsOutput, const QString& qsSha256, Edition edition, const QString& qsVersion,
                         bool bSigned, bool bChanged, const QStringList& qslWarnings)
 {
     return QJsonObject{
         {QStringLiteral("output"), QFileInfo(qsOutput).absoluteFilePath()},
         {QStringLiteral("sha256"), qsSha256},
-        {QStringLiteral("edition"), EditionWord(bIsEditor)},
+        {QStringLiteral("edition"), edition.Name()},
         {QStringLiteral("version"), qsVersion.isEmpty() ? QJsonValue() : QJsonValue(qsVersion)},
         {QStringLiteral("signed"), bSigned},
         {QStringLiteral("changed"), bChanged},
@@ -181,7 +173,9 @@ QStringList WriteSummary(const QJsonObject& report)
                           .arg(report.value(QStringLiteral("output")).toString(),
                                report.value(QStringLiteral("changed")).toBool() ? QStringLiteral("written")
                                                                                 : QStringLiteral("unchanged"),
-                               ProductName(report.value(QStringLiteral("edition")).toString() == EditionWord(true)));
+                               Edition::FromName(report.value(QStringLiteral("edition")).toString())
+                                   .value_or(Edition::Editor)
+                                   .DisplayName());
     if (!qsVersion.isEmpty())
         qsFirst += QLatin1Char(' ') + qsVersion;
     if (report.value(QStringLiteral("signed")).toBool())

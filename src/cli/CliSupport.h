@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -20,10 +22,6 @@ enum CliStatus
     kStatusBadInput = 2,      // usage error, or a file that is missing, malformed, hostile or of the wrong edition
     kStatusInterrupted = 128, // plus the signal that stopped the work (SIGINT, SIGTERM, SIGHUP)
 };
-
-// "Orvex PDF Editor" or "Orvex PDF Reader"; "editor" or "reader".
-QString ProductName(bool bIsEditor);
-QString EditionWord(bool bIsEditor);
 
 // Prints the failure's line and gives its status, for "return Fail(...)". After a request
 // to stop the line says so instead, and the status is kStatusInterrupted plus the signal.
@@ -47,17 +45,18 @@ class CEditionChoice
 {
 public:
     // qsSource is what the edition was found in: "--edition", "the package X.pkg".
-    bool Add(bool bIsEditor, const QString& qsSource, QString* pqsError);
+    bool Add(Edition edition, const QString& qsSource, QString* pqsError);
     // Adds --edition when it is given; false with the reason for a value other than
     // "editor" or "reader".
     bool AddOption(const CCommandLine& line, QString* pqsError);
 
     bool IsKnown() const { return m_bKnown; }
-    bool IsEditor() const { return m_bIsEditor; }
+    // The edition chosen; the editor while none is known.
+    Edition Chosen() const { return m_edition; }
 
 private:
     bool m_bKnown = false;
-    bool m_bIsEditor = true;
+    Edition m_edition = Edition::Editor;
     QString m_qsSource;
 };
 
@@ -75,7 +74,7 @@ bool CheckOutputPath(const QString& qsOutput, const QStringList& qslInputs, QStr
 
 // What every writing command reports: output, sha256 (of the bytes put in place, as the
 // work gives it), edition, version (null when empty), signed, changed and warnings.
-QJsonObject WriteReport(const QString& qsOutput, const QString& qsSha256, bool bIsEditor, const QString& qsVersion,
+QJsonObject WriteReport(const QString& qsOutput, const QString& qsSha256, Edition edition, const QString& qsVersion,
                         bool bSigned, bool bChanged, const QStringList& qslWarnings);
 // The same as a few lines for a person.
 QStringList WriteSummary(const QJsonObject& report);

@@ -42,10 +42,10 @@ QString JoinedOrNone(const QJsonArray& values)
 
 } // namespace
 
-QJsonObject SettingsJson(const EditorXmlData& data, bool bIsEditor, bool bInstallOptions)
+QJsonObject SettingsJson(const EditorXmlData& data, Edition edition, bool bInstallOptions)
 {
     QJsonObject preferences;
-    const QDomDocument doc = CSettingsFile::Build(data, bIsEditor, QString());
+    const QDomDocument doc = CSettingsFile::Build(data, edition, QString());
     const QDomNodeList elements = doc.elementsByTagName(QStringLiteral("Preference"));
     for (int i = 0; i < elements.size(); ++i) {
         const QDomNamedNodeMap attributes = elements.at(i).attributes();

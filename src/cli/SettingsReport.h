@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QJsonObject>
 #include <QStringList>
 
@@ -9,6 +11,6 @@ struct EditorXmlData;
 // settings file writes them, the plugins to disable, the hidden ribbon items, the Quick
 // Access Toolbar commands and, with bInstallOptions, the default-viewer choice (which a
 // profile does not carry).
-QJsonObject SettingsJson(const EditorXmlData& data, bool bIsEditor, bool bInstallOptions);
+QJsonObject SettingsJson(const EditorXmlData& data, Edition edition, bool bInstallOptions);
 // The same as indented lines for a person.
 QStringList SettingsLines(const QJsonObject& settings);

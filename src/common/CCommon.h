@@ -27,7 +27,7 @@ enum ZRK_CONFIGTYPE : qint32
 
 // Static helpers of the widgets: the edition and mode of this run, ReLayout, and the
 // settings-file, plugin-template and package members, which call the widget-free
-// engine (CSettingsFile, CPluginsTemplate, CPackageCommands, CPackageEdits) with the
+// engine (CSettingsFile, CPluginsTemplate, CPackageTools, CPackageEdits) with the
 // settings of this run. The engine, the command line and the stand-ins never use it.
 class CCommon
 {

@@ -3,30 +3,30 @@
 
 #include "common/CCommon.h"
 
-#include "package/CPackageCommands.h"
 #include "package/CPackageEdits.h"
+#include "package/CPackageTools.h"
 #include "platform/PrivateTempDir.h"
 #include "settings/CPluginsTemplate.h"
 #include "settings/EditorXmlData.h"
 
 bool CCommon::CheckPkg(QString pkgPath, bool bIsEditor)
 {
-    return CPackageCommands::CheckPkg(pkgPath, bIsEditor);
+    return CPackageTools::CheckPkg(pkgPath, Edition::FromIsEditor(bIsEditor));
 }
 
 bool CCommon::ExpandPkg(QString pkgPath, QString destDir)
 {
-    return CPackageCommands::ExpandPkg(pkgPath, destDir).bOk;
+    return CPackageTools::ExpandPkg(pkgPath, destDir).bOk;
 }
 
 bool CCommon::FlattenUnPkg(QString srcDir, QString outPkg)
 {
-    return CPackageCommands::FlattenUnPkg(srcDir, outPkg).bOk;
+    return CPackageTools::FlattenUnPkg(srcDir, outPkg).bOk;
 }
 
 QString CCommon::GetAppVersion(QString pkgPath, bool bIsEditor)
 {
-    return CPackageCommands::GetAppVersion(pkgPath, bIsEditor);
+    return CPackageTools::GetAppVersion(pkgPath, Edition::FromIsEditor(bIsEditor));
 }
 
 bool CCommon::EditorXmlConfigfileToPkg(QString pkgPath, bool bIsEditor, const QString& qsXmlPath)
@@ -40,17 +40,17 @@ bool CCommon::EditorXmlConfigfileToPkg(QString pkgPath, bool bIsEditor, const QS
             return false;
         qsFile = qsTempDir + QStringLiteral("/ProfStore.xml");
     }
-    return CPackageEdits::ConfigfileToPkg(pkgPath, bIsEditor, g_editorXmlData, qsFile).bOk;
+    return CPackageEdits::ConfigfileToPkg(pkgPath, Edition::FromIsEditor(bIsEditor), g_editorXmlData, qsFile).bOk;
 }
 
 bool CCommon::EditorXmlAddfileToPkg(QString xmlFile, QString pkgPath, bool bIsEditor)
 {
-    return CPackageEdits::AddfileToPkg(xmlFile, pkgPath, bIsEditor).bOk;
+    return CPackageEdits::AddfileToPkg(xmlFile, pkgPath, Edition::FromIsEditor(bIsEditor)).bOk;
 }
 
 bool CCommon::RegistryToPkg(QString path, QString key, QString value, QString pkgPath, bool bIsEditor)
 {
-    return CPackageEdits::RegistryToPkg(path, key, value, pkgPath, bIsEditor).bOk;
+    return CPackageEdits::RegistryToPkg(path, key, value, pkgPath, Edition::FromIsEditor(bIsEditor)).bOk;
 }
 
 bool CCommon::SetDefaultPDF(QString pkgPath)
@@ -60,7 +60,7 @@ bool CCommon::SetDefaultPDF(QString pkgPath)
 
 QList<EditorXmlPuginData_> CCommon::EditorXmlReadPluginsTemplate(bool bIsEditor)
 {
-    return CPluginsTemplate::Read(bIsEditor);
+    return CPluginsTemplate::Read(Edition::FromIsEditor(bIsEditor));
 }
 
 QList<EditorXmlPuginData_> CCommon::EditorXmlReadPluginsTemplateFile(const QString& qsPath)

@@ -8,7 +8,7 @@
 
 void CCommon::EditorXmlCreateEmptyXml(QDomDocument& doc, bool bIsEditor)
 {
-    CSettingsFile::CreateEmptyXml(doc, g_editorXmlData, bIsEditor);
+    CSettingsFile::CreateEmptyXml(doc, g_editorXmlData, Edition::FromIsEditor(bIsEditor));
 }
 
 void CCommon::EditorXmlSavePreferences(QDomDocument& doc, QString qsVersion)

@@ -11,7 +11,7 @@ QVariant GetWidgetProperty(QWidget* widget, const QString& name)
 {
     if (!widget)
         return QVariant();
-    QWidget* pFound = widget->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
+    auto* pFound = widget->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
     if (!pFound)
         return QVariant();
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "package/CPackageSigning.h"
-#include "profile/CSignIdentities.h"
+#include "signing/CSignIdentities.h"
 
 #include <QDialog>
 #include <QScopedPointer>

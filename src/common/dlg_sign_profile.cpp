@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <utility>
+
 namespace {
 
 QByteArray ReadWholeFile(const QString& qsPath, bool& bOk)
@@ -59,14 +61,14 @@ bool RestoreProfile(const QString& qsPath, const QString& qsBackupPath)
 
 } // namespace
 
-dlg_sign_profile::dlg_sign_profile(const QString& path, const QStringList& identities, QWidget* parent)
+dlg_sign_profile::dlg_sign_profile(QString path, const QStringList& identities, QWidget* parent)
     : dlg_sign(identities, Title(), Description(), parent)
-    , m_qsPath(path)
+    , m_qsPath(std::move(path))
 {}
 
-dlg_sign_profile::dlg_sign_profile(const QString& path, const CSignIdentities& identities, QWidget* parent)
+dlg_sign_profile::dlg_sign_profile(QString path, const CSignIdentities& identities, QWidget* parent)
     : dlg_sign(identities, Title(), Description(), parent)
-    , m_qsPath(path)
+    , m_qsPath(std::move(path))
 {}
 
 QString dlg_sign_profile::Title()

@@ -14,8 +14,8 @@ class dlg_sign_profile : public dlg_sign
     Q_OBJECT
 
 public:
-    dlg_sign_profile(const QString& path, const QStringList& identities, QWidget* parent = nullptr);
-    dlg_sign_profile(const QString& path, const CSignIdentities& identities, QWidget* parent = nullptr);
+    dlg_sign_profile(QString path, const QStringList& identities, QWidget* parent = nullptr);
+    dlg_sign_profile(QString path, const CSignIdentities& identities, QWidget* parent = nullptr);
 
     bool IsSignedSuccess() const;
 

@@ -7,7 +7,7 @@
 
 using EntryType = CConfinedDir::EntryType;
 
-bool CInstallScripts::Open(const QString& qsPkgPath, bool bIsEditor, bool bLookDeeper)
+bool CInstallScripts::Open(const QString& qsPkgPath, Edition edition, bool bLookDeeper)
 {
     m_qsPkgPath = qsPkgPath;
     m_qsFolder.clear();
@@ -22,7 +22,7 @@ bool CInstallScripts::Open(const QString& qsPkgPath, bool bIsEditor, bool bLookD
     if (!m_dir.Examine(qsFolder, &type))
         return Adopt(false);
     if (type == EntryType::Missing && bLookDeeper) {
-        const QString qsProduct = ProductPackageName(bIsEditor);
+        const QString qsProduct = edition.ProductPackage();
         if (!m_dir.Examine(qsProduct, &type))
             return Adopt(false);
         if (type == EntryType::Symlink)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CConfinedDir.h"
+#include "settings/Edition.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +17,7 @@ public:
     // Opens qsPkgPath/Scripts or, with bLookDeeper and when qsPkgPath holds no Scripts,
     // the Scripts folder of the edition's product package one level below qsPkgPath (for
     // a caller that passes the whole expanded tree).
-    bool Open(const QString& qsPkgPath, bool bIsEditor, bool bLookDeeper);
+    bool Open(const QString& qsPkgPath, Edition edition, bool bLookDeeper);
     // The folder's path, for the log.
     QString Path() const;
 
@@ -30,7 +31,7 @@ public:
     bool Remove(const QString& qsName);
 
     // Vendor install scripts are a few kilobytes; this bounds what one read may take.
-    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxFileSize = qint64(16) * 1024 * 1024;
 
     QString ErrorString() const { return m_qsError; }
 

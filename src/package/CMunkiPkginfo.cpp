@@ -1,8 +1,7 @@
 #include "package/CMunkiPkginfo.h"
 
+#include "formats/CXarReader.h"
 #include "package/PackageLayout.h"
-#include "platform/CXarReader.h"
-#include "settings/EditionNames.h"
 
 #include <QFileInfo>
 #include <QVariantList>
@@ -67,7 +66,7 @@ bool ReadMinimumOsVersion(const QByteArray& baDistribution, QString* pqsMinimum,
 
 } // namespace
 
-bool CMunkiPkginfo::Build(const QString& qsPackage, const QString& qsSha256, bool bIsEditor, QVariantMap* pPkginfo,
+bool CMunkiPkginfo::Build(const QString& qsPackage, const QString& qsSha256, Edition edition, QVariantMap* pPkginfo,
                           QString* pqsError)
 {
     CXarReader reader;
@@ -97,16 +96,15 @@ bool CMunkiPkginfo::Build(const QString& qsPackage, const QString& qsSha256, boo
         }
         receipts << QVariantMap{{QStringLiteral("packageid"), qsIdentifier},
                                 {QStringLiteral("version"), qsComponentVersion}};
-        if (bTop || entry.qsPath.section(QLatin1Char('/'), 0, 0) == ProductPackageName(bIsEditor))
+        if (bTop || entry.qsPath.section(QLatin1Char('/'), 0, 0) == edition.ProductPackage())
             qsVersion = qsComponentVersion;
     }
     if (qsVersion.isEmpty()) {
-        *pqsError =
-            QStringLiteral("it holds no component package %1 with a version").arg(ProductPackageName(bIsEditor));
+        *pqsError = QStringLiteral("it holds no component package %1 with a version").arg(edition.ProductPackage());
         return false;
     }
 
-    const QString qsProduct = EditionName(bIsEditor);
+    const QString qsProduct = edition.DisplayName();
     QVariantMap pkginfo{
         {QStringLiteral("name"), QString(qsProduct).remove(QLatin1Char(' '))},
         {QStringLiteral("display_name"), qsProduct},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -25,6 +27,6 @@ public:
     // The pkginfo of the package at qsPackage, whose SHA-256 the caller has (as it reports
     // it); false, with the reason, when its table of contents, Distribution or a PackageInfo
     // cannot be read or names no component of the edition.
-    static bool Build(const QString& qsPackage, const QString& qsSha256, bool bIsEditor, QVariantMap* pPkginfo,
+    static bool Build(const QString& qsPackage, const QString& qsSha256, Edition edition, QVariantMap* pPkginfo,
                       QString* pqsError);
 };

@@ -1,9 +1,9 @@
 #include "package/CPackageBuilder.h"
 
-#include "package/CPackageCommands.h"
 #include "package/CPackageEdits.h"
-#include "package/CPassThroughPackage.h"
 #include "package/CPackageSigning.h"
+#include "package/CPackageTools.h"
+#include "package/CPassThroughPackage.h"
 #include "package/PackageLayout.h"
 #include "platform/CDigest.h"
 #include "platform/CScopedFd.h"
@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <utility>
 
 #include <fcntl.h>
 
@@ -35,7 +37,7 @@ PackageBuildResult CopySettingsFile(const QString& qsFrom, const QString& qsTo)
     const QString qsStep = QStringLiteral("the settings copy cannot be written");
     QFile source(qsFrom);
     if (!source.open(QIODevice::ReadOnly))
-        return Failure("copy ProfStore.xml fail!",
+        return Failure("read ProfStore.xml fail!",
                        QStringLiteral("%1: cannot read %2: %3").arg(qsStep, qsFrom, source.errorString()));
     QString qsError;
     const WriteResult written = WriteFileAtomically(qsTo, source.readAll(), &qsError);
@@ -58,8 +60,8 @@ QString Sha256OfStaged(const QString& qsPath)
 class CRemovedAtEnd
 {
 public:
-    explicit CRemovedAtEnd(const QString& qsPath)
-        : m_qsPath(qsPath)
+    explicit CRemovedAtEnd(QString qsPath)
+        : m_qsPath(std::move(qsPath))
     {}
     ~CRemovedAtEnd()
     {
@@ -87,8 +89,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     // for leftovers and removed.
     const QString qsTempDir = PrivateTempDir();
     if (qsTempDir.isEmpty())
-        return Failure("qsUnPkgFile exist and remove fail!",
-                       QStringLiteral("the private temporary folder is unusable"));
+        return Failure("PrivateTempDir fail!", QStringLiteral("the private temporary folder is unusable"));
     RemoveLeftoverFolders(qsTempDir, QStringLiteral("build-"));
     CHeldFolder holdWork;
     QTemporaryDir work(qsTempDir + QStringLiteral("/build-XXXXXX"));
@@ -101,7 +102,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     holdWork.Hold(work.path());
     const CRemovedAtEnd removeWork(work.path());
     const QString qsUnPkgFile = work.filePath(QFileInfo(request.qsInputPackage).fileName());
-    const QString qsSettingsFile = work.filePath(QStringLiteral("ProfStore.xml"));
+    const QString qsSettingsFile = work.filePath(kSettingsFile);
 
     const auto report = [&request](PackageBuildStep step, bool bFinished) {
         if (request.progress)
@@ -112,15 +113,15 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     CPassThroughPackage passThrough;
     report(PackageBuildStep::Expanding, false);
     PackageBuildResult result = bPassThrough ? passThrough.Unpack(request.qsInputPackage, qsUnPkgFile)
-                                             : CPackageCommands::ExpandPkg(request.qsInputPackage, qsUnPkgFile);
+                                             : CPackageTools::ExpandPkg(request.qsInputPackage, qsUnPkgFile);
     if (!result.bOk)
         return Failure("ExpandPkg fail!", result.qsReason, result.failure);
     report(PackageBuildStep::Expanding, true);
 
-    const QString qsPkgPath = qsUnPkgFile + QLatin1Char('/') + ProductPackageName(request.bIsEditor);
+    const QString qsPkgPath = qsUnPkgFile + QLatin1Char('/') + request.edition.ProductPackage();
     qCDebug(lcPackage).noquote() << "qsUnPkgFile_pkg: " << qsPkgPath;
 
-    result = CPackageEdits::Customize(qsPkgPath, request.bIsEditor, *request.pData, qsSettingsFile);
+    result = CPackageEdits::Customize(qsPkgPath, request.edition, *request.pData, qsSettingsFile);
     if (!result.bOk)
         return result;
 
@@ -134,7 +135,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     if (!staging.isValid()) {
         qCWarning(lcPackage).noquote() << "cannot make a staging folder beside" << request.qsOutputPackage << ":"
                                        << staging.errorString();
-        return Failure("FlattenUnPkg fail!",
+        return Failure("staging folder fail!",
                        QStringLiteral("cannot write beside the output package: %1").arg(staging.errorString()));
     }
     holdStaging.Hold(staging.path());
@@ -146,10 +147,10 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     // Passed through, the package is written in file order and its SHA-256 taken as it is written.
     QString qsWrittenSha256;
     if (bPassThrough) {
-        result = passThrough.Write(ProductPackageName(request.bIsEditor), qsFlattened);
+        result = passThrough.Write(request.edition.ProductPackage(), qsFlattened);
         qsWrittenSha256 = result.qsSha256;
     } else {
-        result = CPackageCommands::FlattenUnPkg(qsUnPkgFile, qsFlattened);
+        result = CPackageTools::FlattenUnPkg(qsUnPkgFile, qsFlattened);
     }
     if (!result.bOk)
         return Failure("FlattenUnPkg fail!", result.qsReason, result.failure);
@@ -173,7 +174,7 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     if (request.bReportSha256 && qsSha256.isEmpty()) {
         qsSha256 = Sha256OfStaged(qsStaged);
         if (qsSha256.isEmpty())
-            return Failure("FlattenUnPkg fail!", QStringLiteral("cannot read the built package %1").arg(qsStaged));
+            return Failure("Sha256OfStaged fail!", QStringLiteral("cannot read the built package %1").arg(qsStaged));
     }
     // An output that already has these bytes keeps its file (and its time); the staged
     // copy goes with the staging folder.
@@ -182,9 +183,9 @@ PackageBuildResult CPackageBuilder::Build(const PackageBuildRequest& request)
     const WriteResult replaced =
         bChanged ? ReplaceFile(qsStaged, request.qsOutputPackage, &qsError) : WriteResult::Written;
     if (replaced == WriteResult::Refused)
-        return Failure("FlattenUnPkg fail!", qsError, PackageBuildResult::Failure::BadInput);
+        return Failure("ReplaceFile refused!", qsError, PackageBuildResult::Failure::BadInput);
     if (replaced != WriteResult::Written)
-        return Failure("FlattenUnPkg fail!", QStringLiteral("the output package cannot be replaced: %1").arg(qsError));
+        return Failure("ReplaceFile fail!", QStringLiteral("the output package cannot be replaced: %1").arg(qsError));
     PackageBuildResult built = PackageBuildResult::Succeeded(bChanged);
     built.qsSha256 = qsSha256;
     return built;

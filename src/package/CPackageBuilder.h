@@ -2,6 +2,7 @@
 
 #include "package/CPackageSigning.h"
 #include "package/PackageBuildResult.h"
+#include "settings/Edition.h"
 
 #include <QString>
 
@@ -36,7 +37,7 @@ struct PackageBuildRequest
     QString qsInputPackage;
     QString qsOutputPackage;
     QString qsSettingsCopy;
-    bool bIsEditor = true;
+    Edition edition = Edition::Editor;
     const EditorXmlData* pData = nullptr;
     // Signs the package before it is put in place (CPackageSigning::SignCopy); empty: unsigned.
     QString qsSignIdentity;

@@ -1,7 +1,8 @@
 #include "package/CPackageEdits.h"
 
 #include "package/CInstallScripts.h"
-#include "package/CPackageCommands.h"
+#include "package/CPackageTools.h"
+#include "package/PackageLayout.h"
 #include "package/ScriptEdit.h"
 #include "platform/LogCategories.h"
 #include "settings/CSettingsFile.h"
@@ -14,29 +15,10 @@ using EntryType = CConfinedDir::EntryType;
 
 namespace {
 
-// The one preference entry a customization puts into the plistValue list.
-const QString kLoginPath = QStringLiteral("iManage10/loginMethod");
-const QString kLoginKey = QStringLiteral("UseOAuth2");
-const QString kLoginValue = QStringLiteral("1");
-
-const QString kPostinstall = QStringLiteral("postinstall");
-const QString kSettingsFile = QStringLiteral("ProfStore.xml");
-const QString kDuti = QStringLiteral("duti");
-const QByteArray kPlistValue = QByteArrayLiteral("plistValue=\"");
-
 // The install script copies ProfStore.xml into place and runs duti, which everyone
 // may therefore execute.
 constexpr mode_t kSettingsFileMode = 0644;
 constexpr mode_t kDutiMode = 0555;
-
-// A flag of the postinstall, switched on by replacing its off text everywhere.
-struct ScriptFlag
-{
-    QByteArray baOff;
-    QByteArray baOn;
-};
-const ScriptFlag kSettingsCopyFlag{QByteArrayLiteral("editorXmlFileCopy=0"), QByteArrayLiteral("editorXmlFileCopy=1")};
-const ScriptFlag kDefaultViewerFlag{QByteArrayLiteral("setdefaultpdf=0"), QByteArrayLiteral("setdefaultpdf=1")};
 
 // On and nowhere off, as a customization by this tool leaves it.
 bool IsSwitchedOn(const QByteArray& baScript, const ScriptFlag& flag)
@@ -69,9 +51,9 @@ PackageBuildResult LinkRefused(const QString& qsName)
 }
 
 // The install scripts of the package, opened for an edit.
-PackageBuildResult OpenScripts(CInstallScripts* pScripts, const QString& qsPkgPath, bool bIsEditor, bool bLookDeeper)
+PackageBuildResult OpenScripts(CInstallScripts* pScripts, const QString& qsPkgPath, Edition edition, bool bLookDeeper)
 {
-    if (!pScripts->Open(qsPkgPath, bIsEditor, bLookDeeper))
+    if (!pScripts->Open(qsPkgPath, edition, bLookDeeper))
         return PackageBuildResult::BadInput(pScripts->ErrorString());
     qCDebug(lcPackage).noquote() << "qsTemp:" << pScripts->Path();
     return PackageBuildResult::Succeeded();
@@ -161,7 +143,7 @@ static void registerDutiResource()
     Q_UNUSED(s_bRegistered);
 }
 
-PackageBuildResult CPackageEdits::AddfileToPkg(const QString& xmlFile, const QString& pkgPath, bool bIsEditor)
+PackageBuildResult CPackageEdits::AddfileToPkg(const QString& xmlFile, const QString& pkgPath, Edition edition)
 {
     QFile settings(xmlFile);
     const bool bReadable = settings.open(QIODevice::ReadOnly) && settings.size() <= kXmlMaxFileSize;
@@ -175,7 +157,7 @@ PackageBuildResult CPackageEdits::AddfileToPkg(const QString& xmlFile, const QSt
     }
 
     CInstallScripts scripts;
-    const PackageBuildResult result = OpenScripts(&scripts, pkgPath, bIsEditor, true);
+    const PackageBuildResult result = OpenScripts(&scripts, pkgPath, edition, true);
     if (!result.bOk)
         return result;
     return AddWithFlag(scripts, kSettingsFile, baSettings, kSettingsFileMode, kSettingsCopyFlag,
@@ -188,10 +170,10 @@ QString CPackageEdits::RegistryEntry(const QString& path, const QString& key, co
 }
 
 PackageBuildResult CPackageEdits::RegistryToPkg(const QString& path, const QString& key, const QString& value,
-                                                const QString& pkgPath, bool bIsEditor)
+                                                const QString& pkgPath, Edition edition)
 {
     CInstallScripts scripts;
-    PackageBuildResult result = OpenScripts(&scripts, pkgPath, bIsEditor, true);
+    PackageBuildResult result = OpenScripts(&scripts, pkgPath, edition, true);
     QByteArray baScript;
     mode_t nMode = 0;
     if (result.bOk)
@@ -210,8 +192,9 @@ PackageBuildResult CPackageEdits::RegistryToPkg(const QString& path, const QStri
 
 PackageBuildResult CPackageEdits::SetDefaultPDF(const QString& pkgPath)
 {
+    // pkgPath is the product package itself: no edition's package is looked for below it.
     CInstallScripts scripts;
-    const PackageBuildResult result = OpenScripts(&scripts, pkgPath, true, false);
+    const PackageBuildResult result = OpenScripts(&scripts, pkgPath, Edition::Editor, false);
     if (!result.bOk) {
         qCDebug(lcPackage) << "SetDefaultPDF: copy duti fail!";
         return result;
@@ -225,22 +208,22 @@ PackageBuildResult CPackageEdits::SetDefaultPDF(const QString& pkgPath)
     return AddWithFlag(scripts, kDuti, duti.readAll(), kDutiMode, kDefaultViewerFlag, "SetDefaultPDF: copy duti fail!");
 }
 
-PackageBuildResult CPackageEdits::ConfigfileToPkg(const QString& pkgPath, bool bIsEditor, const EditorXmlData& data,
+PackageBuildResult CPackageEdits::ConfigfileToPkg(const QString& pkgPath, Edition edition, const EditorXmlData& data,
                                                   const QString& qsXmlPath)
 {
-    const QString qsVersion = CPackageCommands::GetAppVersion(pkgPath, bIsEditor);
-    if (!CSettingsFile::WriteFile(CSettingsFile::Build(data, bIsEditor, qsVersion), qsXmlPath))
+    const QString qsVersion = CPackageTools::GetAppVersion(pkgPath, edition);
+    if (!CSettingsFile::WriteFile(CSettingsFile::Build(data, edition, qsVersion), qsXmlPath))
         return PackageBuildResult::WorkFailed(QStringLiteral("the settings file cannot be written"));
-    const PackageBuildResult result = AddfileToPkg(qsXmlPath, pkgPath, bIsEditor);
+    const PackageBuildResult result = AddfileToPkg(qsXmlPath, pkgPath, edition);
     qCDebug(lcPackage).noquote() << "xmlFilePath : " << qsXmlPath;
     return result;
 }
 
-PackageBuildResult CPackageEdits::UndoCustomization(const QString& pkgPath, bool bIsEditor,
+PackageBuildResult CPackageEdits::UndoCustomization(const QString& pkgPath, Edition edition,
                                                     const QStringList& qslEntries)
 {
     CInstallScripts scripts;
-    PackageBuildResult result = OpenScripts(&scripts, pkgPath, bIsEditor, true);
+    PackageBuildResult result = OpenScripts(&scripts, pkgPath, edition, true);
     EntryType settingsType = EntryType::Missing;
     if (result.bOk)
         result = ExamineNoLink(scripts, kSettingsFile, &settingsType);
@@ -272,18 +255,18 @@ PackageBuildResult CPackageEdits::UndoCustomization(const QString& pkgPath, bool
     return WritePostinstall(scripts, baScript, nMode);
 }
 
-PackageBuildResult CPackageEdits::Customize(const QString& pkgPath, bool bIsEditor, const EditorXmlData& data,
+PackageBuildResult CPackageEdits::Customize(const QString& pkgPath, Edition edition, const EditorXmlData& data,
                                             const QString& qsXmlPath)
 {
     // A package this tool customized before goes back to the vendor's state first, so
     // the new settings replace the old ones as a whole.
     PackageBuildResult result =
-        UndoCustomization(pkgPath, bIsEditor, {RegistryEntry(kLoginPath, kLoginKey, kLoginValue)});
+        UndoCustomization(pkgPath, edition, {RegistryEntry(kLoginPath, kLoginKey, kLoginValue)});
     if (!result.bOk) {
         qCDebug(lcPackage) << "UndoCustomization fail!";
         return result;
     }
-    result = ConfigfileToPkg(pkgPath, bIsEditor, data, qsXmlPath);
+    result = ConfigfileToPkg(pkgPath, edition, data, qsXmlPath);
     if (!result.bOk)
         return StepFailed("EditorXmlConfigfileToPkg fail!",
                           QStringLiteral("the settings file cannot be added to the package"), result);
@@ -293,7 +276,7 @@ PackageBuildResult CPackageEdits::Customize(const QString& pkgPath, bool bIsEdit
             return StepFailed("SetDefaultPDF fail!", QStringLiteral("duti cannot be added to the package"), result);
     }
     if (data.m_bIManageUseOAuth2) {
-        result = RegistryToPkg(kLoginPath, kLoginKey, kLoginValue, pkgPath, bIsEditor);
+        result = RegistryToPkg(kLoginPath, kLoginKey, kLoginValue, pkgPath, edition);
         if (!result.bOk)
             return StepFailed("set iManageLogin fail!", QStringLiteral("the iManage login method cannot be set"),
                               result);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "package/PackageBuildResult.h"
+#include "settings/Edition.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,14 +22,14 @@ public:
     // Every edit of a customization, in order, on the product package at pkgPath: an
     // earlier customization by this tool taken back, the settings file for data written
     // to qsXmlPath and added, and duti and the iManage login method when data asks.
-    static PackageBuildResult Customize(const QString& pkgPath, bool bIsEditor, const EditorXmlData& data,
+    static PackageBuildResult Customize(const QString& pkgPath, Edition edition, const EditorXmlData& data,
                                         const QString& qsXmlPath);
     // Writes the settings file for data to qsXmlPath and adds it to the package.
-    static PackageBuildResult ConfigfileToPkg(const QString& pkgPath, bool bIsEditor, const EditorXmlData& data,
+    static PackageBuildResult ConfigfileToPkg(const QString& pkgPath, Edition edition, const EditorXmlData& data,
                                               const QString& qsXmlPath);
-    static PackageBuildResult AddfileToPkg(const QString& xmlFile, const QString& pkgPath, bool bIsEditor);
+    static PackageBuildResult AddfileToPkg(const QString& xmlFile, const QString& pkgPath, Edition edition);
     static PackageBuildResult RegistryToPkg(const QString& path, const QString& key, const QString& value,
-                                            const QString& pkgPath, bool bIsEditor);
+                                            const QString& pkgPath, Edition edition);
     static PackageBuildResult SetDefaultPDF(const QString& pkgPath);
 
     // The plistValue entry RegistryToPkg puts in front of the list: "path/key:value;".
@@ -38,5 +39,5 @@ public:
     // on, and the entries qslEntries in front of the plistValue lists; so customizing the
     // package again gives what customizing the vendor's package gives. A package without
     // both our ProfStore.xml and its flag is left as it is.
-    static PackageBuildResult UndoCustomization(const QString& pkgPath, bool bIsEditor, const QStringList& qslEntries);
+    static PackageBuildResult UndoCustomization(const QString& pkgPath, Edition edition, const QStringList& qslEntries);
 };

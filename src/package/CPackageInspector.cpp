@@ -1,14 +1,14 @@
 #include "package/CPackageInspector.h"
 
+#include "formats/CInflateBudget.h"
+#include "formats/CPackageTitles.h"
+#include "formats/CXarReader.h"
+#include "formats/ComponentScripts.h"
 #include "package/CInstallScripts.h"
-#include "package/CPackageCommands.h"
 #include "package/CPackageEdits.h"
+#include "package/CPackageTools.h"
 #include "package/PackageLayout.h"
 #include "platform/CConfinedDir.h"
-#include "platform/CInflateBudget.h"
-#include "platform/CPackageTitles.h"
-#include "platform/CXarReader.h"
-#include "platform/ComponentScripts.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
@@ -19,15 +19,11 @@
 
 namespace {
 
-const QString kPostinstall = QStringLiteral("postinstall");
-const QString kSettingsFile = QStringLiteral("ProfStore.xml");
-const QString kDuti = QStringLiteral("duti");
-
 // The product names the package check looks for in the titles.
-bool TitlesName(const QStringList& qslTitles, const char* pszProduct)
+bool TitlesName(const QStringList& qslTitles, const QString& qsProduct)
 {
     for (const QString& qsTitle : qslTitles)
-        if (qsTitle.contains(QLatin1String(pszProduct)))
+        if (qsTitle.contains(qsProduct))
             return true;
     return false;
 }
@@ -51,11 +47,11 @@ bool ReadIfFile(CInstallScripts& scripts, const QString& qsName, QByteArray* pba
 // What the product package's unpacked install scripts say about the customization; the
 // flags are those CPackageEdits switches on. False, with the reason, when a build would
 // refuse to read them.
-bool ReadProductScripts(const QString& qsProduct, bool bIsEditor, const QString& qsWork, PackageReport* pReport,
+bool ReadProductScripts(const QString& qsProduct, Edition edition, const QString& qsWork, PackageReport* pReport,
                         QString* pqsRefusal)
 {
     CInstallScripts scripts;
-    if (!scripts.Open(qsProduct, bIsEditor, false))
+    if (!scripts.Open(qsProduct, edition, false))
         return true; // no install scripts: nothing is customized
     pReport->bHasProduct = true;
     QByteArray baPostinstall;
@@ -66,11 +62,12 @@ bool ReadProductScripts(const QString& qsProduct, bool bIsEditor, const QString&
         !ReadIfFile(scripts, kSettingsFile, &baSettings, &pReport->bHasSettingsFile, pqsRefusal) ||
         !ReadIfFile(scripts, kDuti, nullptr, &bHasDuti, pqsRefusal))
         return false;
-    pReport->bSettingsFileSwitchedOn = baPostinstall.contains("editorXmlFileCopy=1");
-    pReport->bDefaultViewer = bHasDuti && baPostinstall.contains("setdefaultpdf=1");
-    pReport->bIManageLogin = baPostinstall.contains("plistValue=\"iManage10/loginMethod/UseOAuth2:1;");
+    pReport->bSettingsFileSwitchedOn = baPostinstall.contains(kSettingsCopyFlag.baOn);
+    pReport->bDefaultViewer = bHasDuti && baPostinstall.contains(kDefaultViewerFlag.baOn);
+    pReport->bIManageLogin =
+        baPostinstall.contains(kPlistValue + CPackageEdits::RegistryEntry(kLoginPath, kLoginKey, kLoginValue).toUtf8());
     if (bHasPostinstall)
-        pReport->qsVersion = CPackageCommands::GetAppVersion(qsProduct, bIsEditor);
+        pReport->qsVersion = CPackageTools::GetAppVersion(qsProduct, edition);
     if (pReport->bHasSettingsFile) {
         // The settings reader opens a path: it gets a copy outside the unpacked tree.
         const QString qsCopy = qsWork + QStringLiteral("/settings.xml");
@@ -84,10 +81,10 @@ bool ReadProductScripts(const QString& qsProduct, bool bIsEditor, const QString&
 }
 
 // Unpacks the component packages' install scripts into a work folder and reads the
-// product package's (of the edition *pbIsEditor, when the titles name one); with
+// product package's (of the edition, when the titles name one); with
 // bCheckAsBuild then tries the build's edits on them. What a build refuses goes to
 // pReport->qsRefusal; false, with the reason, only when the inspection itself fails.
-bool ReadScripts(CXarReader& reader, const bool* pbIsEditor, bool bCheckAsBuild, PackageReport* pReport,
+bool ReadScripts(CXarReader& reader, std::optional<Edition> edition, bool bCheckAsBuild, PackageReport* pReport,
                  QString* pqsError)
 {
     const QString qsTempDir = PrivateTempDir(pqsError);
@@ -126,13 +123,13 @@ bool ReadScripts(CXarReader& reader, const bool* pbIsEditor, bool bCheckAsBuild,
         if (!UnpackScriptsArchive(target, qsScripts, budget, &pReport->qsRefusal))
             return true;
     }
-    if (!pbIsEditor)
+    if (!edition)
         return true;
 
-    const QString qsProduct = qsRoot + QLatin1Char('/') + ProductPackageName(*pbIsEditor);
-    if (!ReadProductScripts(qsProduct, *pbIsEditor, work.Path(), pReport, &pReport->qsRefusal) || !bCheckAsBuild)
+    const QString qsProduct = qsRoot + QLatin1Char('/') + edition->ProductPackage();
+    if (!ReadProductScripts(qsProduct, *edition, work.Path(), pReport, &pReport->qsRefusal) || !bCheckAsBuild)
         return true;
-    const PackageBuildResult result = CPackageEdits::Customize(qsProduct, *pbIsEditor, EditorXmlData(),
+    const PackageBuildResult result = CPackageEdits::Customize(qsProduct, *edition, EditorXmlData(),
                                                                work.FilePath(QStringLiteral("new-settings.xml")));
     if (result.failure == PackageBuildResult::Failure::BadInput) {
         pReport->qsRefusal = result.qsReason;
@@ -145,10 +142,11 @@ bool ReadScripts(CXarReader& reader, const bool* pbIsEditor, bool bCheckAsBuild,
 
 } // namespace
 
-bool PackageReport::Edition(bool* pbIsEditor) const
+std::optional<Edition> PackageReport::NamedEdition() const
 {
-    *pbIsEditor = bNamesEditor;
-    return bNamesEditor != bNamesReader;
+    if (bNamesEditor == bNamesReader)
+        return std::nullopt;
+    return Edition::FromIsEditor(bNamesEditor);
 }
 
 bool CPackageInspector::Inspect(const QString& qsPackage, PackageReport* pReport, QString* pqsError, bool bCheckAsBuild)
@@ -167,8 +165,8 @@ bool CPackageInspector::Inspect(const QString& qsPackage, PackageReport* pReport
                         .arg(qsPackage);
         return false;
     }
-    report.bNamesEditor = TitlesName(report.qslTitles, "Orvex PDF Editor");
-    report.bNamesReader = TitlesName(report.qslTitles, "Orvex PDF Reader");
+    report.bNamesEditor = TitlesName(report.qslTitles, Edition(Edition::Editor).DisplayName());
+    report.bNamesReader = TitlesName(report.qslTitles, Edition(Edition::Reader).DisplayName());
 
     // The expansion verifies every entry as it writes it; a build refuses the first
     // that does not match its checksums.
@@ -178,10 +176,7 @@ bool CPackageInspector::Inspect(const QString& qsPackage, PackageReport* pReport
             break;
         }
     }
-    bool bIsEditor = false;
-    const bool bEdition = report.Edition(&bIsEditor);
-    if (report.qsRefusal.isEmpty() &&
-        !ReadScripts(reader, bEdition ? &bIsEditor : nullptr, bCheckAsBuild, &report, pqsError)) {
+    if (report.qsRefusal.isEmpty() && !ReadScripts(reader, report.NamedEdition(), bCheckAsBuild, &report, pqsError)) {
         qCWarning(lcPackage).noquote() << "Cannot inspect" << qsPackage << ":" << *pqsError;
         return false;
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What a flat installer package is and whether the tool customized it.
 struct PackageReport
@@ -32,8 +35,8 @@ struct PackageReport
     QString qsRefusal;
 
     bool IsCustomized() const { return bHasSettingsFile && bSettingsFileSwitchedOn; }
-    // Whether exactly one edition is named; *pbIsEditor tells which.
-    bool Edition(bool* pbIsEditor) const;
+    // The edition the titles name, when they name exactly one.
+    std::optional<Edition> NamedEdition() const;
 };
 
 // Reads a package's report from its table of contents and its small entries only

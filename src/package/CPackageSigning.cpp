@@ -7,7 +7,7 @@
 #include "platform/ToolLocations.h"
 #include "platform/ToolStatus.h"
 #include "platform/UserSettings.h"
-#include "profile/SecurityCommand.h"
+#include "signing/SecurityRunner.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "package/PackageBuildResult.h"
 #include "package/PackageSignature.h"
-#include "profile/CSignIdentities.h"
+#include "signing/CSignIdentities.h"
 
 #include <QString>
 

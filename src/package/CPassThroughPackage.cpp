@@ -1,10 +1,10 @@
 #include "package/CPassThroughPackage.h"
 
+#include "formats/CInflateBudget.h"
+#include "formats/CScriptsArchive.h"
+#include "formats/CXarPassThroughWriter.h"
+#include "formats/ComponentScripts.h"
 #include "platform/CConfinedDir.h"
-#include "platform/CInflateBudget.h"
-#include "platform/CScriptsArchive.h"
-#include "platform/CXarPassThroughWriter.h"
-#include "platform/ComponentScripts.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
 

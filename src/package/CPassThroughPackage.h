@@ -1,7 +1,7 @@
 #pragma once
 
+#include "formats/CXarReader.h"
 #include "package/PackageBuildResult.h"
-#include "platform/CXarReader.h"
 
 #include <QString>
 

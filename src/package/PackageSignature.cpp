@@ -1,8 +1,8 @@
 #include "package/PackageSignature.h"
 
-#include "platform/CTimestampToken.h"
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 #include "platform/LogCategories.h"
+#include "signing/CTimestampToken.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -61,7 +61,7 @@ PackageSignature PackageSignature::Parse(const QByteArray& baOutput)
             signature.qsTimestamp = qsLine.mid(36).trimmed();
         } else if (qsLine == QLatin1String("Certificate Chain:")) {
             bInChain = true;
-        } else if (!bInChain) {
+        } else if (!bInChain) { // NOLINT(bugprone-branch-clone): skipped like those before the first certificate
             continue;
         } else if (const QRegularExpressionMatch match = reCertificate.match(qsLine); match.hasMatch()) {
             if (signature.chain.size() >= kMaxCertificates)

@@ -1,9 +1,9 @@
 #include "package/VendorSignature.h"
 
+#include "formats/CXarReader.h"
 #include "package/CPackageSigning.h"
-#include "platform/CXarReader.h"
-#include "platform/CertificateFacts.h"
 #include "platform/LogCategories.h"
+#include "signing/CertificateFacts.h"
 
 #include <QRegularExpression>
 

@@ -10,7 +10,7 @@
 namespace {
 
 // How much a read grows the buffer past the size the file had when it was opened.
-constexpr qint64 kGrowthStep = 64 * 1024;
+constexpr qint64 kGrowthStep = qint64(64) * 1024;
 
 } // namespace
 

@@ -3,8 +3,8 @@
 #include "platform/Interruption.h"
 #include "platform/LogCategories.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 

@@ -213,8 +213,8 @@ bool CPipelinedCopy::Copy(int nSourceFd, std::uint64_t nSourceOffset, int nTarge
             break;
         }
         if (bKernel) {
-            off_t nIn = off_t(nSourceOffset + nCopied);
-            off_t nOut = off_t(nTargetOffset + nCopied);
+            auto nIn = off_t(nSourceOffset + nCopied);
+            auto nOut = off_t(nTargetOffset + nCopied);
             const ssize_t nDone = m_kernelCopy(nSourceFd, &nIn, nTargetFd, &nOut,
                                                std::size_t(std::min<std::uint64_t>(kStepSize, nLength - nCopied)));
             if (nDone < 0 && errno == EINTR)

@@ -55,7 +55,7 @@ private:
 // ended within the grace time.
 void StopProcessGroup(QProcess& process)
 {
-    const pid_t nGroup = pid_t(process.processId());
+    const auto nGroup = pid_t(process.processId());
     for (const int nSignal : {SIGTERM, SIGKILL}) {
         if (::kill(-nGroup, nSignal) != 0)
             ::kill(nGroup, nSignal);

@@ -10,6 +10,7 @@ Q_LOGGING_CATEGORY(lcPages, "orvex.pages", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcRibbon, "orvex.ribbon", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcWebView, "orvex.webview", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcPlatform, "orvex.platform", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCli, "orvex.cli", QtInfoMsg)
 
 QString SizeForLog(const QString& qsText)
 {

@@ -40,8 +40,7 @@ bool ReadAllAt(int nFd, void* pData, std::size_t nSize, std::uint64_t nOffset, Q
     return true;
 }
 
-bool WriteAllAt(int nFd, const void* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError,
-                int* pnErrno)
+bool WriteAllAt(int nFd, const void* pData, std::size_t nSize, std::uint64_t nOffset, QString* pqsError, int* pnErrno)
 {
     const char* p = static_cast<const char*>(pData);
     while (nSize > 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "profile/CSignIdentities.h"
 #include "profile/ProfileError.h"
+#include "signing/CSignIdentities.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/RunFolders.h"
-#include "profile/CProfileGenerator.h"
+#include "profile/CProfileSigner.h"
 #include "profile/OrvexPDFConfigGenerator.h"
 
 #include <QFile>
@@ -41,8 +41,8 @@ ProfileResult Sign(const QByteArray& baProfile, const ProfileWriteRequest& reque
     const CLoggedReason reason;
     const bool bSigned =
         request.pSignIdentities
-            ? CProfileGenerator::SignProfile(unsignedFile.fileName(), request.qsSignIdentity, *request.pSignIdentities)
-            : CProfileGenerator::SignProfile(unsignedFile.fileName(), request.qsSignIdentity);
+            ? CProfileSigner::Sign(unsignedFile.fileName(), request.qsSignIdentity, *request.pSignIdentities)
+            : CProfileSigner::Sign(unsignedFile.fileName(), request.qsSignIdentity);
     if (!bSigned)
         return Failure(ProfileResult::Failure::WorkFailed, reason.Reason(QStringLiteral("the signing failed")));
     QFile signedFile(unsignedFile.fileName());
@@ -62,7 +62,7 @@ ProfileResult CProfileWriter::Build(const ProfileWriteRequest& request, QByteArr
     QString qsProfile;
     {
         const CLoggedReason reason;
-        qsProfile = OrvexPDFConfigGenerator::generateProfile(*request.pData, request.bIsEditor, request.frame);
+        qsProfile = OrvexPDFConfigGenerator::generateProfile(*request.pData, request.edition.IsEditor(), request.frame);
         if (qsProfile.isEmpty()) {
             qCWarning(lcProfile).noquote() << "generateConfig failure!";
             return Failure(ProfileResult::Failure::BadInput,

@@ -2,9 +2,9 @@
 
 #include "profile/ProfileFrame.h"
 #include "profile/ProfileResult.h"
+#include "settings/Edition.h"
 
 #include <QByteArray>
-
 #include <QString>
 
 class CSignIdentities;
@@ -16,7 +16,7 @@ struct ProfileWriteRequest
 {
     QString qsOutput;
     const EditorXmlData* pData = nullptr;
-    bool bIsEditor = true;
+    Edition edition = Edition::Editor;
     // A code-signing identity as the security tool lists it, by its name or its SHA-1;
     // empty: unsigned.
     QString qsSignIdentity;

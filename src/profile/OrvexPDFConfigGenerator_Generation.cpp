@@ -1,8 +1,9 @@
 #include "profile/OrvexPDFConfigGenerator.h"
 
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "platform/LogCategories.h"
 #include "profile/PropertyListBridge.h"
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 #include "settings/PreferenceKeys.h"
 
@@ -53,13 +54,12 @@ QVariantList Preferences(const EditorXmlData& data)
 
 QString OrvexPDFConfigGenerator::TargetBundleIdentifier(bool bIsEditor)
 {
-    return bIsEditor ? QStringLiteral("com.orvex-software.Orvex.PDF.Editor")
-                     : QStringLiteral("com.orvex-software.Orvex.PDF.Reader");
+    return Edition::FromIsEditor(bIsEditor).BundleIdentifier();
 }
 
 QString OrvexPDFConfigGenerator::TargetPayloadType(bool bIsEditor)
 {
-    return TargetBundleIdentifier(bIsEditor) + QStringLiteral(".settings");
+    return Edition::FromIsEditor(bIsEditor).PayloadType();
 }
 
 QString OrvexPDFConfigGenerator::ProfilePayloadType()
@@ -97,13 +97,14 @@ QString OrvexPDFConfigGenerator::UsableUUID(const QString& qsUuid)
 
 QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool bIsEditor, const ProfileFrame& frame)
 {
+    const Edition edition = Edition::FromIsEditor(bIsEditor);
     const QVariantList plugins{QVariantMap{
         {QStringLiteral("Plugin"), QVariantMap{{QStringLiteral("Text"), QStringLiteral("Plugin")},
                                                {QStringLiteral("UnloadPluginArray"), data.m_qsUnloadPluginArray}}}}};
 
     const QVariantMap payload{
-        {QStringLiteral("PayloadType"), TargetPayloadType(bIsEditor)},
-        {QStringLiteral("PayloadIdentifier"), TargetBundleIdentifier(bIsEditor)},
+        {QStringLiteral("PayloadType"), edition.PayloadType()},
+        {QStringLiteral("PayloadIdentifier"), edition.BundleIdentifier()},
         {QStringLiteral("PayloadUUID"), frame.qsPayloadUUID.isEmpty() ? NewUUID() : frame.qsPayloadUUID},
         // Apple's profile reference requires PayloadVersion in every payload.
         {QStringLiteral("PayloadVersion"), qlonglong(1)},
@@ -115,7 +116,7 @@ QString OrvexPDFConfigGenerator::generateProfile(const EditorXmlData& data, bool
          QVariantMap{{QStringLiteral("QuickAccessBar"), QDomElementToNSDictionary(data.m_domQuickAccessBar)}}},
     };
 
-    const QString qsEdition = bIsEditor ? QStringLiteral("Orvex PDF Editor") : QStringLiteral("Orvex PDF Reader");
+    const QString qsEdition = edition.DisplayName();
     QVariantMap profile{
         {QStringLiteral("PayloadType"), ProfilePayloadType()},
         {QStringLiteral("PayloadVersion"), qlonglong(1)},

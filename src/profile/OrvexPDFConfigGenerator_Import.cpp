@@ -1,12 +1,12 @@
 #include "profile/OrvexPDFConfigGenerator.h"
 
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "platform/CommandRunner.h"
 #include "platform/LogCategories.h"
 #include "platform/ToolLocations.h"
 #include "profile/ProfileLog.h"
 #include "profile/PropertyListBridge.h"
-#include "settings/EditionNames.h"
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 #include "settings/PreferenceKeys.h"
 
@@ -265,16 +265,17 @@ bool OrvexPDFConfigGenerator::ImportProfile(EditorXmlData* data, const QVariantM
         return false;
     }
 
-    const QString qsBundleId = TargetBundleIdentifier(bIsEditor);
+    const Edition edition = Edition::FromIsEditor(bIsEditor);
+    const QString qsBundleId = edition.BundleIdentifier();
     const QVariantList payloads = profile.value(QStringLiteral("PayloadContent")).toList();
     const QVariantMap firstPayload = payloads.value(0).toMap();
     const QString qsPayloadId = StringOf(firstPayload.value(QStringLiteral("PayloadIdentifier")));
     if (payloads.isEmpty() || qsPayloadId != qsBundleId) {
         qCWarning(lcProfile).noquote() << QStringLiteral("No matching profile found for bundle ID: %1").arg(qsBundleId);
         if (pqsReason)
-            *pqsReason = qsPayloadId == TargetBundleIdentifier(!bIsEditor)
-                             ? QStringLiteral("it is a profile of %1").arg(EditionName(!bIsEditor))
-                             : QStringLiteral("it holds no settings of %1").arg(EditionName(bIsEditor));
+            *pqsReason = qsPayloadId == edition.Other().BundleIdentifier()
+                             ? QStringLiteral("it is a profile of %1").arg(edition.Other().DisplayName())
+                             : QStringLiteral("it holds no settings of %1").arg(edition.DisplayName());
         return false;
     }
 

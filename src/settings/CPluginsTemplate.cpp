@@ -8,18 +8,15 @@
 
 namespace {
 
-const QString kEditorTemplate = QStringLiteral("://EditorXml/EditorXml/DefaultPluginsList_PDFEditor_Mac.xml");
-const QString kReaderTemplate = QStringLiteral("://EditorXml/EditorXml/DefaultPluginsList_PDFReader_Mac.xml");
-
 // A template lists a few dozen plugins in a few kilobytes; a file far larger
 // than that is not a template and is not read into memory.
-constexpr qint64 kMaxTemplateSize = 1024 * 1024;
+constexpr qint64 kMaxTemplateSize = qint64(1024) * 1024;
 
 } // namespace
 
-QList<EditorXmlPuginData_> CPluginsTemplate::Read(bool bIsEditor)
+QList<EditorXmlPuginData_> CPluginsTemplate::Read(Edition edition)
 {
-    return ReadFile(bIsEditor ? kEditorTemplate : kReaderTemplate);
+    return ReadFile(edition.PluginsTemplate());
 }
 
 QList<EditorXmlPuginData_> CPluginsTemplate::ReadFile(const QString& qsPath)

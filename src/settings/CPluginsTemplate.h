@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/Edition.h"
 #include "settings/EditorXmlData.h"
 
 #include <QList>
@@ -13,7 +14,7 @@ public:
 
     // The plugins of the edition's template, in file order; empty when the template
     // cannot be read.
-    static QList<EditorXmlPuginData_> Read(bool bIsEditor);
+    static QList<EditorXmlPuginData_> Read(Edition edition);
     // The same for a template file at qsPath.
     static QList<EditorXmlPuginData_> ReadFile(const QString& qsPath);
 };

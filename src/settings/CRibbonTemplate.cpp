@@ -9,9 +9,9 @@
 namespace {
 
 // An attribute that is the number 1, as the template marks its flags.
-bool IsSet(const QXmlStreamAttributes& attributes, QLatin1String name)
+bool IsSet(const QXmlStreamAttributes& attributes, const QString& qsName)
 {
-    return attributes.value(name).toInt() == 1;
+    return attributes.value(qsName).toInt() == 1;
 }
 
 bool Refuse(const QString& qsPath, const QString& qsReason)
@@ -60,8 +60,8 @@ bool CRibbonTemplate::Load(const QString& qsPath)
             element.qsTag = xml.name().toString();
             element.qsName = attributes.value(QLatin1String("Name")).toString();
             element.qsTitle = attributes.value(QLatin1String("Title")).toString();
-            element.bOnlyEditor = IsSet(attributes, QLatin1String("OnlyEditor"));
-            element.bOnlyReader = IsSet(attributes, QLatin1String("OnlyReader"));
+            element.bOnlyEditor = IsSet(attributes, Edition(Edition::Editor).RibbonOnlyAttribute());
+            element.bOnlyReader = IsSet(attributes, Edition(Edition::Reader).RibbonOnlyAttribute());
             open.last()->children.append(element);
             open << &open.last()->children.last();
             break;

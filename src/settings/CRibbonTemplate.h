@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QString>
 #include <QVector>
 
@@ -9,14 +11,16 @@ struct RibbonElement
     QString qsTag; // "TabElements", "Category", "Panel", "Control", "SubItem"
     QString qsName;
     QString qsTitle;
-    bool bOnlyEditor = false; // OnlyEditor="1"
-    bool bOnlyReader = false; // OnlyReader="1"
+    // Marked as one edition's alone, by the attribute Edition::RibbonOnlyAttribute() names
+    // (OnlyEditor="1", OnlyReader="1").
+    bool bOnlyEditor = false;
+    bool bOnlyReader = false;
     QVector<RibbonElement> children;
 
     // Whether the element exists in the edition: the reader edition drops elements
     // marked OnlyEditor, the editor edition those marked OnlyReader; the caller skips
     // the element's subtree too.
-    bool IsInEdition(bool bIsEditor) const { return bIsEditor ? !bOnlyReader : !bOnlyEditor; }
+    bool IsInEdition(Edition edition) const { return edition.IsEditor() ? !bOnlyReader : !bOnlyEditor; }
 };
 
 // The ribbon template both Ribbon Set trees are built from: the target application's

@@ -6,7 +6,6 @@
 #include "platform/CInputFile.h"
 #include "platform/FileOperations.h"
 #include "platform/LogCategories.h"
-#include "settings/EditionNames.h"
 #include "settings/EditorXmlData.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/SafeXml.h"
@@ -58,7 +57,7 @@ void SetExistingAttribute(QDomNamedNodeMap& attributes, const QString& qsName, c
 // The editor root's existing version attribute; a reader root has none to change.
 void SetEditorVersion(const QDomDocument& doc, const QString& qsVersion)
 {
-    const QDomElement root = FirstElement(doc, QStringLiteral("OrvexPDFEditor"));
+    const QDomElement root = FirstElement(doc, Edition(Edition::Editor).SettingsRoot());
     if (root.isNull() || !root.hasAttributes())
         return;
     QDomNamedNodeMap attributes = root.attributes();
@@ -222,16 +221,11 @@ QString CSettingsFile::FormatVersion()
     return kFormatVersion;
 }
 
-QString CSettingsFile::RootName(bool bIsEditor)
+void CSettingsFile::CreateEmptyXml(QDomDocument& doc, const EditorXmlData& data, Edition edition)
 {
-    return bIsEditor ? QStringLiteral("OrvexPDFEditor") : QStringLiteral("OrvexPDFReader");
-}
-
-void CSettingsFile::CreateEmptyXml(QDomDocument& doc, const EditorXmlData& data, bool bIsEditor)
-{
-    QDomElement root = doc.createElement(RootName(bIsEditor));
+    QDomElement root = doc.createElement(edition.SettingsRoot());
     root.setAttribute(QStringLiteral("version"), QString());
-    root.setAttribute(QStringLiteral("Edition"), bIsEditor ? QStringLiteral("Biz") : QString());
+    root.setAttribute(QStringLiteral("Edition"), edition.SettingsEditionAttribute());
     root.setAttribute(QStringLiteral("XMLversion"), kFormatVersion);
     doc.appendChild(root);
 
@@ -319,10 +313,10 @@ void CSettingsFile::SaveRibbonSet(QDomDocument& doc, const EditorXmlData& data)
         tabElements.appendChild(doc.importNode(data.m_domQuickAccessBar, true));
 }
 
-QDomDocument CSettingsFile::Build(const EditorXmlData& data, bool bIsEditor, const QString& qsVersion)
+QDomDocument CSettingsFile::Build(const EditorXmlData& data, Edition edition, const QString& qsVersion)
 {
     QDomDocument doc;
-    CreateEmptyXml(doc, data, bIsEditor);
+    CreateEmptyXml(doc, data, edition);
     SavePreferences(doc, data, qsVersion);
     SavePlugins(doc, data);
     SaveInstallation(doc, qsVersion);
@@ -381,7 +375,8 @@ void CSettingsFile::PrintDomElement(const QString& qsLabel, const QDomElement& e
         << QStringLiteral(" with %1 elements").arg(nBelow);
 }
 
-bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* pqsReason, const QString& qsRootName)
+bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* pqsReason,
+                         std::optional<Edition> edition)
 {
     const auto Fail = [pqsReason](const QString& qsReason) {
         if (pqsReason)
@@ -418,11 +413,11 @@ bool CSettingsFile::Read(const QString& qsPath, EditorXmlData* pData, QString* p
         qCDebug(lcSettings) << "ParseXml: Root element is null.";
         return Fail(QStringLiteral("it has no root element"));
     }
-    if (!qsRootName.isEmpty() && root.tagName() != qsRootName) {
-        qCDebug(lcSettings).noquote() << "ParseXml: the root element" << root.tagName() << "is not" << qsRootName;
-        const bool bOtherIsEditor = qsRootName != RootName(true);
-        if (root.tagName() == RootName(bOtherIsEditor))
-            return Fail(QStringLiteral("it is a settings file of %1").arg(EditionName(bOtherIsEditor)));
+    if (edition && root.tagName() != edition->SettingsRoot()) {
+        qCDebug(lcSettings).noquote() << "ParseXml: the root element" << root.tagName() << "is not"
+                                      << edition->SettingsRoot();
+        if (root.tagName() == edition->Other().SettingsRoot())
+            return Fail(QStringLiteral("it is a settings file of %1").arg(edition->Other().DisplayName()));
         return Fail(QStringLiteral("its root element is \"%1\"").arg(root.tagName()));
     }
 

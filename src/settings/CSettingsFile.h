@@ -1,8 +1,12 @@
 #pragma once
 
+#include "settings/Edition.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QString>
+
+#include <optional>
 
 class QDomElement;
 class QDomNamedNodeMap;
@@ -21,7 +25,7 @@ public:
     // The format version every file carries in its root's XMLversion.
     static QString FormatVersion();
 
-    static void CreateEmptyXml(QDomDocument& doc, const EditorXmlData& data, bool bIsEditor);
+    static void CreateEmptyXml(QDomDocument& doc, const EditorXmlData& data, Edition edition);
     static void SavePreferences(QDomDocument& doc, const EditorXmlData& data, const QString& qsVersion);
     // Fills the value attributes the element already has, for the preference named qsName
     // (compared without regard to case).
@@ -31,7 +35,7 @@ public:
     // Copies each of the model's ribbon trees that is there into its envelope of doc.
     static void SaveRibbonSet(QDomDocument& doc, const EditorXmlData& data);
     // The whole document for the model, the application version in the editor root.
-    static QDomDocument Build(const EditorXmlData& data, bool bIsEditor, const QString& qsVersion);
+    static QDomDocument Build(const EditorXmlData& data, Edition edition, const QString& qsVersion);
 
     // The bytes of the file: UTF-8 with an XML declaration, indent 4, empty elements
     // self-closing, attributes in a fixed order (Text first, then by name), so the same
@@ -45,15 +49,12 @@ public:
     // (not its attributes, which are settings).
     static void PrintDomElement(const QString& qsLabel, const QDomElement& element);
 
-    // The root element of the edition's file: OrvexPDFEditor or OrvexPDFReader.
-    static QString RootName(bool bIsEditor);
-
     // Reads a settings file into *pData; on false *pData is unchanged and *pqsReason,
     // when given, says why in words for the administrator ("it is not well-formed XML
-    // (line 3, column 7): ..."). With qsRootName, a file with another root element (the
-    // other edition's, or none of ours) is refused too.
+    // (line 3, column 7): ..."). With an edition, a file with another root element than
+    // the edition's (the other edition's, or none of ours) is refused too.
     static bool Read(const QString& qsPath, EditorXmlData* pData, QString* pqsReason = nullptr,
-                     const QString& qsRootName = QString());
+                     std::optional<Edition> edition = std::nullopt);
 };
 
 // Appends an element named qsTag to parent, with an attribute for every item of the

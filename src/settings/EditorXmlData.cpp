@@ -1,49 +1,28 @@
 #include "settings/EditorXmlData.h"
 
-namespace {
-QString DefaultLoginDomainMode()
-{
-    return QStringLiteral("1");
-}
-} // namespace
-
 EditorXmlData g_editorXmlData;
-
-EditorXmlData::EditorXmlData()
-    : m_bShowStartPage(true)
-    , m_bRemoveAdvertise(false)
-    , m_qsDisableOpenSaveFileAttach(QStringLiteral("Default"))
-    , m_nFileAttachmentsMode(-1)
-    , m_bDisableAllActions(false)
-    , m_bHasMIPCheckPolicy(false)
-    , m_nMIPCheckPolicyOnDocSave(-1)
-    , m_bHideMyApps(false)
-    , m_bIManageUseOAuth2(false)
-    , m_qsLoginDomainMode(DefaultLoginDomainMode())
-    , m_bSetAsDefaultViewer(true)
-{
-    Clear();
-}
 
 void EditorXmlData::Clear()
 {
-    m_bShowStartPage = true;
-    m_qsUnloadPluginArray.clear();
-    m_bRemoveAdvertise = false;
-    m_bHasMIPCheckPolicy = false;
-    m_nMIPCheckPolicyOnDocSave = -1;
-    m_qsDisableOpenSaveFileAttach = QStringLiteral("Default");
-    m_nFileAttachmentsMode = -1;
-    m_qsBuiltInPermList.clear();
+    const EditorXmlData defaults;
+    m_bShowStartPage = defaults.m_bShowStartPage;
+    m_qsUnloadPluginArray = defaults.m_qsUnloadPluginArray;
+    m_bRemoveAdvertise = defaults.m_bRemoveAdvertise;
+    m_bHasMIPCheckPolicy = defaults.m_bHasMIPCheckPolicy;
+    m_nMIPCheckPolicyOnDocSave = defaults.m_nMIPCheckPolicyOnDocSave;
+    m_qsDisableOpenSaveFileAttach = defaults.m_qsDisableOpenSaveFileAttach;
+    m_nFileAttachmentsMode = defaults.m_nFileAttachmentsMode;
+    m_qsBuiltInPermList = defaults.m_qsBuiltInPermList;
     m_domRibbonUI = QDomElement();
     m_domQuickAccessBar = QDomElement();
 }
 
 void EditorXmlData::ClearImportedLists()
 {
-    m_qsUnloadPluginArray.clear();
-    m_qsLoginDomainMode = DefaultLoginDomainMode();
-    m_qsLoginDomainList.clear();
+    const EditorXmlData defaults;
+    m_qsUnloadPluginArray = defaults.m_qsUnloadPluginArray;
+    m_qsLoginDomainMode = defaults.m_qsLoginDomainMode;
+    m_qsLoginDomainList = defaults.m_qsLoginDomainList;
 }
 
 void EditorXmlData::SetRibbonUI(const QDomElement& element)

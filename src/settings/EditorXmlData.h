@@ -19,8 +19,6 @@ struct EditorXmlProfileInfo
 // file and the profile are written from it and read into it.
 struct EditorXmlData
 {
-    EditorXmlData();
-
     // Resets the values every gathering recomputes; the login domains, the
     // default-viewer choice, the actions switch, My Apps, OAuth2 and the
     // profile identity keep theirs.
@@ -35,22 +33,23 @@ struct EditorXmlData
     void SetRibbonUI(const QDomElement& element);
     void SetQuickAccessBar(const QDomElement& element);
 
-    bool m_bShowStartPage;
-    bool m_bRemoveAdvertise;
-    QString m_qsDisableOpenSaveFileAttach;
-    int m_nFileAttachmentsMode;
+    // The defaults of a new model, the one place they are set.
+    bool m_bShowStartPage = true;
+    bool m_bRemoveAdvertise = false;
+    QString m_qsDisableOpenSaveFileAttach = QStringLiteral("Default");
+    int m_nFileAttachmentsMode = -1;
     QString m_qsBuiltInPermList;
-    bool m_bDisableAllActions;
+    bool m_bDisableAllActions = false;
     QString m_qsUnloadPluginArray;
-    bool m_bHasMIPCheckPolicy;
-    int m_nMIPCheckPolicyOnDocSave;
-    bool m_bHideMyApps;
+    bool m_bHasMIPCheckPolicy = false;
+    int m_nMIPCheckPolicyOnDocSave = -1;
+    bool m_bHideMyApps = false;
     QDomElement m_domRibbonUI;
     QDomElement m_domQuickAccessBar;
-    bool m_bIManageUseOAuth2;
-    QString m_qsLoginDomainMode;
+    bool m_bIManageUseOAuth2 = false;
+    QString m_qsLoginDomainMode = QStringLiteral("1");
     QString m_qsLoginDomainList;
-    bool m_bSetAsDefaultViewer;
+    bool m_bSetAsDefaultViewer = true;
     EditorXmlProfileInfo m_profileInfo;
 
 private:

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr qint64 kSequentialChunkSize = 64 * 1024;
+constexpr qint64 kSequentialChunkSize = qint64(64) * 1024;
 
 bool Refuse(const QString& qsReason, QString* pqsError)
 {
@@ -369,7 +369,7 @@ bool ReadXmlDocument(QIODevice* pDevice, QDomDocument* pDoc, QString* pqsError, 
     if (!pDevice || !pDevice->isReadable())
         return Refuse(QStringLiteral("The XML source is not open for reading"), pqsError);
 
-    QFileDevice* pFile = qobject_cast<QFileDevice*>(pDevice);
+    auto* pFile = qobject_cast<QFileDevice*>(pDevice);
     const QString qsSource = !qsSourceName.isEmpty() ? qsSourceName
                              : pFile                 ? pFile->fileName()
                                                      : QStringLiteral("The XML data");

@@ -29,7 +29,7 @@ class QIODevice;
 // - References: with no entity declared, a named reference other than the five XML
 //   predefines (amp, lt, gt, quot, apos) is refused, as is a numeric reference to a
 //   character XML does not allow; QDom accepts both.
-constexpr qint64 kXmlMaxFileSize = 64 * 1024 * 1024;
+constexpr qint64 kXmlMaxFileSize = qint64(64) * 1024 * 1024;
 constexpr int kXmlMaxDepth = 256;
 constexpr int kXmlMaxNodes = 250000;
 

@@ -1,7 +1,6 @@
 #include "webview/CWebViewPage.h"
 
 #include "platform/LogCategories.h"
-#include "webview/WebViewInQt.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>
@@ -74,9 +73,8 @@ protected:
 
 } // namespace
 
-CWebViewPage::CWebViewPage(WebViewInQt* pView, QWebEngineProfile* pProfile, QObject* parent)
+CWebViewPage::CWebViewPage(QWebEngineProfile* pProfile, QObject* parent)
     : QWebEnginePage(pProfile, parent)
-    , m_pView(pView)
 {
     // Scripts cannot open windows without a user's click; clicked links still ask.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -108,7 +106,7 @@ bool CWebViewPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool
         const QString qsUrl = QString::fromUtf8(url.toEncoded());
         qCDebug(lcWebView).noquote() << "webView:(WebView *)sender decidePolicyForNavigationAction {}";
         qCDebug(lcWebView).noquote() << QStringLiteral("main frame url ") + qsUrl;
-        m_pView->decidePolicyForNavigationAction(qsUrl);
+        emit sig_NavigationAccepted(qsUrl);
         bAccept = true;
     }
     if (isMainFrame)
@@ -131,14 +129,16 @@ bool CWebViewPage::javaScriptPrompt(const QUrl&, const QString& msg, const QStri
     const QJsonArray call = QJsonDocument::fromJson(msg.mid(kBridgePrefix.size()).toUtf8()).array();
     const QString qsKind = call.at(0).toString();
     if (qsKind == QLatin1String("DispatchFun") && call.size() == 4) {
-        *result = m_pView->DispatchFun(call.at(1).toString(), call.at(2).toString(), call.at(3).toString()).toString();
+        QString qsResult;
+        emit sig_DispatchFun(call.at(1).toString(), call.at(2).toString(), call.at(3).toString(), &qsResult);
+        *result = qsResult;
         return true;
     }
     if (qsKind == QLatin1String("DispatchFunAsync") && call.size() == 5) {
-        *result = m_pView
-                      ->DispatchFunAsync(call.at(1).toString(), call.at(2).toString(), call.at(3).toString(),
-                                         call.at(4).toString())
-                      .toString();
+        QString qsResult;
+        emit sig_DispatchFunAsync(call.at(1).toString(), call.at(2).toString(), call.at(3).toString(),
+                                  call.at(4).toString(), &qsResult);
+        *result = qsResult;
         return true;
     }
     return false;

@@ -124,7 +124,7 @@ void WebViewInQt::Build()
     // user agent set for one view changes no other.
     m_pProfile = new QWebEngineProfile(this);
     m_pView = new QWebEngineView(this);
-    m_pPage = new CWebViewPage(this, m_pProfile, m_pView);
+    m_pPage = new CWebViewPage(m_pProfile, m_pView);
     m_pView->setPage(m_pPage);
 
     auto* pLayout = new QVBoxLayout(this);
@@ -137,6 +137,21 @@ void WebViewInQt::Build()
             [this](const QUrl& url) { urlChanged(QString::fromUtf8(url.toEncoded())); });
     connect(m_pPage, &QWebEnginePage::loadFinished, this, &WebViewInQt::OnLoadFinished);
     connect(this, &WebViewInQt::SignalAcceptNatigationRequest, this, &WebViewInQt::accpetNavigationRequest);
+    connect(m_pPage, &CWebViewPage::sig_NavigationAccepted, this, &WebViewInQt::decidePolicyForNavigationAction);
+    // The script waits for these answers: they are given on the spot.
+    connect(
+        m_pPage, &CWebViewPage::sig_DispatchFun, this,
+        [this](const QString& qsModule, const QString& qsFunction, const QString& qsParameter, QString* pqsResult) {
+            *pqsResult = DispatchFun(qsModule, qsFunction, qsParameter).toString();
+        },
+        Qt::DirectConnection);
+    connect(
+        m_pPage, &CWebViewPage::sig_DispatchFunAsync, this,
+        [this](const QString& qsModule, const QString& qsFunction, const QString& qsParameter,
+               const QString& qsCallback, QString* pqsResult) {
+            *pqsResult = DispatchFunAsync(qsModule, qsFunction, qsParameter, qsCallback).toString();
+        },
+        Qt::DirectConnection);
 }
 
 void WebViewInQt::SetHandler(IWebViewHandler* pHandler)

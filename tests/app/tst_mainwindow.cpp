@@ -1,16 +1,16 @@
-#include "common/CCommon.h"
-#include "common/CTabWidget.h"
 #include "app/DlgCustomizationTool_v2.h"
-#include "common/GetWidgetProperty.h"
-#include "common/ICutsomizationHandler.h"
 #include "app/StartUp.h"
 #include "app/dlg_select_app_type.h"
+#include "common/CCommon.h"
+#include "common/CTabWidget.h"
+#include "common/GetWidgetProperty.h"
+#include "common/ICutsomizationHandler.h"
+#include "common/prompts/CPrompts.h"
 #include "common/widgets/CSwitchCheckBox.h"
+#include "pages/plugins/CHandler_Plugins.h"
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
-#include "pages/plugins/CHandler_Plugins.h"
-#include "common/prompts/CPrompts.h"
 #include "platform/ResourceFolders.h"
 #include "profile/CProfileGenerator.h"
 #include "settings/CSettingsFile.h"
@@ -803,7 +803,7 @@ void tst_mainwindow::openMenuReachesEveryImport()
     const QString qsSettings = dir.filePath(QStringLiteral("ProfStore.xml"));
     const QString qsProfile = dir.filePath(QStringLiteral("Editor.mobileconfig"));
     QVERIFY(PackageFixture::BuildFlatPackage(qsPackage, PackageFixture::Edition::Editor));
-    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(settings, true, QString()), qsSettings));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(settings, Edition::Editor, QString()), qsSettings));
     QVERIFY(CProfileGenerator::CreateProfile(settings, qsProfile, true));
 
     DlgCustomizationTool_v2 window(true, ZRK_CONFIGTYPE(configType));

@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLoggingCategory>
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -27,7 +27,7 @@ namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
 
-// "Dropped file:" lines written to the application category.
+// "Dropped file:" lines written to the pages category.
 QStringList& DroppedLines()
 {
     static QStringList lines;
@@ -36,7 +36,7 @@ QStringList& DroppedLines()
 
 void CaptureDroppedLines(QtMsgType type, const QMessageLogContext& context, const QString& qsMessage)
 {
-    if (qstrcmp(context.category, "orvex.app") == 0 && qsMessage.startsWith(QLatin1String("Dropped file:")))
+    if (qstrcmp(context.category, "orvex.pages") == 0 && qsMessage.startsWith(QLatin1String("Dropped file:")))
         DroppedLines().append(qsMessage);
     g_previousHandler(type, context, qsMessage);
 }
@@ -140,7 +140,7 @@ void tst_startpages::initTestCase()
     Q_INIT_RESOURCE(customizationtool);
     QStandardPaths::setTestModeEnabled(true);
     // The drop handler tells what it emits in a debug line.
-    QLoggingCategory::setFilterRules(QStringLiteral("orvex.app.debug=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("orvex.pages.debug=true"));
     g_previousHandler = qInstallMessageHandler(CaptureDroppedLines);
 }
 

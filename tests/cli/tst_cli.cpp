@@ -1,7 +1,7 @@
 // Runs the real orvex-customize, with no display, on fixture packages, settings files
 // and profiles, and checks what it writes with independent readers.
 
-#include "platform/CXarReader.h"
+#include "formats/CXarReader.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOperations.h"
 #include "platform/PrivateTempDir.h"
@@ -12,7 +12,6 @@
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
-#include "platform/CXarReader.h"
 #include "support/PackageReaders.h"
 #include "support/TestIdentities.h"
 #include "support/TestSupport.h"
@@ -27,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 
@@ -36,7 +36,7 @@
 #include <unistd.h>
 #include <utime.h>
 
-using PackageFixture::Edition;
+using FixtureEdition = PackageFixture::Edition;
 
 namespace {
 
@@ -128,13 +128,14 @@ EditorXmlData EditorSettings()
 
 bool WriteSettings(const QString& qsPath, const EditorXmlData& data, bool bIsEditor)
 {
-    return CSettingsFile::WriteFile(CSettingsFile::Build(data, bIsEditor, QStringLiteral("2025.1.0")), qsPath);
+    return CSettingsFile::WriteFile(
+        CSettingsFile::Build(data, Edition::FromIsEditor(bIsEditor), QStringLiteral("2025.1.0")), qsPath);
 }
 
 // The editor package with one change to its table of contents or entries.
 QByteArray EditorPackage(const PackageFixture::Tree& extra, const PackageFixture::XarOptions& options = {})
 {
-    return PackageFixture::XarArchive(PackageFixture::FlatTree(Edition::Editor) + extra, options);
+    return PackageFixture::XarArchive(PackageFixture::FlatTree(FixtureEdition::Editor) + extra, options);
 }
 
 // A pkgutil (or productsign) that runs ours for every step but the one it fails with
@@ -154,11 +155,11 @@ QString FailingStub(const QString& qsPath, const QString& qsTool, const char* ps
 QByteArray EditorPackageWithScripts(const PackageFixture::Tree& extra)
 {
     PackageFixture::Tree scripts{{QStringLiteral("."), PackageFixture::TreeItem::Kind::Directory, 0755, {}}};
-    for (PackageFixture::TreeItem item : PackageFixture::ScriptsTree(Edition::Editor)) {
+    for (PackageFixture::TreeItem item : PackageFixture::ScriptsTree(FixtureEdition::Editor)) {
         item.qsPath.prepend(QStringLiteral("./"));
         scripts << item;
     }
-    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    PackageFixture::Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor);
     for (PackageFixture::TreeItem& item : tree)
         if (item.qsPath.endsWith(QLatin1String("/Scripts")))
             item.baData = PackageFixture::CpioOdcGzip(scripts + extra);
@@ -230,6 +231,7 @@ private slots:
     void linksNoWidgetLibrary();
     void usage_data();
     void usage();
+    void verboseLogsTheCommand();
     void packageIsReadByIndependentReaders();
     void sourceDateEpochGivesSameBytes();
     void packagePassesThroughWithoutPkgutil();
@@ -297,7 +299,7 @@ void tst_cli::init()
     m_pDir = new QTemporaryDir();
     QVERIFY(m_pDir->isValid());
     m_qsEditorPackage = Path(QStringLiteral("Orvex Editor.pkg"));
-    QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, Edition::Editor));
+    QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, FixtureEdition::Editor));
     m_qsSettings = Path(QStringLiteral("ProfStore.xml"));
     QVERIFY(WriteSettings(m_qsSettings, EditorSettings(), true));
 }
@@ -307,7 +309,7 @@ QString tst_cli::LargePackage()
     const QString qsPath = m_large.filePath(QStringLiteral("Large Editor.pkg"));
     PackageFixture::PackageOptions large;
     large.nPayloadFillBytes = 32 << 20;
-    if (!QFileInfo::exists(qsPath) && !PackageFixture::BuildFlatPackage(qsPath, Edition::Editor, large))
+    if (!QFileInfo::exists(qsPath) && !PackageFixture::BuildFlatPackage(qsPath, FixtureEdition::Editor, large))
         return QString();
     return qsPath;
 }
@@ -414,6 +416,17 @@ void tst_cli::usage()
         QVERIFY2(run.baErr.startsWith("orvex-customize: ") && run.baErr.contains(output.toUtf8()),
                  run.baErr.constData());
     }
+}
+
+// --verbose shows the log, the command line's own lines among it; without it nothing.
+void tst_cli::verboseLogsTheCommand()
+{
+    const CliRun verbose = RunCli({QStringLiteral("inspect"), QStringLiteral("--verbose"), m_qsSettings});
+    QCOMPARE(verbose.nStatus, 0);
+    QVERIFY2(verbose.baErr.contains("[orvex.cli] inspect ended with exit status 0"), verbose.baErr.constData());
+    const CliRun quiet = RunCli({QStringLiteral("inspect"), m_qsSettings});
+    QCOMPARE(quiet.nStatus, 0);
+    QVERIFY2(quiet.baErr.isEmpty(), quiet.baErr.constData());
 }
 
 // package does what Save does in package mode; inspect reads back what it carries.
@@ -710,11 +723,14 @@ void tst_cli::failureLeavesOutput_data()
                                         << QStringList() << 2 << "broken.xml";
     QTest::newRow("missing settings") << QStringList{"package", "--settings", "@DIR@/none.xml", "@PKG@", "@OUT@"}
                                       << QStringList() << 2 << "none.xml";
-    QTest::newRow("expansion fails") << (qslPackage + QStringList{"--via-pkgutil"}) << QStringList{"ORVEX_TOOL_PKGUTIL=@EXPAND@"} << 1
+    QTest::newRow("expansion fails") << (qslPackage + QStringList{"--via-pkgutil"})
+                                     << QStringList{"ORVEX_TOOL_PKGUTIL=@EXPAND@"} << 1
                                      << "@OUT@: the package cannot be expanded: cannot read the disk";
-    QTest::newRow("pkgutil killed while expanding") << (qslPackage + QStringList{"--via-pkgutil"}) << QStringList{"ORVEX_TOOL_PKGUTIL=@KILLED@"} << 1
-                                                    << "@OUT@: the package cannot be expanded: @KILLED@ crashed";
-    QTest::newRow("flattening fails") << (qslPackage + QStringList{"--via-pkgutil"}) << QStringList{"ORVEX_TOOL_PKGUTIL=@FLATTEN@"} << 1
+    QTest::newRow("pkgutil killed while expanding")
+        << (qslPackage + QStringList{"--via-pkgutil"}) << QStringList{"ORVEX_TOOL_PKGUTIL=@KILLED@"} << 1
+        << "@OUT@: the package cannot be expanded: @KILLED@ crashed";
+    QTest::newRow("flattening fails") << (qslPackage + QStringList{"--via-pkgutil"})
+                                      << QStringList{"ORVEX_TOOL_PKGUTIL=@FLATTEN@"} << 1
                                       << "@OUT@: the package cannot be flattened: flatten failed";
     QTest::newRow("package OUT a symbolic link to a regular file")
         << packageTo("@LINK@") << QStringList() << 2 << "@LINK@ is a symbolic link; refusing to replace it";
@@ -789,12 +805,12 @@ void tst_cli::failureLeavesOutput()
                                           EditorPackageWithScripts({hostile.second})));
     PackageFixture::PackageOptions componentOnly;
     componentOnly.bComponentOnly = true;
-    QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("other.pkg")), Edition::Editor, componentOnly));
-    QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("reader.pkg")), Edition::Reader));
+    QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("other.pkg")), FixtureEdition::Editor, componentOnly));
+    QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("reader.pkg")), FixtureEdition::Reader));
     PackageFixture::PackageOptions unknownScript;
     unknownScript.baPostinstall = "#!/bin/sh\nexit 0\n";
-    QVERIFY(
-        PackageFixture::BuildFlatPackage(Path(QStringLiteral("unknown-script.pkg")), Edition::Editor, unknownScript));
+    QVERIFY(PackageFixture::BuildFlatPackage(Path(QStringLiteral("unknown-script.pkg")), FixtureEdition::Editor,
+                                             unknownScript));
     QVERIFY(PackageFixture::WriteFile(Path(QStringLiteral("broken.xml")), "<OrvexPDFEditor><Profstore>"));
     const QString qsFlatten = FailingStub(Path(QStringLiteral("pkgutil-flatten")), QStringLiteral("pkgutil"),
                                           "--flatten", "echo noise on stdout\necho flatten failed >&2\nexit 1");
@@ -870,9 +886,11 @@ void tst_cli::toolReasonToldOnce()
     const QStringList qslLines = ErrorLines(run);
     QCOMPARE(qslLines.filter(QStringLiteral("does not match its archived checksum")).size(), 1);
     QVERIFY2(qslLines.filter(QRegularExpression(QStringLiteral("^pkgutil: "))).isEmpty(), run.baErr.constData());
-    QVERIFY2(qslLines.last().startsWith(
-                 QStringLiteral("orvex-customize: %1: the package cannot be expanded: ").arg(qsPackage)),
-             qPrintable(qslLines.last()));
+    // The error line, once; with --verbose the command's end is logged after it.
+    const QString qsErrorStart = QStringLiteral("orvex-customize: %1: the package cannot be expanded: ").arg(qsPackage);
+    QVERIFY2(std::count_if(qslLines.cbegin(), qslLines.cend(),
+                           [&](const QString& qsLine) { return qsLine.startsWith(qsErrorStart); }) == 1,
+             run.baErr.constData());
 }
 
 // A write the system refuses is failed work (status 1), with the system's reason; an
@@ -913,7 +931,7 @@ void tst_cli::failedWriteIsFailedWork()
         QSKIP("root writes into read-only folders");
     PackageFixture::PackageOptions large;
     large.nPayloadFillBytes = 1 << 20;
-    QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, Edition::Editor, large));
+    QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, FixtureEdition::Editor, large));
     const QString qsMount = Path(QStringLiteral("disk"));
     QVERIFY(QDir().mkpath(qsMount));
     const QString qsEarlier = Path(QStringLiteral("Out"));
@@ -1599,12 +1617,12 @@ void tst_cli::inspectSaysWhatBuildRefuses_data()
     QTest::addColumn<bool>("bRefusedFirst");
 
     QTest::newRow("vendor's package") << EditorPackage({}) << QString() << false;
-    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    PackageFixture::Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor);
     PackageFixture::TreeItem fifo{QStringLiteral("./pipe"), PackageFixture::TreeItem::Kind::File, 0644, QByteArray()};
     fifo.nCpioType = S_IFIFO;
     for (PackageFixture::TreeItem& item : tree) {
         if (item.qsPath.endsWith(QLatin1String(".pkg/Scripts")))
-            item.baData = PackageFixture::CpioOdcGzip(PackageFixture::ScriptsTree(Edition::Editor) << fifo);
+            item.baData = PackageFixture::CpioOdcGzip(PackageFixture::ScriptsTree(FixtureEdition::Editor) << fifo);
     }
     QTest::newRow("named pipe in the install scripts")
         << PackageFixture::XarArchive(tree)

@@ -24,7 +24,7 @@
 
 #include <unistd.h>
 
-using PackageFixture::Edition;
+using FixtureEdition = PackageFixture::Edition;
 
 namespace {
 
@@ -94,7 +94,8 @@ EditorXmlData EditorSettings()
 
 bool WriteSettings(const QString& qsPath, const EditorXmlData& data, bool bIsEditor = true)
 {
-    return CSettingsFile::WriteFile(CSettingsFile::Build(data, bIsEditor, QStringLiteral("2025.1.0")), qsPath);
+    return CSettingsFile::WriteFile(
+        CSettingsFile::Build(data, Edition::FromIsEditor(bIsEditor), QStringLiteral("2025.1.0")), qsPath);
 }
 
 // One change of the settings per page, as a row of the diff table names it.
@@ -197,7 +198,7 @@ void tst_clipipeline::init()
     m_pDir = new QTemporaryDir();
     QVERIFY(m_pDir->isValid());
     m_qsEditorPackage = Path(QStringLiteral("Orvex Editor.pkg"));
-    QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, Edition::Editor));
+    QVERIFY(PackageFixture::BuildFlatPackage(m_qsEditorPackage, FixtureEdition::Editor));
     m_qsSettings = Path(QStringLiteral("ProfStore.xml"));
     QVERIFY(WriteSettings(m_qsSettings, EditorSettings()));
 }
@@ -471,14 +472,14 @@ void tst_clipipeline::diff()
         QVERIFY(BuildCustomized(Path(QStringLiteral("Custom.pkg")), Path(QStringLiteral("copy.xml"))));
     if (qsA == QLatin1String("@NODUTI@")) {
         PackageFixture::PackageOptions options;
-        options.baPostinstall =
-            PackageFixture::DefaultPostinstall(Edition::Editor).replace("editorXmlFileCopy=0", "editorXmlFileCopy=1");
-        const QByteArray baSettings =
-            CSettingsFile::Serialize(CSettingsFile::Build(EditorSettings(), true, QStringLiteral("2025.3.0.18450")));
+        options.baPostinstall = PackageFixture::DefaultPostinstall(FixtureEdition::Editor)
+                                    .replace("editorXmlFileCopy=0", "editorXmlFileCopy=1");
+        const QByteArray baSettings = CSettingsFile::Serialize(
+            CSettingsFile::Build(EditorSettings(), Edition::Editor, QStringLiteral("2025.3.0.18450")));
         QVERIFY(PackageFixture::WriteFile(
             Path(QStringLiteral("NoDuti.pkg")),
             PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(
-                Edition::Editor,
+                FixtureEdition::Editor,
                 {{QStringLiteral("ProfStore.xml"), PackageFixture::TreeItem::Kind::File, 0644, baSettings}},
                 options))));
     }
@@ -572,9 +573,9 @@ void tst_clipipeline::upgradeToNewVendorRelease()
 
     PackageFixture::PackageOptions newRelease;
     newRelease.baPostinstall =
-        PackageFixture::DefaultPostinstall(Edition::Editor).replace("2025.3.0.18450", "2025.4.0.18999");
+        PackageFixture::DefaultPostinstall(FixtureEdition::Editor).replace("2025.3.0.18450", "2025.4.0.18999");
     const QString qsVendorNew = Path(QStringLiteral("Vendor-2025.4.pkg"));
-    QVERIFY(PackageFixture::BuildFlatPackage(qsVendorNew, Edition::Editor, newRelease));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsVendorNew, FixtureEdition::Editor, newRelease));
     const QString qsNew = Path(QStringLiteral("Custom-2025.4.pkg"));
     const CliRun run = RunCli(
         {QStringLiteral("package"), QStringLiteral("--json"), QStringLiteral("--settings"), qsOld, qsVendorNew, qsNew});
@@ -633,8 +634,8 @@ void tst_clipipeline::jsonErrorObject_data()
         << "no such file";
     QTest::newRow("an output that is a folder") << QStringList{"settings", "--json", "--from", "@SET@", "@DIR@"} << 2
                                                 << QString() << "@DIR@ is a folder; refusing to replace it";
-    QTest::newRow("the work fails") << QStringList{"package", "--json", "--via-pkgutil", "--settings", "@SET@", "@PKG@",
-                                                   "@DIR@/o.pkg"}
+    QTest::newRow("the work fails") << QStringList{"package", "--json", "--via-pkgutil", "--settings",
+                                                   "@SET@",   "@PKG@",  "@DIR@/o.pkg"}
                                     << 1 << "@DIR@/o.pkg"
                                     << "the package cannot be flattened: flatten failed";
 }
@@ -1038,7 +1039,7 @@ void tst_clipipeline::pkginfo()
 {
     QFETCH(QString, qsMinimumOs);
 
-    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    PackageFixture::Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor);
     for (PackageFixture::TreeItem& item : tree) {
         if (item.qsPath == QLatin1String("Distribution") && !qsMinimumOs.isEmpty())
             item.baData.replace("<choices-outline>", "<allowed-os-versions><os-version min=\"" + qsMinimumOs.toUtf8() +
@@ -1071,7 +1072,7 @@ void tst_clipipeline::pkginfo()
                         "assert p == expected, (p, expected)\n"
                         "for key, value in expected.items():\n"
                         "    assert type(p[key]) is type(value), key\n"),
-                    {qsPkginfo, qsOutput, PackageFixture::Identifier(Edition::Editor), qsMinimumOs}, &baPython),
+                    {qsPkginfo, qsOutput, PackageFixture::Identifier(FixtureEdition::Editor), qsMinimumOs}, &baPython),
              baPython.constData());
 
     // With - as OUT there is no file for the pkginfo to name.

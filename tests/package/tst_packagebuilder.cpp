@@ -17,7 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
-using PackageFixture::Edition;
+using FixtureEdition = PackageFixture::Edition;
 
 namespace {
 
@@ -100,7 +100,7 @@ void tst_packagebuilder::sameNamedBuildsAtOnce()
         QVERIFY(QDir().mkpath(qsRoot + QStringLiteral("/in/") + pszFolder));
         QVERIFY(QDir().mkpath(qsRoot + QStringLiteral("/out/") + pszFolder));
         QVERIFY(PackageFixture::BuildFlatPackage(qsRoot + QStringLiteral("/in/%1/Orvex Editor.pkg").arg(pszFolder),
-                                                 Edition::Editor));
+                                                 FixtureEdition::Editor));
     }
     // pkgutil records where it expands and waits, for at most ten seconds, until both
     // builds have come that far.
@@ -180,7 +180,7 @@ void tst_packagebuilder::leftoversOfKilledBuildsRemoved()
     expectedOut.sort();
 
     const QString qsInput = m_pDir->filePath(QStringLiteral("Orvex Editor.pkg"));
-    QVERIFY(PackageFixture::BuildFlatPackage(qsInput, Edition::Editor));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsInput, FixtureEdition::Editor));
     const EditorXmlData data;
     const PackageBuildResult result = CPackageBuilder::Build(request(qsInput, qsOut + "/Custom.pkg", data));
     QVERIFY2(result.bOk, qPrintable(result.qsReason));

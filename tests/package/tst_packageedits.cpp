@@ -50,7 +50,7 @@ struct ExpandedPackage
     }
 };
 
-using PackageFixture::Edition;
+using FixtureEdition = PackageFixture::Edition;
 using PackageFixture::TreeItem;
 
 TreeItem linkItem(const QString& qsPath, const QString& qsTarget)
@@ -64,7 +64,7 @@ TreeItem fileItem(const QString& qsPath, const QByteArray& baData, quint32 nMode
 }
 
 // An editor package whose install scripts hold these items too.
-QByteArray withScripts(const PackageFixture::Tree& extra, Edition edition = Edition::Editor)
+QByteArray withScripts(const PackageFixture::Tree& extra, FixtureEdition edition = FixtureEdition::Editor)
 {
     return PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(edition, extra));
 }
@@ -109,7 +109,7 @@ private:
 void tst_packageedits::initTestCase()
 {
     Q_INIT_RESOURCE(customizationtool);
-    const QByteArray baPostinstall = PackageFixture::DefaultPostinstall(Edition::Editor);
+    const QByteArray baPostinstall = PackageFixture::DefaultPostinstall(FixtureEdition::Editor);
     QVERIFY(writeFile(outside(QStringLiteral("postinstall")), baPostinstall, kScriptMode));
     QVERIFY(writeFile(outside(QStringLiteral("ProfStore.xml")), "outside settings", QFile::ReadOwner));
     QVERIFY(writeFile(outside(QStringLiteral("duti")), "outside duti", QFile::ReadOwner));
@@ -280,14 +280,14 @@ void tst_packageedits::editNeedsItsText()
     PackageBuildResult result;
     QString qsAdded;
     if (edit == QLatin1String("settings")) {
-        result = CPackageEdits::AddfileToPkg(qsXml, package.qsProduct, true);
+        result = CPackageEdits::AddfileToPkg(qsXml, package.qsProduct, Edition::Editor);
         qsAdded = package.qsScripts + QStringLiteral("ProfStore.xml");
     } else if (edit == QLatin1String("duti")) {
         result = CPackageEdits::SetDefaultPDF(package.qsProduct);
         qsAdded = package.qsScripts + QStringLiteral("duti");
     } else {
         result = CPackageEdits::RegistryToPkg(QStringLiteral("p"), QStringLiteral("k"), QStringLiteral("v"),
-                                              package.qsProduct, true);
+                                              package.qsProduct, Edition::Editor);
     }
 
     QCOMPARE(result.bOk, missing.isEmpty());
@@ -321,16 +321,16 @@ void tst_packageedits::refusedBuildChangesNothingOutside_data()
     QTest::newRow("postinstall links out") << true << withScripts({linkItem(qsPostinstall, outside(qsPostinstall))})
                                            << true << true << "postinstall is a symbolic link";
     QTest::newRow("reader postinstall links out")
-        << false << withScripts({linkItem(qsPostinstall, outside(qsPostinstall))}, Edition::Reader) << false << false
-        << "postinstall is a symbolic link";
+        << false << withScripts({linkItem(qsPostinstall, outside(qsPostinstall))}, FixtureEdition::Reader) << false
+        << false << "postinstall is a symbolic link";
     QTest::newRow("Scripts links out") << true
-                                       << XarArchive(WithLink(FlatTree(Edition::Editor),
+                                       << XarArchive(WithLink(FlatTree(FixtureEdition::Editor),
                                                               QStringLiteral("Orvex_PDF_Editor.pkg/Scripts"),
                                                               QFile::encodeName(outside(QStringLiteral("scripts")))))
                                        << true << true << "Scripts is a symbolic link";
     QTest::newRow("product package links out")
         << true
-        << XarArchive(WithLink(FlatTree(Edition::Editor), QStringLiteral("Orvex_PDF_Editor.pkg"),
+        << XarArchive(WithLink(FlatTree(FixtureEdition::Editor), QStringLiteral("Orvex_PDF_Editor.pkg"),
                                QFile::encodeName(m_outside.path())))
         << true << true << "product package is a symbolic link";
     QTest::newRow("ProfStore.xml links out") << true << withScripts({linkItem(qsSettings, outside(qsSettings))})
@@ -348,11 +348,11 @@ void tst_packageedits::refusedBuildChangesNothingOutside_data()
                                     << qsLinkReason.arg(qsDuti);
 
     // Scripts the tool does not know, and files it did not put there.
-    const QByteArray baScript = PackageFixture::DefaultPostinstall(Edition::Editor);
+    const QByteArray baScript = PackageFixture::DefaultPostinstall(FixtureEdition::Editor);
     const auto withPostinstall = [](const QByteArray& baPostinstall) {
         PackageFixture::PackageOptions options;
         options.baPostinstall = baPostinstall;
-        return XarArchive(FlatTree(Edition::Editor, options));
+        return XarArchive(FlatTree(FixtureEdition::Editor, options));
     };
     QTest::newRow("postinstall without editorXmlFileCopy=0")
         << true << withPostinstall(QByteArray(baScript).replace("editorXmlFileCopy=0", "copy=0")) << false << false
@@ -400,7 +400,7 @@ void tst_packageedits::refusedBuildChangesNothingOutside()
     PackageBuildRequest request;
     request.qsInputPackage = qsInput;
     request.qsOutputPackage = qsOutput;
-    request.bIsEditor = isEditor;
+    request.edition = Edition::FromIsEditor(isEditor);
     request.pData = &data;
     const PackageBuildResult result = CPackageBuilder::Build(request);
 
@@ -435,12 +435,12 @@ void tst_packageedits::customizingAgainEqualsCustomizingOnce()
 
     QTemporaryDir work;
     const QString qsVendor = work.filePath(QStringLiteral("vendor.pkg"));
-    QVERIFY(PackageFixture::BuildFlatPackage(qsVendor, isEditor ? Edition::Editor : Edition::Reader));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsVendor, isEditor ? FixtureEdition::Editor : FixtureEdition::Reader));
     const auto build = [isEditor](const QString& qsInput, const QString& qsOutput, const EditorXmlData& data) {
         PackageBuildRequest request;
         request.qsInputPackage = qsInput;
         request.qsOutputPackage = qsOutput;
-        request.bIsEditor = isEditor;
+        request.edition = Edition::FromIsEditor(isEditor);
         request.pData = &data;
         return CPackageBuilder::Build(request);
     };

@@ -20,7 +20,7 @@
 
 #include <sys/stat.h>
 
-using PackageFixture::Edition;
+using FixtureEdition = PackageFixture::Edition;
 using PackageFixture::TreeItem;
 
 Q_DECLARE_METATYPE(PackageBuildResult::Failure)
@@ -38,7 +38,7 @@ ino_t Inode(const QString& qsPath)
 // The editor package with its install scripts replaced, when scripts holds any.
 QByteArray WithScripts(const PackageFixture::Tree& scripts, const PackageFixture::XarOptions& options = {})
 {
-    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    PackageFixture::Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor);
     for (TreeItem& item : tree)
         if (item.qsPath.endsWith(QLatin1String(".pkg/Scripts")) && !scripts.isEmpty())
             item.baData = PackageFixture::CpioOdcGzip(scripts);
@@ -74,7 +74,7 @@ void tst_PackageEngine::init()
     Q_INIT_RESOURCE(customizationtool);
     m_pDir = new QTemporaryDir();
     m_qsInput = m_pDir->filePath(QStringLiteral("Vendor.pkg"));
-    QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, Edition::Editor));
+    QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, FixtureEdition::Editor));
     m_data = EditorXmlData();
     m_data.m_bShowStartPage = false;
 }
@@ -177,8 +177,7 @@ void tst_PackageEngine::reportOfCustomizedPackage()
     PackageReport report;
     QString qsError;
     QVERIFY2(CPackageInspector::Inspect(qsOutput, &report, &qsError), qPrintable(qsError));
-    bool bIsEditor = false;
-    QVERIFY(report.Edition(&bIsEditor) && bIsEditor);
+    QVERIFY(report.NamedEdition() == Edition::Editor);
     QCOMPARE(report.qsVersion, QStringLiteral("2025.3.0.18450"));
     QVERIFY(!report.bSigned);
     QVERIFY(report.IsCustomized() && report.bDefaultViewer && report.bIManageLogin);
@@ -206,7 +205,7 @@ void tst_PackageEngine::inspectRefusesWhatBuildRefuses_data()
     QTest::addColumn<PackageFixture::XarOptions>("options");
     QTest::addColumn<QString>("qsRefusal");
 
-    const QByteArray baPostinstall = PackageFixture::DefaultPostinstall(Edition::Editor);
+    const QByteArray baPostinstall = PackageFixture::DefaultPostinstall(FixtureEdition::Editor);
     const TreeItem self{QStringLiteral("."), TreeItem::Kind::Directory, 0755, QByteArray()};
     const TreeItem postinstall{QStringLiteral("./postinstall"), TreeItem::Kind::File, 0755, baPostinstall};
     const PackageFixture::XarOptions none;
@@ -249,7 +248,8 @@ void tst_PackageEngine::inspectRefusesWhatBuildRefuses_data()
         << "helper, which declares 8589934591 bytes, is refused: the compressed entries and install-scripts "
            "archives of a package may inflate to at most 67108864 bytes";
     PackageFixture::XarOptions payload;
-    payload.qsWrongArchivedChecksum = PackageFixture::ComponentFolder(Edition::Editor) + QStringLiteral("/Payload");
+    payload.qsWrongArchivedChecksum =
+        PackageFixture::ComponentFolder(FixtureEdition::Editor) + QStringLiteral("/Payload");
     QTest::newRow("payload that fails its checksum")
         << PackageFixture::Tree() << payload << "Payload does not match its archived checksum";
     QTest::newRow("postinstall the edits do not know")

@@ -2,12 +2,12 @@
 // window's): the packages they write expand, with every independent reader, to the same
 // tree, and what one refuses as bad input the other refuses too.
 
+#include "formats/CInflateBudget.h"
+#include "formats/CScriptsArchive.h"
+#include "formats/CXarPassThroughWriter.h"
+#include "formats/CXarReader.h"
+#include "formats/ComponentScripts.h"
 #include "package/CPackageBuilder.h"
-#include "platform/CInflateBudget.h"
-#include "platform/CScriptsArchive.h"
-#include "platform/CXarPassThroughWriter.h"
-#include "platform/CXarReader.h"
-#include "platform/ComponentScripts.h"
 #include "platform/PrivateTempDir.h"
 #include "settings/EditorXmlData.h"
 #include "support/PackageFixture.h"
@@ -23,7 +23,7 @@
 
 #include <memory>
 
-using PackageFixture::Edition;
+using FixtureEdition = PackageFixture::Edition;
 using PackageFixture::Tree;
 using PackageFixture::TreeItem;
 using Method = PackageBuildRequest::Method;
@@ -52,7 +52,7 @@ PackageBuildResult Build(Method method, const QString& qsInput, const QString& q
     request.method = method;
     request.qsInputPackage = qsInput;
     request.qsOutputPackage = qsOutput;
-    request.bIsEditor = bIsEditor;
+    request.edition = Edition::FromIsEditor(bIsEditor);
     request.pData = &data;
     return CPackageBuilder::Build(request);
 }
@@ -65,7 +65,7 @@ QStringList Entries(const QString& qsFolder)
 // The editor package's tree with the item at qsPath holding baData.
 Tree EditorTreeWith(const QString& qsPath, const QByteArray& baData, const PackageFixture::PackageOptions& options = {})
 {
-    Tree tree = PackageFixture::FlatTree(Edition::Editor, options);
+    Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor, options);
     for (TreeItem& item : tree)
         if (item.qsPath == qsPath)
             item.baData = baData;
@@ -164,11 +164,12 @@ void tst_passthrough::bothBuildsGiveTheSameTree()
     PackageFixture::PackageOptions options;
     if (qsInput == QLatin1String("large"))
         options.nPayloadFillBytes = 5 << 20;
-    QVERIFY(PackageFixture::BuildFlatPackage(qsVendor, bIsEditor ? Edition::Editor : Edition::Reader, options));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsVendor, bIsEditor ? FixtureEdition::Editor : FixtureEdition::Reader,
+                                             options));
     if (qsInput == QLatin1String("set-id"))
         QVERIFY(PackageFixture::WriteFile(
             qsVendor,
-            PackageFixture::XarArchive(PackageFixture::FlatTree(Edition::Editor) +
+            PackageFixture::XarArchive(PackageFixture::FlatTree(FixtureEdition::Editor) +
                                        Tree{{QStringLiteral("Resources/tool"), TreeItem::Kind::File, 06755, "x"},
                                             {QStringLiteral("Shared"), TreeItem::Kind::Directory, 01777, {}}})));
     QString qsPackage = qsVendor;
@@ -210,8 +211,9 @@ void tst_passthrough::bothBuildsGiveTheSameTree()
         QCOMPARE(PackageFixture::Describe(actual), PackageFixture::Describe(expected));
         if (qsReader == QLatin1String("pkgutil")) {
             // The edits are in it: the settings file beside the edited postinstall.
-            const QString qsScripts = PackageFixture::ComponentFolder(bIsEditor ? Edition::Editor : Edition::Reader) +
-                                      QStringLiteral("/Scripts/");
+            const QString qsScripts =
+                PackageFixture::ComponentFolder(bIsEditor ? FixtureEdition::Editor : FixtureEdition::Reader) +
+                QStringLiteral("/Scripts/");
             const auto has = [&actual](const QString& qsPath) {
                 return std::any_of(actual.begin(), actual.end(),
                                    [&qsPath](const TreeItem& item) { return item.qsPath == qsPath; });
@@ -226,7 +228,7 @@ void tst_passthrough::bothBuildsRefuse_data()
     QTest::addColumn<PackageFixture::Tree>("tree");
     QTest::addColumn<PackageFixture::XarOptions>("xarOptions");
 
-    const Tree editor = PackageFixture::FlatTree(Edition::Editor);
+    const Tree editor = PackageFixture::FlatTree(FixtureEdition::Editor);
     PackageFixture::PackageOptions large;
     large.nPayloadFillBytes = 5 << 20;
     const QString qsPayload = QStringLiteral("Orvex_PDF_Editor.pkg/Payload");
@@ -240,13 +242,13 @@ void tst_passthrough::bothBuildsRefuse_data()
     QTest::newRow("payload that fails its archived checksum") << editor << wrongArchived;
     QTest::newRow("payload that fails its extracted checksum") << editor << wrongExtracted;
     QTest::newRow("large payload that fails its archived checksum")
-        << PackageFixture::FlatTree(Edition::Editor, large) << wrongArchived;
+        << PackageFixture::FlatTree(FixtureEdition::Editor, large) << wrongArchived;
     QTest::newRow("compressed entry that fails its extracted checksum") << editor << wrongBom;
     QTest::newRow("entry outside the package")
         << (editor + Tree{{QStringLiteral("../escape"), TreeItem::Kind::File, 0644, "x"}})
         << PackageFixture::XarOptions();
     QTest::newRow("install script outside the scripts folder")
-        << PackageFixture::FlatTreeWithScripts(Edition::Editor,
+        << PackageFixture::FlatTreeWithScripts(FixtureEdition::Editor,
                                                {{QStringLiteral("../escape"), TreeItem::Kind::File, 0644, "x"}})
         << PackageFixture::XarOptions();
     QTest::newRow("install scripts that inflate beyond the bound")

@@ -1,23 +1,23 @@
-#include "common/CCommon.h"
 #include "app/DlgCustomizationTool_v2.h"
+#include "common/CCommon.h"
 #include "common/dlg_sign.h"
 #include "common/prompts/CPrompts.h"
-#include "pages/start/tab_import_xml.h"
+#include "common/widgets/CSwitchCheckBox.h"
+#include "formats/CXarReader.h"
+#include "package/CPackageSigning.h"
+#include "pages/plugins/CHandler_Plugins.h"
+#include "pages/plugins/tab_plugins.h"
 #include "pages/preference/CHandler_InstallOption.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
-#include "platform/CXarReader.h"
+#include "pages/start/tab_import_xml.h"
 #include "platform/CommandRunner.h"
 #include "platform/Interruption.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/ToolLocations.h"
-#include "pages/plugins/CHandler_Plugins.h"
-#include "common/widgets/CSwitchCheckBox.h"
-#include "pages/plugins/tab_plugins.h"
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "settings/LoginDomains.h"
-#include "package/CPackageSigning.h"
 #include "support/ModalDialogs.h"
 #include "support/PackageFixture.h"
 #include "support/ScopedEnv.h"
@@ -28,14 +28,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -45,7 +45,7 @@
 
 #include <sys/stat.h>
 
-using PackageFixture::Edition;
+using FixtureEdition = PackageFixture::Edition;
 
 namespace {
 
@@ -254,7 +254,7 @@ void tst_savepackage::init()
     m_qsInput = m_pDir->filePath(QStringLiteral("Orvex Editor.pkg"));
     // Vendor packages are signed, and their signature verifies: no question before a build.
     QVERIFY(m_identities.Trust(m_root));
-    QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, Edition::Editor) && signAsVendor(m_qsInput));
+    QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, FixtureEdition::Editor) && signAsVendor(m_qsInput));
     *DlgCustomizationTool_v2::m_pEditorXmlData = EditorXmlData();
     CPrompts::ClearTestState();
     // No time-stamp choice kept from an earlier signing, of this run or of an earlier one.
@@ -291,7 +291,8 @@ QString tst_savepackage::inputPackage(bool bIsEditor)
     if (bIsEditor)
         return m_qsInput;
     const QString qsReader = m_pDir->filePath(QStringLiteral("Orvex Reader.pkg"));
-    return PackageFixture::BuildFlatPackage(qsReader, Edition::Reader) && signAsVendor(qsReader) ? qsReader : QString();
+    return PackageFixture::BuildFlatPackage(qsReader, FixtureEdition::Reader) && signAsVendor(qsReader) ? qsReader
+                                                                                                        : QString();
 }
 
 void tst_savepackage::firstPackageShowsImportPage()
@@ -360,10 +361,11 @@ void tst_savepackage::badPackageWarns()
             // A component package of another product: its identifier is all the installer names.
             PackageFixture::PackageOptions options;
             options.bComponentOnly = true;
-            PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor, options);
+            PackageFixture::Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor, options);
             for (PackageFixture::TreeItem& item : tree) {
                 if (item.qsPath == QLatin1String("PackageInfo"))
-                    item.baData.replace(PackageFixture::Identifier(Edition::Editor).toUtf8(), "com.example.other");
+                    item.baData.replace(PackageFixture::Identifier(FixtureEdition::Editor).toUtf8(),
+                                        "com.example.other");
             }
             QVERIFY(PackageFixture::WriteFile(qsFile, PackageFixture::XarArchive(tree)));
         } else if (kind == QLatin1String("text")) {
@@ -394,7 +396,7 @@ void tst_savepackage::badPackageWarns()
 void tst_savepackage::outsideTextShownPlain()
 {
     const QString qsName = QStringLiteral("<b>bold</b>") + QString(2000, QLatin1Char('x'));
-    PackageFixture::Tree tree = PackageFixture::FlatTree(Edition::Editor);
+    PackageFixture::Tree tree = PackageFixture::FlatTree(FixtureEdition::Editor);
     tree.append(PackageFixture::TreeItem{qsName, PackageFixture::TreeItem::Kind::File, 0644, "data"});
     PackageFixture::XarOptions options;
     options.qsOverlongEntry = qsName;
@@ -548,7 +550,8 @@ void tst_savepackage::refusedLoginDomainsNamed()
     EditorXmlData data;
     data.m_qsLoginDomainList = domains;
     const QString qsSettings = m_pDir->filePath(QStringLiteral("domains.xml"));
-    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(data, isEditor, QString()), qsSettings));
+    QVERIFY(
+        CSettingsFile::WriteFile(CSettingsFile::Build(data, Edition::FromIsEditor(isEditor), QString()), qsSettings));
 
     auto* pImportPage = w.window.findChild<tab_import_xml*>();
     QVERIFY(pImportPage->isVisibleTo(&w.window));
@@ -595,8 +598,8 @@ void tst_savepackage::importShowsFileState()
     second.m_qsLoginDomainList = QStringLiteral("@c.example.com");
     const QString qsFirst = m_pDir->filePath(QStringLiteral("first.xml"));
     const QString qsSecond = m_pDir->filePath(QStringLiteral("second.xml"));
-    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(first, true, QString()), qsFirst));
-    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(second, true, QString()), qsSecond));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(first, Edition::Editor, QString()), qsFirst));
+    QVERIFY(CSettingsFile::WriteFile(CSettingsFile::Build(second, Edition::Editor, QString()), qsSecond));
     // The first file disables the plugin of the second switch.
     QByteArray baFirst = ReadAll(qsFirst);
     baFirst.replace("UnloadPluginArray=\"\"", "UnloadPluginArray=\"" + PluginLibrary(w.window, 1).toUtf8() + ";\"");
@@ -641,7 +644,7 @@ void tst_savepackage::buildWithSettingsCopy()
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(qsOutput, qsExpanded));
-    const Edition edition = isEditor ? Edition::Editor : Edition::Reader;
+    const FixtureEdition edition = isEditor ? FixtureEdition::Editor : FixtureEdition::Reader;
     const QString qsScripts =
         qsExpanded + QLatin1Char('/') + PackageFixture::ComponentFolder(edition) + QStringLiteral("/Scripts/");
     const QByteArray baSettings = ReadAll(qsScripts + QStringLiteral("ProfStore.xml"));
@@ -699,12 +702,11 @@ void tst_savepackage::windowAndCommandLineBuildTheSamePackage()
     const QString qsCliPackage = m_pDir->filePath(QStringLiteral("Cli.pkg"));
     CommandOptions options;
     options.output = CommandOptions::Output::Capture;
-    const CommandResult cli =
-        RunBounded(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-customize"),
-                   {QStringLiteral("package"), QStringLiteral("--quiet"), QStringLiteral("--via-pkgutil"),
-                    QStringLiteral("--settings"), m_pDir->filePath(QStringLiteral("ProfStore.xml")), m_qsInput,
-                    qsCliPackage},
-                   options);
+    const CommandResult cli = RunBounded(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-customize"),
+                                         {QStringLiteral("package"), QStringLiteral("--quiet"),
+                                          QStringLiteral("--via-pkgutil"), QStringLiteral("--settings"),
+                                          m_pDir->filePath(QStringLiteral("ProfStore.xml")), m_qsInput, qsCliPackage},
+                                         options);
     QVERIFY2(cli.bSuccess, cli.baStdErr.constData());
     const QByteArray baWindow = ReadAll(qsWindowPackage);
     QVERIFY(!baWindow.isEmpty());
@@ -762,7 +764,7 @@ void tst_savepackage::optionsOffMakeNoEdits()
 
     const QString qsExpanded = m_pDir->filePath(QStringLiteral("check"));
     QVERIFY(expand(qsOutput, qsExpanded));
-    const Edition edition = isEditor ? Edition::Editor : Edition::Reader;
+    const FixtureEdition edition = isEditor ? FixtureEdition::Editor : FixtureEdition::Reader;
     const QString qsScripts =
         qsExpanded + QLatin1Char('/') + PackageFixture::ComponentFolder(edition) + QStringLiteral("/Scripts/");
     QVERIFY(ReadAll(qsScripts + QStringLiteral("ProfStore.xml"))
@@ -828,8 +830,8 @@ void tst_savepackage::failedStepKeepsFiles()
         vendorFile.qsPath =
             step == QLatin1String("settings") ? QStringLiteral("./ProfStore.xml") : QStringLiteral("./duti");
         vendorFile.baData = "vendor";
-        QVERIFY(PackageFixture::WriteFile(
-            m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(Edition::Editor, {vendorFile}))));
+        QVERIFY(PackageFixture::WriteFile(m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTreeWithScripts(
+                                                         FixtureEdition::Editor, {vendorFile}))));
         QVERIFY(signAsVendor(m_qsInput));
     } else if (step == QLatin1String("copy")) {
         const QString qsStub =
@@ -1018,7 +1020,7 @@ void tst_savepackage::realSaveDialog()
     QFETCH(bool, outputExists);
 
     const QString qsInput = m_pDir->filePath(input);
-    QVERIFY(PackageFixture::BuildFlatPackage(qsInput, Edition::Editor) && signAsVendor(qsInput));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsInput, FixtureEdition::Editor) && signAsVendor(qsInput));
     PackageWindow w(true);
     QVERIFY(w.window.on_fileloaded(qsInput));
     const QString qsOutput = m_pDir->filePath(QStringLiteral("Chosen.pkg"));
@@ -1198,12 +1200,12 @@ void tst_savepackage::inputSignatureDecides()
     QFETCH(QString, qsFirstMessage);
     QFETCH(bool, bBuilt);
     if (qsInput == QLatin1String("unsigned")) {
-        QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, Edition::Editor));
+        QVERIFY(PackageFixture::BuildFlatPackage(m_qsInput, FixtureEdition::Editor));
     } else if (qsInput == QLatin1String("broken")) {
         PackageFixture::XarOptions broken;
         broken.bBrokenSignature = true;
         QVERIFY(PackageFixture::WriteFile(
-            m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTree(Edition::Editor), broken)));
+            m_qsInput, PackageFixture::XarArchive(PackageFixture::FlatTree(FixtureEdition::Editor), broken)));
     } else if (qsInput == QLatin1String("untrusted")) {
         QVERIFY(m_identities.Clear());
     }
@@ -1275,9 +1277,10 @@ void tst_savepackage::statusLineNamesPackage()
 
     // Re-opening updates it: an unsigned package of another version.
     PackageFixture::PackageOptions options;
-    options.baPostinstall = PackageFixture::DefaultPostinstall(Edition::Editor).replace("2025.3.0.18450", "2026.1.0.1");
+    options.baPostinstall =
+        PackageFixture::DefaultPostinstall(FixtureEdition::Editor).replace("2025.3.0.18450", "2026.1.0.1");
     const QString qsOther = m_pDir->filePath(QStringLiteral("Other <b>Editor.pkg"));
-    QVERIFY(PackageFixture::BuildFlatPackage(qsOther, Edition::Editor, options));
+    QVERIFY(PackageFixture::BuildFlatPackage(qsOther, FixtureEdition::Editor, options));
     QVERIFY(w.window.on_fileloaded(qsOther));
     QCOMPARE(w.status(), QStringLiteral("Orvex PDF Editor  \u00B7  package mode  \u00B7  Other <b>Editor.pkg  "
                                         "\u00B7  version 2026.1.0.1  \u00B7  unsigned"));
@@ -1311,8 +1314,7 @@ void tst_savepackage::signingWithTimestamp_data()
         << "ftp://tsa.example/" << true << QString() << false << false << qsSigned << false;
     QTest::newRow("authority refuses")
         << "URL/sha1-only" << true << QString() << true << true
-        << "\nThe output package has been created, but it could not be signed: the package cannot be signed: "
-        << false;
+        << "\nThe output package has been created, but it could not be signed: the package cannot be signed: " << false;
 }
 
 void tst_savepackage::signingWithTimestamp()

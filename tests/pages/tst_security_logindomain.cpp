@@ -1,10 +1,10 @@
 #include "common/GetWidgetProperty.h"
 #include "common/prompts/CPrompts.h"
 #include "pages/preference/CHandler_Prefer_LoginDomain.h"
-#include "pages/preference/CHandler_Prefer_Security.h"
+#include "pages/preference/CPreferSubPages.h"
 #include "pages/preference/tab_prefer_login_domain.h"
-#include "settings/LoginDomains.h"
 #include "settings/EditorXmlData.h"
+#include "settings/LoginDomains.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 #include "platform/ToolLocations.h"
 #include "platform/ToolVersion.h"
 #include "support/ScopedEnv.h"
-#include "webview/IHelpViews.h"
 #include "support/TestSupport.h"
+#include "webview/IHelpViews.h"
 
 #include <QDir>
 #include <QFile>

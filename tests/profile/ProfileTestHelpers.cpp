@@ -34,14 +34,6 @@ QVariantMap TreeSnapshot(const QDomElement& element)
                        {QStringLiteral("content"), QDomElementToNSDictionary(element)}};
 }
 
-// The document of qsXml; the model copies its element while the document lives.
-QDomDocument ParseTree(const QString& qsXml)
-{
-    QDomDocument document;
-    document.setContent(qsXml);
-    return document;
-}
-
 } // namespace
 
 LogCapture::LogCapture(const QStringList& qslCategories)
@@ -139,36 +131,6 @@ QVariantMap ModelSnapshot(const EditorXmlData& data)
         {QStringLiteral("m_qsOrganization"), data.m_profileInfo.m_qsOrganization},
         {QStringLiteral("m_qsDescription"), data.m_profileInfo.m_qsDescription},
     };
-}
-
-void FillNonDefault(EditorXmlData& data)
-{
-    data.m_bShowStartPage = false;
-    data.m_bRemoveAdvertise = true;
-    data.m_qsDisableOpenSaveFileAttach = QStringLiteral("1");
-    data.m_nFileAttachmentsMode = 2;
-    data.m_qsBuiltInPermList = QStringLiteral("version:1|.exe:3|.txt:2|");
-    data.m_bDisableAllActions = true;
-    data.m_qsUnloadPluginArray = QStringLiteral("Accessibility.fpi;Spelling Checker.fpi;");
-    data.m_bHasMIPCheckPolicy = true;
-    data.m_nMIPCheckPolicyOnDocSave = 1;
-    data.m_bHideMyApps = true;
-    data.SetRibbonUI(ParseTree(QStringLiteral("<RibbonUI><Category name=\"Home\" hide=\"1\"><Panel name=\"Tools\"/>"
-                                              "<Panel name=\"Zoom\" hide=\"0\"/></Category>"
-                                              "<Category name=\"Edit &amp; Review\"/></RibbonUI>"))
-                         .documentElement());
-    data.SetQuickAccessBar(ParseTree(QStringLiteral("<QuickAccessBar><Command name=\"Save\" show=\"1\"/>"
-                                                    "<Command name=\"Print\" show=\"0\"/></QuickAccessBar>"))
-                               .documentElement());
-    data.m_bIManageUseOAuth2 = true;
-    data.m_qsLoginDomainMode = QStringLiteral("2");
-    data.m_qsLoginDomainList = QStringLiteral("example.com;corp.example.org");
-    data.m_bSetAsDefaultViewer = false;
-    data.m_profileInfo.m_qsDisplayName = QStringLiteral("Display");
-    data.m_profileInfo.m_qsIdentifier = QStringLiteral("build-host.6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F");
-    data.m_profileInfo.m_qsUUID = QStringLiteral("6F1C1E0B-7A53-4E0D-9D4B-2B1A2C3D4E5F");
-    data.m_profileInfo.m_qsOrganization = QStringLiteral("Organization");
-    data.m_profileInfo.m_qsDescription = QStringLiteral("Description");
 }
 
 bool RunTool(const QString& qsProgram, const QStringList& qslArguments, QString* pqsOutput)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ModelFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
@@ -32,9 +33,6 @@ bool SameValue(const QVariant& a, const QVariant& b);
 // Every field of the model, the ribbon trees as their tag, null state and dictionary,
 // so two models compare with one QCOMPARE.
 QVariantMap ModelSnapshot(const EditorXmlData& data);
-
-// A model whose every field differs from the defaults.
-void FillNonDefault(EditorXmlData& data);
 
 // Runs a program with its output captured; false (reason in *pqsOutput) when it
 // fails. *pqsOutput receives standard output and standard error.

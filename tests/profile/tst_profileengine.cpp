@@ -3,7 +3,7 @@
 // a profile file is for.
 
 #include "ProfileTestHelpers.h"
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/CProfileReader.h"
 #include "profile/CProfileWriter.h"
@@ -59,7 +59,7 @@ QString tst_ProfileEngine::WriteProfile(const QString& qsName, bool bIsEditor, c
     ProfileWriteRequest request;
     request.qsOutput = m_dir.filePath(qsName);
     request.pData = &data;
-    request.bIsEditor = bIsEditor;
+    request.edition = Edition::FromIsEditor(bIsEditor);
     request.qsSignIdentity = qsSignIdentity;
     return CProfileWriter::Write(request).bOk ? request.qsOutput : QString();
 }
@@ -164,11 +164,11 @@ void tst_ProfileEngine::readFindsEdition()
 
     EditorXmlData data;
     const QVariantMap before = ModelSnapshot(data);
-    bool bFound = !bIsEditor;
-    const ProfileResult result = CProfileReader::ReadFileOfEitherEdition(qsPath, &data, &bFound);
+    Edition found = Edition::FromIsEditor(!bIsEditor);
+    const ProfileResult result = CProfileReader::ReadFileOfEitherEdition(qsPath, &data, &found);
     QCOMPARE(result.bOk, bRead);
     if (bRead) {
-        QCOMPARE(bFound, bIsEditor);
+        QCOMPARE(found.IsEditor(), bIsEditor);
         EditorXmlData expected;
         FillNonDefault(expected);
         QCOMPARE(data.m_qsLoginDomainList, expected.m_qsLoginDomainList);

@@ -1,4 +1,4 @@
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "profile/CProfileGenerator.h"
 #include "profile/OrvexPDFConfigGenerator.h"
 #include "profile/PropertyListBridge.h"

@@ -1,4 +1,4 @@
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
@@ -13,10 +13,10 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTextCodec>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 #include <QUuid>
 
 #include <limits>

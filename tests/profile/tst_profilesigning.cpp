@@ -1,13 +1,12 @@
+#include "common/dlg_sign_profile.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
-#include "common/dlg_sign_profile.h"
-#include "profile/CSignIdentities.h"
+#include "signing/CSignIdentities.h"
 #include "support/ModalDialogs.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
-#include <memory>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include <functional>
 #include <sys/stat.h>

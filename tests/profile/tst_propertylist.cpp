@@ -1,4 +1,4 @@
-#include "platform/CPropertyList.h"
+#include "formats/CPropertyList.h"
 
 #include "ProfileTestHelpers.h"
 

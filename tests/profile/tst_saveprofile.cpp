@@ -1,18 +1,17 @@
+#include "ProfileTestHelpers.h"
 #include "app/DlgCustomizationTool_v2.h"
 #include "common/prompts/CPrompts.h"
+#include "formats/CPropertyList.h"
+#include "pages/plugins/CHandler_Plugins.h"
 #include "pages/preference/CHandler_Preference.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
-#include "platform/CPropertyList.h"
 #include "platform/FileManager.h"
 #include "platform/ToolLocations.h"
 #include "profile/CProfileGenerator.h"
-#include "pages/plugins/CHandler_Plugins.h"
 #include "settings/EditorXmlData.h"
-#include "ProfileTestHelpers.h"
 #include "support/ModalDialogs.h"
 #include "support/ScopedEnv.h"
 
-#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -25,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 

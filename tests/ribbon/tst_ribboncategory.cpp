@@ -1,10 +1,10 @@
 #include "RibbonTestSupport.h"
 
-#include "common/CCommon.h"
 #include "app/DlgCustomizationTool_v2.h"
+#include "common/CCommon.h"
 #include "pages/ribbon/CHandler_RibbonSet_RibCate.h"
-#include "settings/CRibbonTemplate.h"
 #include "pages/ribbon/tab_ribbonset_ribcate.h"
+#include "settings/CRibbonTemplate.h"
 #include "settings/EditorXmlData.h"
 #include "settings/SafeXml.h"
 

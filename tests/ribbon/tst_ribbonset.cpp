@@ -1,7 +1,7 @@
 #include "RibbonTestSupport.h"
 
-#include "common/CCommon.h"
 #include "app/DlgCustomizationTool_v2.h"
+#include "common/CCommon.h"
 #include "common/IRibbonSetHandler.h"
 #include "pages/ribbon/CHandler_RibbonSet.h"
 #include "pages/ribbon/tab_ribbonset.h"

@@ -1,8 +1,8 @@
 #include "common/CCommon.h"
 #include "common/widgets/CSwitchCheckBox.h"
 #include "pages/plugins/CHandler_Plugins.h"
-#include "settings/EditorXmlData.h"
 #include "pages/plugins/tab_plugins.h"
+#include "settings/EditorXmlData.h"
 
 #include <QFile>
 #include <QHash>

@@ -2,6 +2,7 @@
 #include "settings/CSettingsFile.h"
 #include "settings/EditorXmlData.h"
 #include "settings/SafeXml.h"
+#include "support/ModelFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDomDocument>
@@ -97,35 +98,12 @@ QDomElement MakeQuickAccessBar()
     return doc.documentElement();
 }
 
-// A model in which every field differs from its default.
-EditorXmlData FullModel()
-{
-    EditorXmlData data;
-    data.m_bShowStartPage = false;
-    data.m_bRemoveAdvertise = true;
-    data.m_qsDisableOpenSaveFileAttach = QStringLiteral("1");
-    data.m_nFileAttachmentsMode = 2;
-    data.m_qsBuiltInPermList = QStringLiteral("version:1|.exe:3|<\"quoted\" & 'é'>|");
-    data.m_bDisableAllActions = true;
-    data.m_qsUnloadPluginArray = QStringLiteral("a.dylib;b.dylib;");
-    data.m_bHasMIPCheckPolicy = true;
-    data.m_nMIPCheckPolicyOnDocSave = 1;
-    data.m_bHideMyApps = true;
-    data.m_domRibbonUI = MakeRibbonUI();
-    data.m_domQuickAccessBar = MakeQuickAccessBar();
-    data.m_bIManageUseOAuth2 = true;
-    data.m_qsLoginDomainMode = QStringLiteral("2");
-    data.m_qsLoginDomainList = QStringLiteral("example.com;corp.example.org");
-    data.m_bSetAsDefaultViewer = false;
-    data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.0A1B");
-    return data;
-}
-
 // The model parseFile reads into: every field set, and an attachment choice that no
 // file value produces, so a changed choice always shows.
 EditorXmlData ParseStart()
 {
-    EditorXmlData data = FullModel();
+    EditorXmlData data;
+    FillNonDefault(data);
     data.m_nFileAttachmentsMode = 3;
     return data;
 }
@@ -262,11 +240,13 @@ void tst_settingsfile::roundTrip_data()
     QTest::newRow("editor defaults") << true << defaults << defaultsRead;
     QTest::newRow("reader defaults") << false << defaults << defaultsRead;
 
-    EditorXmlData full = FullModel();
+    EditorXmlData full;
+    FillNonDefault(full);
     EditorXmlData fullRead = full;
     fullRead.m_profileInfo = EditorXmlProfileInfo();
     QTest::newRow("editor every field set") << true << full << fullRead;
-    full = FullModel();
+    full = EditorXmlData();
+    FillNonDefault(full);
     fullRead = full;
     fullRead.m_profileInfo = EditorXmlProfileInfo();
     QTest::newRow("reader every field set") << false << full << fullRead;
@@ -680,7 +660,8 @@ void tst_settingsfile::hostileFileLeavesModelUnchanged()
             QVERIFY(file.resize(sparseSize)); // a hole, so no disk space is used
     }
 
-    EditorXmlData data = FullModel();
+    EditorXmlData data;
+    FillNonDefault(data);
     const QString qsBefore = Dump(data);
     QVERIFY(!CCommon::ParseXml(qsPath, &data));
     QCOMPARE(Dump(data), qsBefore);
@@ -777,7 +758,7 @@ void tst_settingsfile::writtenFileReadsWithIndependentParser()
     if (qsPython.isEmpty())
         QSKIP("python3 is not installed");
 
-    g_editorXmlData = FullModel();
+    FillNonDefault(g_editorXmlData);
     g_editorXmlData.m_qsLoginDomainList = QStringLiteral("\u00FCber.example;\U0001F600.example\ttab\nline");
     const QDomDocument doc = BuildSettings(true, QStringLiteral("2025.1.0"));
     const QString qsPath = m_tempDir.filePath(QStringLiteral("python.xml"));

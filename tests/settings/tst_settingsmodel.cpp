@@ -1,6 +1,7 @@
 #include "settings/EditorXmlData.h"
+#include "settings/PreferenceKeys.h"
+#include "support/ModelFixture.h"
 
-#include <QDomDocument>
 #include <QTest>
 
 #include <algorithm>
@@ -11,6 +12,8 @@ class tst_settingsmodel : public QObject
 
 private slots:
     void defaults();
+    void fixtureLeavesNoFieldAtItsDefault_data();
+    void fixtureLeavesNoFieldAtItsDefault();
     void clearResetsOnlyItsFields();
     void pluginOrder();
 };
@@ -38,28 +41,58 @@ void tst_settingsmodel::defaults()
     QVERIFY(data.m_profileInfo.m_qsUUID.isEmpty());
 }
 
+// One row for each key of the preference table and each field outside it: a key added
+// to the table whose field the fixture leaves at its default fails here.
+void tst_settingsmodel::fixtureLeavesNoFieldAtItsDefault_data()
+{
+    QTest::addColumn<bool>("differs");
+
+    const EditorXmlData fresh;
+    EditorXmlData off;
+    FillNonDefault(off);
+    for (const PreferenceKey& key : PreferenceKeys()) {
+        bool bDiffers = false;
+        switch (key.kind) {
+        case PreferenceKey::Kind::Flag:
+            bDiffers = off.*key.pbFlag != fresh.*key.pbFlag;
+            break;
+        case PreferenceKey::Kind::Text:
+        case PreferenceKey::Kind::ListMode:
+            bDiffers = off.*key.pqsText != fresh.*key.pqsText;
+            break;
+        case PreferenceKey::Kind::AipPolicy:
+            bDiffers = off.m_bHasMIPCheckPolicy != fresh.m_bHasMIPCheckPolicy &&
+                       off.m_nMIPCheckPolicyOnDocSave != fresh.m_nMIPCheckPolicyOnDocSave;
+            break;
+        case PreferenceKey::Kind::AttachmentPerms:
+            bDiffers = off.m_nFileAttachmentsMode != fresh.m_nFileAttachmentsMode &&
+                       off.m_qsDisableOpenSaveFileAttach != fresh.m_qsDisableOpenSaveFileAttach;
+            break;
+        }
+        QTest::newRow(qPrintable(key.qsText + QLatin1Char('/') + key.qsAttribute)) << bDiffers;
+    }
+    QTest::newRow("plugins") << (off.m_qsUnloadPluginArray != fresh.m_qsUnloadPluginArray);
+    QTest::newRow("ribbon tree") << !off.m_domRibbonUI.isNull();
+    QTest::newRow("quick access tree") << !off.m_domQuickAccessBar.isNull();
+    QTest::newRow("default viewer") << (off.m_bSetAsDefaultViewer != fresh.m_bSetAsDefaultViewer);
+    const EditorXmlProfileInfo& info = off.m_profileInfo;
+    QTest::newRow("profile identity") << !(info.m_qsDisplayName.isEmpty() || info.m_qsIdentifier.isEmpty() ||
+                                           info.m_qsUUID.isEmpty() || info.m_qsOrganization.isEmpty() ||
+                                           info.m_qsDescription.isEmpty());
+}
+
+void tst_settingsmodel::fixtureLeavesNoFieldAtItsDefault()
+{
+    QFETCH(bool, differs);
+    QVERIFY(differs);
+}
+
 void tst_settingsmodel::clearResetsOnlyItsFields()
 {
-    QDomDocument document;
     EditorXmlData data;
-    data.m_bShowStartPage = false;
-    data.m_qsUnloadPluginArray = QStringLiteral("a.dylib;");
-    data.m_bRemoveAdvertise = true;
-    data.m_bHasMIPCheckPolicy = true;
-    data.m_nMIPCheckPolicyOnDocSave = 1;
-    data.m_qsDisableOpenSaveFileAttach = QStringLiteral("1");
-    data.m_nFileAttachmentsMode = 2;
-    data.m_qsBuiltInPermList = QStringLiteral("version:1|.ade:3|");
-    data.m_domRibbonUI = document.createElement(QStringLiteral("RibbonUI"));
-    data.m_domQuickAccessBar = document.createElement(QStringLiteral("QuickAccessBar"));
-    data.m_bDisableAllActions = true;
-    data.m_bHideMyApps = true;
-    data.m_bIManageUseOAuth2 = true;
-    data.m_qsLoginDomainMode = QStringLiteral("2");
-    data.m_qsLoginDomainList = QStringLiteral("example.com;corp.example.org");
-    data.m_bSetAsDefaultViewer = false;
-    data.m_profileInfo.m_qsIdentifier = QStringLiteral("host.ABC");
-    data.m_profileInfo.m_qsUUID = QStringLiteral("ABC");
+    FillNonDefault(data);
+    EditorXmlData kept;
+    FillNonDefault(kept);
 
     data.Clear();
 
@@ -75,14 +108,14 @@ void tst_settingsmodel::clearResetsOnlyItsFields()
     QVERIFY(data.m_domRibbonUI.isNull());
     QVERIFY(data.m_domQuickAccessBar.isNull());
 
-    QVERIFY(data.m_bDisableAllActions);
-    QVERIFY(data.m_bHideMyApps);
-    QVERIFY(data.m_bIManageUseOAuth2);
-    QCOMPARE(data.m_qsLoginDomainMode, QStringLiteral("2"));
-    QCOMPARE(data.m_qsLoginDomainList, QStringLiteral("example.com;corp.example.org"));
-    QVERIFY(!data.m_bSetAsDefaultViewer);
-    QCOMPARE(data.m_profileInfo.m_qsIdentifier, QStringLiteral("host.ABC"));
-    QCOMPARE(data.m_profileInfo.m_qsUUID, QStringLiteral("ABC"));
+    QCOMPARE(data.m_bDisableAllActions, kept.m_bDisableAllActions);
+    QCOMPARE(data.m_bHideMyApps, kept.m_bHideMyApps);
+    QCOMPARE(data.m_bIManageUseOAuth2, kept.m_bIManageUseOAuth2);
+    QCOMPARE(data.m_qsLoginDomainMode, kept.m_qsLoginDomainMode);
+    QCOMPARE(data.m_qsLoginDomainList, kept.m_qsLoginDomainList);
+    QCOMPARE(data.m_bSetAsDefaultViewer, kept.m_bSetAsDefaultViewer);
+    QCOMPARE(data.m_profileInfo.m_qsIdentifier, kept.m_profileInfo.m_qsIdentifier);
+    QCOMPARE(data.m_profileInfo.m_qsUUID, kept.m_profileInfo.m_qsUUID);
 }
 
 void tst_settingsmodel::pluginOrder()

@@ -1,13 +1,13 @@
+#include "formats/CXarReader.h"
 #include "package/PackageSignature.h"
-#include "platform/CXarReader.h"
 #include "platform/CommandRunner.h"
 #include "platform/ToolLocations.h"
 #include "platform/ToolStatus.h"
 #include "profile/CProfileGenerator.h"
-#include "profile/CSignIdentities.h"
+#include "signing/CSignIdentities.h"
 #include "support/PackageFixture.h"
-#include "support/TestSupport.h"
 #include "support/TestIdentities.h"
+#include "support/TestSupport.h"
 #include "support/TestTimestampAuthority.h"
 
 #include <QCryptographicHash>

@@ -3,7 +3,7 @@
 //   installer --version           prints the version of the tool
 // A package it cannot read is refused with the status of platform/ToolStatus.h.
 #include "StandInMessages.h"
-#include "platform/CPackageTitles.h"
+#include "formats/CPackageTitles.h"
 #include "platform/ToolStatus.h"
 
 #include <QFile>

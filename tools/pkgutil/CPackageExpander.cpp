@@ -1,9 +1,9 @@
 #include "pkgutil/CPackageExpander.h"
 
+#include "formats/CInflateBudget.h"
+#include "formats/CXarReader.h"
+#include "formats/ComponentScripts.h"
 #include "platform/CConfinedDir.h"
-#include "platform/CInflateBudget.h"
-#include "platform/ComponentScripts.h"
-#include "platform/CXarReader.h"
 #include "platform/LogCategories.h"
 
 #include <QFile>
@@ -47,13 +47,12 @@ bool CPackageExpander::Expand(const QString& qsPackage, const QString& qsFolder)
     CConfinedDir target;
     CInflateBudget budget(CInflateBudget::kPackageLimit);
     const bool bOpened = target.Open(qsFolder);
-    if (!bOpened)
-        m_failure = target.FailureKind();
-    else if (!reader.ExtractAll(target, budget))
+    if (bOpened && !reader.ExtractAll(target, budget))
         m_failure = reader.FailureKind();
-    else if (UnpackScripts(reader, target, budget) && target.ApplyDirectoryModes())
+    else if (bOpened && UnpackScripts(reader, target, budget) && target.ApplyDirectoryModes())
         return true;
-    else if (m_failure == WorkResult::Failure::None)
+    // The folder could not be opened, or the scripts or the folders' modes failed in it.
+    if (m_failure == WorkResult::Failure::None)
         m_failure = target.FailureKind();
 
     // Removal goes through the folder's descriptor and never follows a link out of it.

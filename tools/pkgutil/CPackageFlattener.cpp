@@ -1,7 +1,7 @@
 #include "pkgutil/CPackageFlattener.h"
 
+#include "formats/CScriptsArchive.h"
 #include "platform/COutputFile.h"
-#include "platform/CScriptsArchive.h"
 #include "platform/LogCategories.h"
 #include "platform/PrivateTempDir.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CXarWriter.h"
+#include "formats/CXarWriter.h"
 #include "platform/WorkResult.h"
 
 #include <QString>

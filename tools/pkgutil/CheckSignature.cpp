@@ -1,9 +1,9 @@
 #include "pkgutil/CheckSignature.h"
 
 #include "StandInMessages.h"
-#include "platform/CTimestampToken.h"
-#include "signing/CPackageSignatureCheck.h"
-#include "signing/IdentityStore.h"
+#include "keychain/CPackageSignatureCheck.h"
+#include "keychain/IdentityStore.h"
+#include "signing/CTimestampToken.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -9,11 +9,11 @@
 // before IN and OUT. A failure exits with the status of its kind (platform/ToolStatus.h):
 // the input or the output is refused, or the work failed.
 #include "StandInMessages.h"
+#include "keychain/CSignedPackageWriter.h"
+#include "keychain/CTimestampClient.h"
+#include "keychain/HttpPost.h"
+#include "keychain/IdentityStore.h"
 #include "platform/ToolStatus.h"
-#include "signing/CSignedPackageWriter.h"
-#include "signing/CTimestampClient.h"
-#include "signing/HttpPost.h"
-#include "signing/IdentityStore.h"
 
 #include <QCoreApplication>
 #include <QStringList>

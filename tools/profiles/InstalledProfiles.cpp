@@ -1,8 +1,8 @@
 #include "InstalledProfiles.h"
 
 #include "StandInMessages.h"
+#include "formats/CPropertyList.h"
 #include "platform/CInputFile.h"
-#include "platform/CPropertyList.h"
 
 #include <QDateTime>
 #include <QDir>

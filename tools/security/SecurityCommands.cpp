@@ -1,10 +1,10 @@
 #include "SecurityCommands.h"
 
 #include "StandInMessages.h"
+#include "keychain/IdentityStore.h"
 #include "platform/CInputFile.h"
 #include "platform/FileOperations.h"
-#include "profile/CSignIdentities.h"
-#include "signing/IdentityStore.h"
+#include "signing/CSignIdentities.h"
 
 #include <QSet>
 
@@ -19,7 +19,7 @@ namespace {
 
 // Profiles are small; the limit keeps a wrong or hostile input from
 // exhausting memory.
-constexpr qint64 kMaxMessageBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxMessageBytes = qint64(64) * 1024 * 1024;
 
 int Fail(const QString& qsReason)
 {

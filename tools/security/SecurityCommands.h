@@ -1,6 +1,6 @@
 #pragma once
 
-#include "signing/IdentityStore.h"
+#include "keychain/IdentityStore.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "pages/plugins/CHandler_Plugins.h"
 
 #include "common/widgets/CSwitchCheckBox.h"
-#include "settings/EditorXmlData.h"
 #include "pages/plugins/tab_plugins.h"
+#include "settings/EditorXmlData.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -52,7 +52,7 @@ QVariant CHandler_Plugins::GetProperty(const QString& name)
     QWidget* pPage = GetWidget(false);
     if (!pPage)
         return {};
-    QWidget* pControl = pPage->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
+    auto* pControl = pPage->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
     if (!pControl)
         return {};
     auto* pList = qobject_cast<QListWidget*>(pControl);

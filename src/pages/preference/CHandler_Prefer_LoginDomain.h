@@ -6,14 +6,10 @@
 // The login domain sub-page of the Preferences page (editor edition only): an
 // allow-list or deny-list of mail domains. It answers "tableView_domains"
 // itself; the mode radio buttons are read through the container.
-class CHandler_Prefer_LoginDomain : public CPreferSubPageHandler<tab_prefer_login_domain>
+class CHandler_Prefer_LoginDomain : public CPreferSubPageHandler<tab_prefer_login_domain, PreferSubPageId::LoginDomain>
 {
 public:
-    explicit CHandler_Prefer_LoginDomain(bool bIsEditor);
+    using CPreferSubPageHandler::CPreferSubPageHandler;
 
-    int GetTabId() override;
-    QString GetTabTitle() const override;
-    bool IsEditorOnly() override;
     QVariant GetProperty(const QString& name) override;
-    QString GetInfoAnchorId() override;
 };

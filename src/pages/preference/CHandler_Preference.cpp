@@ -1,13 +1,8 @@
 #include "pages/preference/CHandler_Preference.h"
 
 #include "common/GetWidgetProperty.h"
-#include "pages/preference/CHandler_Prefer_AIP.h"
-#include "pages/preference/CHandler_Prefer_Advertisement.h"
-#include "pages/preference/CHandler_Prefer_IManage.h"
 #include "pages/preference/CHandler_Prefer_LoginDomain.h"
-#include "pages/preference/CHandler_Prefer_MyApps.h"
-#include "pages/preference/CHandler_Prefer_Security.h"
-#include "pages/preference/CHandler_Prefer_StartPage.h"
+#include "pages/preference/CPreferSubPages.h"
 #include "pages/preference/tab_preference.h"
 
 #include <QCoreApplication>

@@ -72,7 +72,6 @@ tab_ribbonset_ribcate::tab_ribbonset_ribcate(QWidget* parent, const QString& qsT
 tab_ribbonset_ribcate::tab_ribbonset_ribcate(const CRibbonTemplate& ribbonTemplate, QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::tab_ribbonset_ribcate)
-    , m_bUpdating(false)
 {
     m_ui->setupUi(this);
     InitCommonActions();
@@ -127,7 +126,7 @@ void tab_ribbonset_ribcate::BuildRibbonsetTree(const CRibbonTemplate& ribbonTemp
 
 void tab_ribbonset_ribcate::AddItems(const RibbonElement& element, QTreeWidgetItem* parent)
 {
-    if (!element.IsInEdition(CCommon::GetZRKAppType() == APPTYPE_EDITOR))
+    if (!element.IsInEdition(Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
         return;
 
     auto* pItem = new QTreeWidgetItem(parent);

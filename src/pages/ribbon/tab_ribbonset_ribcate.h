@@ -62,5 +62,5 @@ private:
 
     QScopedPointer<Ui::tab_ribbonset_ribcate> m_ui;
     QStringList m_vecCommonActions;
-    bool m_bUpdating;
+    bool m_bUpdating = false;
 };

@@ -45,7 +45,8 @@ QVector<const RibbonElement*> ChildElements(const RibbonElement& element, const 
 {
     QVector<const RibbonElement*> vecChildren;
     for (const RibbonElement& child : element.children) {
-        if (child.qsTag == qsTag && child.IsInEdition(CCommon::GetZRKAppType() == APPTYPE_EDITOR))
+        if (child.qsTag == qsTag &&
+            child.IsInEdition(Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
             vecChildren.append(&child);
     }
     return vecChildren;
@@ -100,7 +101,7 @@ void tab_ribbonset_tabelem::BuildRibbonsetTree(const CRibbonTemplate& ribbonTemp
 
 void tab_ribbonset_tabelem::AddGroup(const RibbonElement& element, QTreeWidgetItem* parent)
 {
-    if (!element.IsInEdition(CCommon::GetZRKAppType() == APPTYPE_EDITOR))
+    if (!element.IsInEdition(Edition::FromIsEditor(CCommon::GetZRKAppType() == APPTYPE_EDITOR)))
         return;
 
     // Each group is filled detached from the view and then added in one step.

@@ -8,9 +8,11 @@
 #include <QMimeData>
 #include <QUrl>
 
-CDropFileStartPage::CDropFileStartPage(const QString& qsSuffix, QWidget* parent)
+#include <utility>
+
+CDropFileStartPage::CDropFileStartPage(QString qsSuffix, QWidget* parent)
     : CTabWidget(parent)
-    , m_qsSuffix(qsSuffix)
+    , m_qsSuffix(std::move(qsSuffix))
 {}
 
 void CDropFileStartPage::ChooseFile(const QString& qsFilter)
@@ -37,13 +39,13 @@ void CDropFileStartPage::dropEvent(QDropEvent* event)
             return;
         for (const QUrl& url : urls) {
             qsPath = url.toLocalFile();
-            qCDebug(lcApp).noquote() << "Dropped file:" << qsPath;
+            qCDebug(lcPages).noquote() << "Dropped file:" << qsPath;
         }
     } else {
         qsPath = FirstLocalFileWithSuffix(event->mimeData(), m_qsSuffix);
         if (qsPath.isEmpty())
             return;
-        qCDebug(lcApp).noquote() << "Dropped file:" << qsPath;
+        qCDebug(lcPages).noquote() << "Dropped file:" << qsPath;
     }
     event->acceptProposedAction();
     FileChosen(qsPath);

@@ -13,7 +13,7 @@ class CDropFileStartPage : public CTabWidget
     Q_OBJECT
 
 public:
-    CDropFileStartPage(const QString& qsSuffix, QWidget* parent);
+    CDropFileStartPage(QString qsSuffix, QWidget* parent);
 
 protected:
     // Reports the chosen or dropped file with the page's own signal.
